@@ -1,0 +1,40 @@
+# Two commands for a newcomer: `make run` and `make test`. Everything else
+# here is what those two are made of.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+# make run SCREENSHOTS=dir writes a PNG of every screen change into dir
+SCREENSHOTS ?=
+
+.PHONY: all setup configure build test run fuzz bench format clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+configure: setup $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@BUILD_DIR=$(BUILD_DIR) SCREENSHOTS=$(SCREENSHOTS) scripts/run
+
+fuzz: setup
+	scripts/fuzz
+
+bench: build
+	scripts/bench
+
+format:
+	find src tests devserver bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,619 @@
+#include "Amf3.h"
+
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace rtmp {
+
+namespace {
+enum Marker : quint8 {
+    Undefined = 0x00,
+    Null = 0x01,
+    False = 0x02,
+    True = 0x03,
+    Integer = 0x04,
+    Double = 0x05,
+    String = 0x06,
+    XmlDoc = 0x07,
+    Date = 0x08,
+    Array = 0x09,
+    Object = 0x0A,
+    Xml = 0x0B,
+    ByteArray = 0x0C,
+    VectorInt = 0x0D,
+    VectorUInt = 0x0E,
+    VectorDouble = 0x0F,
+    VectorObject = 0x10,
+    Dictionary = 0x11,
+};
+
+constexpr qint32 minInteger = -(1 << 28);
+constexpr qint32 maxInteger = (1 << 28) - 1;
+} // namespace
+
+Amf3Reader::Amf3Reader(const char* data, qsizetype size) : m_data(data), m_size(size) {}
+
+Amf3Reader::Amf3Reader(const QByteArray& data) : Amf3Reader(data.constData(), data.size()) {}
+
+std::optional<AmfValue> Amf3Reader::read()
+{
+    return readValue(0);
+}
+
+std::nullopt_t Amf3Reader::fail(const QString& message)
+{
+    if (m_error.isEmpty()) {
+        m_error = QStringLiteral("AMF3 at byte %1: %2").arg(m_pos).arg(message);
+    }
+    return std::nullopt;
+}
+
+bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach)
+{
+    if (qsizetype(count) > (m_size - m_pos) / bytesEach) {
+        fail(QStringLiteral("count %1 exceeds the remaining bytes").arg(count));
+        return false;
+    }
+    return true;
+}
+
+std::optional<quint32> Amf3Reader::readU29()
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (m_pos >= m_size) {
+            return fail(QStringLiteral("truncated integer"));
+        }
+        const quint8 byte = quint8(m_data[m_pos++]);
+        if (i == 3) {
+            return (value << 8) | byte;
+        }
+        value = (value << 7) | (byte & 0x7F);
+        if (!(byte & 0x80)) {
+            return value;
+        }
+    }
+    return value;
+}
+
+std::optional<double> Amf3Reader::readDouble()
+{
+    if (m_size - m_pos < 8) {
+        return fail(QStringLiteral("truncated double"));
+    }
+    const quint64 bits = qFromBigEndian<quint64>(m_data + m_pos);
+    m_pos += 8;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::optional<QByteArray> Amf3Reader::readBytes(qsizetype count)
+{
+    if (count > m_size - m_pos) {
+        return fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(count));
+    }
+    QByteArray bytes(m_data + m_pos, count);
+    m_pos += count;
+    return bytes;
+}
+
+std::optional<QString> Amf3Reader::readString()
+{
+    const auto header = readU29();
+    if (!header) {
+        return std::nullopt;
+    }
+    if (!(*header & 1)) {
+        const quint32 index = *header >> 1;
+        if (index >= quint32(m_strings.size())) {
+            return fail(QStringLiteral("string reference %1 out of range").arg(index));
+        }
+        return m_strings[index];
+    }
+    const auto bytes = readBytes(*header >> 1);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    QString text = QString::fromUtf8(*bytes);
+    if (!text.isEmpty()) {
+        m_strings.append(text);
+    }
+    return text;
+}
+
+qsizetype Amf3Reader::reserveEntry()
+{
+    m_objects.append(TableEntry{});
+    return m_objects.size() - 1;
+}
+
+void Amf3Reader::completeEntry(qsizetype index, const AmfValue& value)
+{
+    m_objects[index] = TableEntry{value, true};
+}
+
+std::optional<AmfValue> Amf3Reader::objectReference(quint32 header)
+{
+    const quint32 index = header >> 1;
+    if (index >= quint32(m_objects.size())) {
+        return fail(QStringLiteral("object reference %1 out of range").arg(index));
+    }
+    // Values are copied, not shared, so a value cannot contain itself.
+    if (!m_objects[index].complete) {
+        return fail(QStringLiteral("cyclic reference %1 is not supported").arg(index));
+    }
+    return m_objects[index].value;
+}
+
+std::optional<AmfValue> Amf3Reader::readXml()
+{
+    const auto header = readU29();
+    if (!header) {
+        return std::nullopt;
+    }
+    if (!(*header & 1)) {
+        return objectReference(*header);
+    }
+    const auto bytes = readBytes(*header >> 1);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const AmfValue value = AmfValue::xml(QString::fromUtf8(*bytes));
+    completeEntry(reserveEntry(), value);
+    return value;
+}
+
+std::optional<AmfValue> Amf3Reader::readDate()
+{
+    const auto header = readU29();
+    if (!header) {
+        return std::nullopt;
+    }
+    if (!(*header & 1)) {
+        return objectReference(*header);
+    }
+    const auto ms = readDouble();
+    if (!ms) {
+        return std::nullopt;
+    }
+    const AmfValue value = AmfValue::date(*ms);
+    completeEntry(reserveEntry(), value);
+    return value;
+}
+
+std::optional<AmfValue> Amf3Reader::readByteArray()
+{
+    const auto header = readU29();
+    if (!header) {
+        return std::nullopt;
+    }
+    if (!(*header & 1)) {
+        return objectReference(*header);
+    }
+    const auto bytes = readBytes(*header >> 1);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const AmfValue value = AmfValue::byteArray(*bytes);
+    completeEntry(reserveEntry(), value);
+    return value;
+}
+
+std::optional<AmfValue> Amf3Reader::readArray(int depth)
+{
+    const auto header = readU29();
+    if (!header) {
+        return std::nullopt;
+    }
+    if (!(*header & 1)) {
+        return objectReference(*header);
+    }
+    const quint32 denseCount = *header >> 1;
+    const qsizetype entry = reserveEntry();
+    AmfArray array;
+    for (;;) {
+        const auto name = readString();
+        if (!name) {
+            return std::nullopt;
+        }
+        if (name->isEmpty()) {
+            break;
+        }
+        const auto value = readValue(depth + 1);
+        if (!value) {
+            return std::nullopt;
+        }
+        array.associative.append({*name, *value});
+    }
+    if (!countFits(denseCount, 1)) {
+        return std::nullopt;
+    }
+    array.dense.reserve(denseCount);
+    for (quint32 i = 0; i < denseCount; ++i) {
+        const auto value = readValue(depth + 1);
+        if (!value) {
+            return std::nullopt;
+        }
+        array.dense.append(*value);
+    }
+    const AmfValue value(std::move(array));
+    completeEntry(entry, value);
+    return value;
+}
+
+std::optional<Amf3Reader::Traits> Amf3Reader::readTraits(quint32 header)
+{
+    if (!(header & 2)) {
+        const quint32 index = header >> 2;
+        if (index >= quint32(m_traits.size())) {
+            return fail(QStringLiteral("traits reference %1 out of range").arg(index));
+        }
+        return m_traits[index];
+    }
+    if (header & 4) {
+        return fail(QStringLiteral("externalizable objects cannot be read"));
+    }
+    Traits traits;
+    traits.dynamic = header & 8;
+    const quint32 sealedCount = header >> 4;
+    const auto className = readString();
+    if (!className) {
+        return std::nullopt;
+    }
+    traits.className = *className;
+    if (!countFits(sealedCount, 1)) {
+        return std::nullopt;
+    }
+    for (quint32 i = 0; i < sealedCount; ++i) {
+        const auto name = readString();
+        if (!name) {
+            return std::nullopt;
+        }
+        traits.sealed.append(*name);
+    }
+    m_traits.append(traits);
+    return traits;
+}
+
+std::optional<AmfValue> Amf3Reader::readObject(int depth)
+{
+    const auto header = readU29();
+    if (!header) {
+        return std::nullopt;
+    }
+    if (!(*header & 1)) {
+        return objectReference(*header);
+    }
+    const auto traits = readTraits(*header);
+    if (!traits) {
+        return std::nullopt;
+    }
+    const qsizetype entry = reserveEntry();
+    AmfObject object;
+    object.className = traits->className;
+    for (const QString& name : traits->sealed) {
+        const auto value = readValue(depth + 1);
+        if (!value) {
+            return std::nullopt;
+        }
+        object.set(name, *value);
+    }
+    while (traits->dynamic) {
+        const auto name = readString();
+        if (!name) {
+            return std::nullopt;
+        }
+        if (name->isEmpty()) {
+            break;
+        }
+        const auto value = readValue(depth + 1);
+        if (!value) {
+            return std::nullopt;
+        }
+        object.set(*name, *value);
+    }
+    const AmfValue value(std::move(object));
+    completeEntry(entry, value);
+    return value;
+}
+
+std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth)
+{
+    const auto header = readU29();
+    if (!header) {
+        return std::nullopt;
+    }
+    if (!(*header & 1)) {
+        return objectReference(*header);
+    }
+    const quint32 count = *header >> 1;
+    if (!readBytes(1)) { // fixed-length flag, of no use to a reader
+        return std::nullopt;
+    }
+    if (marker == VectorObject && !readString()) { // element type name
+        return std::nullopt;
+    }
+    const qsizetype width = marker == VectorDouble ? 8 : marker == VectorObject ? 1 : 4;
+    if (!countFits(count, width)) {
+        return std::nullopt;
+    }
+    const qsizetype entry = reserveEntry();
+    AmfArray array;
+    array.dense.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        if (marker == VectorObject) {
+            const auto value = readValue(depth + 1);
+            if (!value) {
+                return std::nullopt;
+            }
+            array.dense.append(*value);
+        } else if (marker == VectorDouble) {
+            array.dense.append(AmfValue(*readDouble()));
+        } else {
+            const quint32 bits = qFromBigEndian<quint32>(m_data + m_pos);
+            m_pos += 4;
+            if (marker == VectorInt) {
+                array.dense.append(AmfValue(int(qint32(bits))));
+            } else if (bits > quint32(std::numeric_limits<qint32>::max())) {
+                array.dense.append(AmfValue(double(bits)));
+            } else {
+                array.dense.append(AmfValue(int(bits)));
+            }
+        }
+    }
+    const AmfValue value(std::move(array));
+    completeEntry(entry, value);
+    return value;
+}
+
+std::optional<AmfValue> Amf3Reader::readDictionary(int depth)
+{
+    const auto header = readU29();
+    if (!header) {
+        return std::nullopt;
+    }
+    if (!(*header & 1)) {
+        return objectReference(*header);
+    }
+    const quint32 count = *header >> 1;
+    if (!readBytes(1)) { // weak-keys flag
+        return std::nullopt;
+    }
+    if (!countFits(count, 2)) {
+        return std::nullopt;
+    }
+    const qsizetype entry = reserveEntry();
+    AmfArray array;
+    for (quint32 i = 0; i < count; ++i) {
+        const auto key = readValue(depth + 1);
+        if (!key) {
+            return std::nullopt;
+        }
+        const auto value = readValue(depth + 1);
+        if (!value) {
+            return std::nullopt;
+        }
+        const QString name = key->isNumber() ? QString::number(key->toNumber()) : key->toString();
+        array.associative.append({name, *value});
+    }
+    const AmfValue value(std::move(array));
+    completeEntry(entry, value);
+    return value;
+}
+
+std::optional<AmfValue> Amf3Reader::readValue(int depth)
+{
+    if (depth > maxDepth) {
+        return fail(QStringLiteral("nesting deeper than %1").arg(maxDepth));
+    }
+    if (m_pos >= m_size) {
+        return fail(QStringLiteral("truncated value"));
+    }
+    const quint8 marker = quint8(m_data[m_pos++]);
+    switch (marker) {
+    case Undefined:
+        return AmfValue();
+    case Null:
+        return AmfValue::null();
+    case False:
+        return AmfValue(false);
+    case True:
+        return AmfValue(true);
+    case Integer: {
+        const auto raw = readU29();
+        if (!raw) {
+            return std::nullopt;
+        }
+        // Sign-extend from 29 bits.
+        const qint32 value = qint32(*raw << 3) >> 3;
+        return AmfValue(int(value));
+    }
+    case Double: {
+        const auto value = readDouble();
+        return value ? std::optional<AmfValue>(AmfValue(*value)) : std::nullopt;
+    }
+    case String: {
+        const auto text = readString();
+        return text ? std::optional<AmfValue>(AmfValue(*text)) : std::nullopt;
+    }
+    case XmlDoc:
+    case Xml:
+        return readXml();
+    case Date:
+        return readDate();
+    case Array:
+        return readArray(depth);
+    case Object:
+        return readObject(depth);
+    case ByteArray:
+        return readByteArray();
+    case VectorInt:
+    case VectorUInt:
+    case VectorDouble:
+    case VectorObject:
+        return readVector(marker, depth);
+    case Dictionary:
+        return readDictionary(depth);
+    default:
+        --m_pos;
+        return fail(QStringLiteral("unknown marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+    }
+}
+
+void Amf3Writer::writeU29(quint32 value)
+{
+    value &= 0x1FFFFFFF;
+    if (value < 0x80) {
+        m_out.append(char(value));
+    } else if (value < 0x4000) {
+        m_out.append(char(0x80 | (value >> 7)));
+        m_out.append(char(value & 0x7F));
+    } else if (value < 0x200000) {
+        m_out.append(char(0x80 | (value >> 14)));
+        m_out.append(char(0x80 | ((value >> 7) & 0x7F)));
+        m_out.append(char(value & 0x7F));
+    } else {
+        m_out.append(char(0x80 | (value >> 22)));
+        m_out.append(char(0x80 | ((value >> 15) & 0x7F)));
+        m_out.append(char(0x80 | ((value >> 8) & 0x7F)));
+        m_out.append(char(value & 0xFF));
+    }
+}
+
+void Amf3Writer::writeString(const QString& text)
+{
+    if (!text.isEmpty()) {
+        const qsizetype index = m_strings.indexOf(text);
+        if (index >= 0) {
+            writeU29(quint32(index) << 1);
+            return;
+        }
+        m_strings.append(text);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    writeU29((quint32(utf8.size()) << 1) | 1);
+    m_out.append(utf8);
+}
+
+void Amf3Writer::writeDouble(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char buffer[8];
+    qToBigEndian(bits, buffer);
+    m_out.append(buffer, 8);
+}
+
+void Amf3Writer::writeMembers(const QList<AmfMember>& members)
+{
+    for (const auto& [name, value] : members) {
+        if (name.isEmpty()) {
+            continue; // an empty name ends the list on the wire
+        }
+        writeString(name);
+        write(value);
+    }
+    writeString(QString());
+}
+
+void Amf3Writer::write(const AmfValue& value)
+{
+    switch (value.type()) {
+    case AmfValue::Type::Undefined:
+        m_out.append(char(Undefined));
+        break;
+    case AmfValue::Type::Null:
+        m_out.append(char(Null));
+        break;
+    case AmfValue::Type::Boolean:
+        m_out.append(char(value.toBool() ? True : False));
+        break;
+    case AmfValue::Type::Integer: {
+        const qint32 i = value.toInteger();
+        if (i < minInteger || i > maxInteger) {
+            m_out.append(char(Double));
+            writeDouble(i);
+        } else {
+            m_out.append(char(Integer));
+            writeU29(quint32(i));
+        }
+        break;
+    }
+    case AmfValue::Type::Double:
+        m_out.append(char(Double));
+        writeDouble(value.toNumber());
+        break;
+    case AmfValue::Type::String:
+        m_out.append(char(String));
+        writeString(value.toString());
+        break;
+    case AmfValue::Type::Date:
+        m_out.append(char(Date));
+        writeU29(1);
+        writeDouble(value.toDate());
+        break;
+    case AmfValue::Type::Xml: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        m_out.append(char(Xml));
+        writeU29((quint32(utf8.size()) << 1) | 1);
+        m_out.append(utf8);
+        break;
+    }
+    case AmfValue::Type::ByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        m_out.append(char(ByteArray));
+        writeU29((quint32(bytes.size()) << 1) | 1);
+        m_out.append(bytes);
+        break;
+    }
+    case AmfValue::Type::Object: {
+        const AmfObject& object = value.toObject();
+        m_out.append(char(Object));
+        writeU29(0x0B); // inline object, inline traits, dynamic, no sealed members
+        writeString(object.className);
+        writeMembers(object.members);
+        break;
+    }
+    case AmfValue::Type::Array: {
+        const AmfArray& array = value.toArray();
+        m_out.append(char(Array));
+        writeU29((quint32(array.dense.size()) << 1) | 1);
+        writeMembers(array.associative);
+        for (const AmfValue& item : array.dense) {
+            write(item);
+        }
+        break;
+    }
+    }
+}
+
+namespace amf3 {
+QByteArray encode(const AmfValue& value)
+{
+    Amf3Writer writer;
+    writer.write(value);
+    return writer.data();
+}
+
+std::optional<AmfValue> decode(const QByteArray& data, QString* error)
+{
+    Amf3Reader reader(data);
+    auto value = reader.read();
+    if (value && !reader.atEnd()) {
+        value.reset();
+        if (error) {
+            *error = QStringLiteral("AMF3: %1 bytes after the value").arg(data.size() - reader.position());
+        }
+        return value;
+    }
+    if (!value && error) {
+        *error = reader.error();
+    }
+    return value;
+}
+} // namespace amf3
+
+} // namespace rtmp

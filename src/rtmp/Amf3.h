@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AmfValue.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace rtmp {
+
+// Reads AMF3 values from a buffer it does not own. Every length and count
+// is checked against the bytes that remain and nesting is bounded, so a
+// hostile or truncated buffer ends in an error, never in a crash or a huge
+// allocation. The reference tables live as long as the reader, as AMF3
+// requires within one message.
+class Amf3Reader {
+public:
+    static constexpr int maxDepth = 64;
+
+    Amf3Reader(const char* data, qsizetype size);
+    explicit Amf3Reader(const QByteArray& data);
+
+    std::optional<AmfValue> read();
+    qsizetype position() const { return m_pos; }
+    bool atEnd() const { return m_pos >= m_size; }
+    QString error() const { return m_error; }
+
+private:
+    struct Traits {
+        QString className;
+        QList<QString> sealed;
+        bool dynamic = false;
+    };
+    struct TableEntry {
+        AmfValue value;
+        bool complete = false;
+    };
+
+    std::optional<AmfValue> readValue(int depth);
+    std::optional<quint32> readU29();
+    std::optional<double> readDouble();
+    std::optional<QString> readString();
+    std::optional<QByteArray> readBytes(qsizetype count);
+    std::optional<AmfValue> objectReference(quint32 header);
+    std::optional<AmfValue> readXml();
+    std::optional<AmfValue> readDate();
+    std::optional<AmfValue> readArray(int depth);
+    std::optional<AmfValue> readObject(int depth);
+    std::optional<Traits> readTraits(quint32 header);
+    std::optional<AmfValue> readByteArray();
+    std::optional<AmfValue> readVector(quint8 marker, int depth);
+    std::optional<AmfValue> readDictionary(int depth);
+    bool countFits(quint32 count, qsizetype bytesEach);
+    qsizetype reserveEntry();
+    void completeEntry(qsizetype index, const AmfValue& value);
+    std::nullopt_t fail(const QString& message);
+
+    const char* m_data;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+    QString m_error;
+    QList<QString> m_strings;
+    QList<TableEntry> m_objects;
+    QList<Traits> m_traits;
+};
+
+// Writes AMF3 values. Objects are written as dynamic objects with inline
+// traits; repeated strings go by reference, as the format intends.
+class Amf3Writer {
+public:
+    void write(const AmfValue& value);
+    QByteArray data() const { return m_out; }
+
+private:
+    void writeU29(quint32 value);
+    void writeString(const QString& text);
+    void writeDouble(double value);
+    void writeMembers(const QList<AmfMember>& members);
+
+    QByteArray m_out;
+    QList<QString> m_strings;
+};
+
+namespace amf3 {
+QByteArray encode(const AmfValue& value);
+// Decodes one value that must fill the whole buffer.
+std::optional<AmfValue> decode(const QByteArray& data, QString* error = nullptr);
+} // namespace amf3
+
+} // namespace rtmp

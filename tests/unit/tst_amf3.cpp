@@ -1,0 +1,154 @@
+#include "Amf3.h"
+
+#include <QTest>
+
+using rtmp::AmfArray;
+using rtmp::AmfObject;
+using rtmp::AmfValue;
+
+Q_DECLARE_METATYPE(rtmp::AmfValue)
+
+namespace {
+AmfObject profileLike()
+{
+    AmfObject o;
+    o.set("agreement", true);
+    o.set("soundsOn", false);
+    o.set("myColor", int(0x9C9C9C));
+    o.set("ratio", 0.25);
+    o.set("UserName", QString::fromUtf8("Ana Cláudia 🌸"));
+    o.set("empty", QString());
+    return o;
+}
+} // namespace
+
+class TestAmf3 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripKeepsTypes_data()
+    {
+        QTest::addColumn<AmfValue>("value");
+        QTest::newRow("true") << AmfValue(true);
+        QTest::newRow("false") << AmfValue(false);
+        QTest::newRow("null") << AmfValue::null();
+        QTest::newRow("undefined") << AmfValue();
+        QTest::newRow("small int") << AmfValue(5);
+        QTest::newRow("negative int") << AmfValue(-1);
+        QTest::newRow("white colour") << AmfValue(int(0xFFFFFF));
+        QTest::newRow("largest int29") << AmfValue((1 << 28) - 1);
+        QTest::newRow("double") << AmfValue(3.5);
+        QTest::newRow("text") << AmfValue("hello");
+        QTest::newRow("date") << AmfValue::date(1.7e12);
+        QTest::newRow("bytes") << AmfValue::byteArray(QByteArray("\x00\x01\xff", 3));
+        QTest::newRow("profile object") << AmfValue(profileLike());
+        AmfObject nested;
+        nested.set("inner", AmfValue(profileLike()));
+        nested.set("again", AmfValue(profileLike())); // repeated names go by reference
+        QTest::newRow("nested objects") << AmfValue(nested);
+        AmfArray array;
+        array.dense = {AmfValue(1), AmfValue("two"), AmfValue(3.0)};
+        array.associative = {{"key", AmfValue(true)}};
+        QTest::newRow("mixed array") << AmfValue(array);
+    }
+
+    void roundTripKeepsTypes()
+    {
+        QFETCH(AmfValue, value);
+        QString error;
+        const auto decoded = rtmp::amf3::decode(rtmp::amf3::encode(value), &error);
+        QVERIFY2(decoded.has_value(), qPrintable(error));
+        QCOMPARE(decoded->type(), value.type());
+        QVERIFY(*decoded == value);
+    }
+
+    void integersOutsideTheRangeBecomeDoubles()
+    {
+        const auto decoded = rtmp::amf3::decode(rtmp::amf3::encode(AmfValue(1 << 28)));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->type(), AmfValue::Type::Double);
+        QCOMPARE(decoded->toNumber(), double(1 << 28));
+    }
+
+    // Hand-written buffers in the shapes other writers produce: references of
+    // every table, sealed traits, and the four-byte integer form.
+    void decodesForeignShapes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<AmfValue>("expected");
+        QTest::newRow("four-byte integer")
+            << QByteArray::fromHex("04ffffffff") << AmfValue(-1);
+        QTest::newRow("two-byte integer") << QByteArray::fromHex("048100") << AmfValue(128);
+
+        // [ "ab", "ab" by reference ]
+        AmfArray strings;
+        strings.dense = {AmfValue("ab"), AmfValue("ab")};
+        QTest::newRow("string reference")
+            << QByteArray::fromHex("09050106056162" "0600") << AmfValue(strings);
+
+        // Two objects of one sealed class "P" {n}, the second by traits
+        // reference, then the first again by object reference.
+        AmfObject p;
+        p.className = "P";
+        p.set("n", 1);
+        AmfObject q = p;
+        q.set("n", 2);
+        AmfArray objects;
+        objects.dense = {AmfValue(p), AmfValue(q), AmfValue(p)};
+        QTest::newRow("traits and object references")
+            << QByteArray::fromHex("0907010a130350036e" "0401" "0a01" "0402" "0a02")
+            << AmfValue(objects);
+    }
+
+    void decodesForeignShapes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(AmfValue, expected);
+        QString error;
+        const auto decoded = rtmp::amf3::decode(bytes, &error);
+        QVERIFY2(decoded.has_value(), qPrintable(error));
+        QVERIFY(*decoded == expected);
+    }
+
+    void rejectsMalformedBuffers_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("unknown marker") << QByteArray::fromHex("7f");
+        QTest::newRow("truncated double") << QByteArray::fromHex("05400000");
+        QTest::newRow("string longer than buffer") << QByteArray::fromHex("06ffffff7f41");
+        QTest::newRow("array count beyond buffer") << QByteArray::fromHex("09ffffff7f01");
+        QTest::newRow("string reference out of range") << QByteArray::fromHex("0602");
+        QTest::newRow("object reference out of range") << QByteArray::fromHex("0a04");
+        QTest::newRow("traits reference out of range") << QByteArray::fromHex("0a05");
+        QTest::newRow("externalizable") << QByteArray::fromHex("0a0703410000");
+        QTest::newRow("self-reference") << QByteArray::fromHex("0903010a00");
+        QTest::newRow("trailing bytes") << QByteArray::fromHex("0101");
+        QTest::newRow("vector count beyond buffer") << QByteArray::fromHex("0dffffff7f0000000001");
+        QByteArray deep;
+        for (int i = 0; i < 1000; ++i) {
+            deep.append(QByteArray::fromHex("0903" "01"));
+        }
+        deep.append(char(0x01));
+        QTest::newRow("deep nesting") << deep;
+    }
+
+    void rejectsMalformedBuffers()
+    {
+        QFETCH(QByteArray, bytes);
+        QString error;
+        QVERIFY(!rtmp::amf3::decode(bytes, &error).has_value());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void everyTruncationFailsCleanly()
+    {
+        const QByteArray whole = rtmp::amf3::encode(AmfValue(profileLike()));
+        for (qsizetype n = 0; n < whole.size(); ++n) {
+            QVERIFY2(!rtmp::amf3::decode(whole.left(n)), qPrintable(QString::number(n)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAmf3)
+#include "tst_amf3.moc"
