@@ -1,0 +1,74 @@
+#include "DevStackOptions.h"
+
+#include "BuildSettings.h"
+#include "ChatConfig.h"
+
+#include <QCommandLineParser>
+
+namespace {
+bool parsePort(const QString& text, quint16& port) {
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > 65535)
+        return false;
+    port = quint16(value);
+    return true;
+}
+} // namespace
+
+DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Starts the development servers on 127.0.0.1 and prints one line when all listen:\n"
+        "READY web=http://127.0.0.1:PORT/ media=rtmp://127.0.0.1:PORT/live "
+        "rtmp=rtmp://127.0.0.1:PORT/\n"
+        "(\"none\" in place of a server that is not running). SIGTERM or SIGINT stops it.");
+    const QCommandLineOption help({"h", "help"}, "Show this help.");
+    const QCommandLineOption webPortOption("web-port", "Web host port (0: any free port).", "N",
+                                           "0");
+    const QCommandLineOption mediaPortOption("media-port", "Media server port (0: any free port).",
+                                             "N", "0");
+    const QCommandLineOption rtmpPortOption("rtmp-port",
+                                            "Messaging server port (0: any free port).", "N", "0");
+    const QCommandLineOption dataDirOption(
+        "data-dir", "Folder for the database, outbox and uploads (default: a temporary folder).",
+        "DIR");
+    const QCommandLineOption sentinelOption("sentinel", "Body of check.txt.", "TEXT",
+                                            QString::fromUtf8(BuildSettings::sentinel));
+    const QCommandLineOption noMediaOption("no-media", "Do not start the media server.");
+    const QCommandLineOption overrideOption(
+        "config-override", "Serve VALUE for KEY in chat02.xml (repeatable).", "KEY=VALUE");
+    parser.addOptions({help, webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
+                       sentinelOption, noMediaOption, overrideOption});
+
+    if (!parser.parse(arguments))
+        return {Outcome::Error, parser.errorText()};
+    if (parser.isSet(help))
+        return {Outcome::Help, parser.helpText()};
+    if (!parser.positionalArguments().isEmpty())
+        return {Outcome::Error, QStringLiteral("unexpected argument '%1'")
+                                    .arg(parser.positionalArguments().constFirst())};
+
+    const QPair<const QCommandLineOption*, quint16*> ports[] = {
+        {&webPortOption, &webPort}, {&mediaPortOption, &mediaPort}, {&rtmpPortOption, &rtmpPort}};
+    for (const auto& [option, port] : ports) {
+        if (!parsePort(parser.value(*option), *port))
+            return {Outcome::Error, QStringLiteral("--%1 needs a port number from 0 to 65535")
+                                        .arg(option->names().constFirst())};
+    }
+
+    dataDir = parser.value(dataDirOption);
+    sentinel = parser.value(sentinelOption);
+    media = !parser.isSet(noMediaOption);
+
+    for (const QString& item : parser.values(overrideOption)) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        const QString key = item.left(eq);
+        if (eq < 0 || !ChatConfig::isKey(key))
+            return {Outcome::Error,
+                    QStringLiteral("--config-override needs KEY=VALUE with KEY one of: %1")
+                        .arg(ChatConfig::keys().join(QLatin1String(", ")))};
+        configOverrides.append({key, item.mid(eq + 1)});
+    }
+    return {Outcome::Run, {}};
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// The command line of brizzolan-devstack. Every port defaults to 0, which
+// lets the system choose a free one, as tests need.
+struct DevStackOptions {
+    quint16 webPort = 0;
+    quint16 mediaPort = 0;
+    quint16 rtmpPort = 0;
+    QString dataDir; // empty: a temporary folder removed on exit
+    QString sentinel;
+    bool media = true;
+    QList<QPair<QString, QString>> configOverrides;
+
+    enum class Outcome { Run, Help, Error };
+    struct Parsed {
+        Outcome outcome = Outcome::Error;
+        QString message; // the help text or the error
+    };
+    // arguments include the program name, as QCoreApplication::arguments().
+    Parsed parse(const QStringList& arguments);
+};

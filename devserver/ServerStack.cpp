@@ -1,0 +1,85 @@
+#include "ServerStack.h"
+
+#include "ChatConfig.h"
+#include "MediaServer.h"
+#include "WebHost.h"
+
+#include <QDir>
+
+ServerStack::ServerStack(const DevStackOptions& options, QObject* parent)
+    : QObject(parent)
+    , m_options(options) {}
+
+ServerStack::~ServerStack() {
+    stop();
+}
+
+void ServerStack::start() {
+    if (!prepareDataDir())
+        return;
+
+    m_webHost = new WebHost(m_options.sentinel, this);
+    const QString error = m_webHost->start(m_options.webPort);
+    if (!error.isEmpty()) {
+        emit failed(error);
+        return;
+    }
+    m_addresses.web = StackAddresses::httpBase(m_webHost->port());
+
+    if (const auto port = startMessagingServer())
+        m_addresses.messaging = StackAddresses::rtmpBase(*port);
+
+    if (!m_options.media) {
+        finishStart();
+        return;
+    }
+    m_mediaServer = new MediaServer(this);
+    connect(m_mediaServer, &MediaServer::started, this, [this](quint16 port) {
+        m_addresses.media = StackAddresses::rtmpBase(port);
+        finishStart();
+    });
+    connect(m_mediaServer, &MediaServer::failed, this, &ServerStack::failed);
+    m_mediaServer->start(m_options.mediaPort);
+}
+
+void ServerStack::stop() {
+    if (m_mediaServer)
+        m_mediaServer->stop();
+}
+
+bool ServerStack::prepareDataDir() {
+    if (m_options.dataDir.isEmpty()) {
+        m_tempDataDir = std::make_unique<QTemporaryDir>();
+        if (!m_tempDataDir->isValid()) {
+            emit failed("cannot create a temporary data folder: " + m_tempDataDir->errorString());
+            return false;
+        }
+        m_dataDir = m_tempDataDir->path();
+    } else {
+        m_dataDir = QDir(m_options.dataDir).absolutePath();
+        if (!QDir().mkpath(m_dataDir)) {
+            emit failed("cannot create the data folder " + m_dataDir);
+            return false;
+        }
+    }
+    qInfo().noquote() << "data folder:" << m_dataDir;
+    return true;
+}
+
+std::optional<quint16> ServerStack::startMessagingServer() {
+    // The messaging server (src/rtmp server role: rooms, shared objects,
+    // private rooms under "private/") is constructed here, listening on
+    // 127.0.0.1:m_options.rtmpPort and keeping its data in m_dataDir.
+    // Until it exists the stack has no messaging address: READY says
+    // rtmp=none and chat02.xml leaves serverURI and P2PURI empty.
+    qInfo() << "messaging server: not part of this build yet";
+    return std::nullopt;
+}
+
+void ServerStack::finishStart() {
+    ChatConfig config(m_addresses);
+    for (const auto& [key, value] : m_options.configOverrides)
+        config.set(key, value);
+    m_webHost->setChatConfig(config);
+    emit ready(m_addresses);
+}

@@ -1,0 +1,127 @@
+#include "WebHost.h"
+
+#include "WordLists.h"
+
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+QString describe(const QHttpServerRequest& request) {
+    const QByteArray method = request.method() == QHttpServerRequest::Method::Post  ? "POST"
+                              : request.method() == QHttpServerRequest::Method::Get ? "GET"
+                                                                                    : "other";
+    return QStringLiteral("%1 %2").arg(
+        QString::fromLatin1(method),
+        request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+}
+} // namespace
+
+WebHost::WebHost(const QString& sentinel, QObject* parent)
+    : QAbstractHttpServer(parent) {
+    const QByteArray probe = sentinel.toUtf8();
+    m_documents.insert("check.txt", [probe] { return Reply{Status::Ok, "text/plain", probe}; });
+    m_documents.insert("chat02.xml", [this] {
+        if (!m_chatConfig)
+            return Reply{Status::ServiceUnavailable, "text/plain", "starting"};
+        return Reply{Status::Ok, "text/xml", m_chatConfig->toXml()};
+    });
+    m_documents.insert("badwords.txt", [] {
+        return Reply{Status::Ok, "text/plain", WordLists::badWords()};
+    });
+    m_documents.insert("isocodes.txt", [] {
+        return Reply{Status::Ok, "text/plain", WordLists::isoCodes()};
+    });
+}
+
+QString WebHost::start(quint16 port) {
+    auto* listener = new QTcpServer(this);
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        const QString error = listener->errorString();
+        delete listener;
+        return QStringLiteral("web host cannot listen on 127.0.0.1:%1: %2").arg(port).arg(error);
+    }
+    bind(listener);
+    m_listener = listener;
+    return {};
+}
+
+quint16 WebHost::port() const {
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+void WebHost::setChatConfig(const ChatConfig& config) {
+    m_chatConfig = config;
+}
+
+bool WebHost::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    const QString path = ControlState::normalisedPath(request.url().path());
+    if (path == QLatin1String("_control")) {
+        respond(request, socket, control(request));
+        return true;
+    }
+    if (path == QLatin1String("_stats")) {
+        respond(request, socket, stats());
+        return true;
+    }
+
+    m_control.countRequest(path);
+    const ControlState::Behaviour behaviour = m_control.behaviour(path);
+    switch (behaviour.action) {
+    case ControlState::Action::Drop:
+        qInfo().noquote() << describe(request) << "-> dropped";
+        socket->abort();
+        return true;
+    case ControlState::Action::Fail:
+        respond(request, socket, {Status::InternalServerError, "text/plain", "failing on request"});
+        return true;
+    case ControlState::Action::Replace: {
+        Reply reply = serve(request, path);
+        reply.status = Status::Ok;
+        reply.body = behaviour.body;
+        respond(request, socket, reply);
+        return true;
+    }
+    case ControlState::Action::Serve:
+        break;
+    }
+    respond(request, socket, serve(request, path));
+    return true;
+}
+
+void WebHost::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    respond(request, socket, {Status::NotFound, "text/plain", "not found"});
+}
+
+WebHost::Reply WebHost::control(const QHttpServerRequest& request) {
+    // The server only listens on loopback; this keeps it so if that ever changes.
+    if (!request.remoteAddress().isLoopback())
+        return {Status::Forbidden, "text/plain", "loopback only"};
+    if (request.method() != QHttpServerRequest::Method::Post)
+        return {Status::MethodNotAllowed, "text/plain", "POST a form"};
+    const QString error = m_control.apply(ControlState::parseForm(request.body()));
+    if (!error.isEmpty())
+        return {Status::BadRequest, "text/plain", error.toUtf8()};
+    return {Status::Ok, "text/plain", "ok"};
+}
+
+WebHost::Reply WebHost::stats() const {
+    return {Status::Ok, "application/json",
+            QJsonDocument(m_control.stats()).toJson(QJsonDocument::Compact)};
+}
+
+WebHost::Reply WebHost::serve(const QHttpServerRequest& request, const QString& path) {
+    const auto document = m_documents.constFind(path);
+    if (document == m_documents.cend())
+        return {Status::NotFound, "text/plain", "not found"};
+    if (request.method() != QHttpServerRequest::Method::Get)
+        return {Status::MethodNotAllowed, "text/plain", "GET only"};
+    return (*document)();
+}
+
+void WebHost::respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply) {
+    qInfo().noquote() << describe(request) << "->" << int(reply.status) << reply.body.size()
+                      << "bytes";
+    makeResponder(request, socket).write(reply.body, reply.contentType, reply.status);
+}

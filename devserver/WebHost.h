@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ChatConfig.h"
+#include "ControlState.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QHttpServerResponder>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+
+// The dev web host: the configuration documents the client fetches at
+// start-up, plus two loopback-only endpoints for tests: POST /_control
+// changes how a path answers (see ControlState) and GET /_stats counts the
+// requests per path.
+class WebHost : public QAbstractHttpServer {
+    Q_OBJECT
+
+public:
+    explicit WebHost(const QString& sentinel, QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1:port (0: any free port). Returns an error message, empty on success.
+    QString start(quint16 port);
+    quint16 port() const;
+
+    // chat02.xml is answered with 503 until the stack knows all its addresses.
+    void setChatConfig(const ChatConfig& config);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    using Status = QHttpServerResponder::StatusCode;
+    struct Reply {
+        Status status = Status::Ok;
+        QByteArray contentType = "text/plain";
+        QByteArray body;
+    };
+    using Document = std::function<Reply()>;
+
+    Reply control(const QHttpServerRequest& request);
+    Reply stats() const;
+    Reply serve(const QHttpServerRequest& request, const QString& path);
+    void respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
+
+    QTcpServer* m_listener = nullptr;
+    QHash<QString, Document> m_documents;
+    std::optional<ChatConfig> m_chatConfig;
+    ControlState m_control;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <csignal>
+
+// Runs brizzolan-devstack for one test on ephemeral loopback ports and
+// stops it when destroyed. Every call waits on a local event loop with a
+// bound, so a hung server fails the test instead of hanging it.
+//
+//     DevStack stack({"--no-media"});
+//     QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+//     stack.control({{"fail", "check.txt"}});
+class DevStack {
+public:
+    struct Reply {
+        int status = 0; // HTTP status; 0 when no answer came
+        QByteArray body;
+        QByteArray contentType;
+        QString error; // empty when an answer came
+    };
+    using Fields = QList<QPair<QString, QString>>;
+
+    // extraArguments are added to the command line, e.g. "--no-media",
+    // "--config-override", "needsUpdate=1".
+    explicit DevStack(QStringList extraArguments = {});
+    ~DevStack();
+    DevStack(const DevStack&) = delete;
+    DevStack& operator=(const DevStack&) = delete;
+
+    static QString executable();
+
+    // Starts the process and waits for its READY line.
+    bool start(int timeoutMs = 20000);
+    // Sends the signal and waits; true when the stack exited with code 0.
+    bool stop(int signalNumber = SIGTERM, int timeoutMs = 20000);
+    QString errorString() const { return m_error; }
+
+    // Addresses from the READY line; empty when that server is not running.
+    QUrl webUrl() const { return m_web; }     // http://127.0.0.1:PORT/
+    QUrl mediaUrl() const { return m_media; } // rtmp://127.0.0.1:PORT/live
+    QUrl rtmpUrl() const { return m_rtmp; }   // rtmp://127.0.0.1:PORT/
+
+    // GET of a path (and query) relative to webUrl().
+    Reply get(const QString& pathAndQuery, int timeoutMs = 10000) const;
+    // POST /_control with the fields in order: fail=PATH, drop=PATH,
+    // body=PATH + text=TEXT, clear=PATH, reset=. True when the host accepted them.
+    bool control(const Fields& fields, int timeoutMs = 10000) const;
+    bool reset() const { return control({{"reset", {}}}); }
+    // GET /_stats: path (without leading slash) -> number of requests.
+    QJsonObject stats(int timeoutMs = 10000) const;
+
+private:
+    Reply post(const QString& path, const QByteArray& form, int timeoutMs) const;
+
+    QStringList m_arguments;
+    QProcess m_process;
+    QString m_error;
+    QUrl m_web;
+    QUrl m_media;
+    QUrl m_rtmp;
+};
