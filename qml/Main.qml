@@ -65,10 +65,10 @@ ApplicationWindow {
 
     AgreementPopup {
         open: Main.startupState === Main.Agreement
-        title: Main.text("agreeTitle")
-        text: Main.text("agreeText")
-        agreeLabel: Main.text("Agree")
-        declineLabel: Main.text("Decline")
+        title: Main.texts.agreeTitle ?? ""
+        text: Main.texts.agreeText ?? ""
+        agreeLabel: Main.texts.Agree ?? ""
+        declineLabel: Main.texts.Decline ?? ""
         onAgreed: Main.agree()
         onDeclined: Main.decline()
     }

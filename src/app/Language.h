@@ -25,6 +25,7 @@ public:
     // A key missing from the file reads as the empty text.
     QString text(const QString& key) const { return m_texts.value(key); }
     const QDomDocument& document() const { return m_document; }
+    const QHash<QString, QString>& texts() const { return m_texts; }
 
 private:
     QDomDocument m_document;

@@ -111,6 +111,17 @@ QString Main::text(const QString& key) const
     return LANGUAGE ? LANGUAGE->text(key) : QString();
 }
 
+QVariantMap Main::texts() const
+{
+    QVariantMap map;
+    if (LANGUAGE) {
+        for (auto it = LANGUAGE->texts().cbegin(); it != LANGUAGE->texts().cend(); ++it) {
+            map.insert(it.key(), it.value());
+        }
+    }
+    return map;
+}
+
 bool Main::coverVisible() const
 {
     return m_state == StartupState::Idle || m_state == StartupState::Attempting

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -37,6 +38,8 @@ class Main : public QObject {
     Q_PROPERTY(bool spinnerVisible READ spinnerVisible NOTIFY startupStateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY startupStateChanged)
     Q_PROPERTY(bool langLoaded READ isLangLoaded NOTIFY languageChanged)
+    // The user's language for views: texts.agreeTitle and so on.
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY languageChanged)
     Q_PROPERTY(Navigator* myNavigator READ navigator CONSTANT)
 
 public:
@@ -72,6 +75,7 @@ public:
     Q_INVOKABLE void decline();
     // A text of the user's language; empty for a key the file lacks.
     Q_INVOKABLE QString text(const QString& key) const;
+    QVariantMap texts() const;
 
     StartupState startupState() const { return m_state; }
     bool coverVisible() const;

@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "RemoteConfig.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -80,11 +81,30 @@ private slots:
         QVERIFY(run.profiles.loadProfile().value("agreement").toBool());
 
         // Every value came from the host's document.
-        QCOMPARE(run.main->roomID, std::optional<QString>("lobby"));
-        QCOMPARE(run.main->lobbyID, run.main->roomID);
-        QCOMPARE(run.main->regPHP, m_stack->webUrl().toString());
-        QCOMPARE(run.main->camQ, 34000.0);
-        QVERIFY(run.main->rtmpURL.startsWith("rtmp://127.0.0.1:"));
+        const auto served = RemoteConfig::parse(m_stack->get("chat02.xml").body);
+        QVERIFY(served);
+        const Main& m = *run.main;
+        const QList<std::pair<QString, QString>> texts = {
+            {"countryPHP", m.countryPHP},   {"serverURI", m.rtmpURL},
+            {"streamURL", m.streamURL},     {"P2PURI", m.rtmpURLP2P},
+            {"guestMessages", m.guestMessages}, {"moderatePHP", m.moderatePHP},
+            {"addMapURL", m.addMapURL},     {"userMapURL", m.userMapURL},
+            {"topUsersPHP", m.topUsersPHP}, {"topUsersMenPHP", m.topUsersMenPHP},
+            {"regPHP", m.regPHP},           {"roomID", m.roomID.value_or("unset")}};
+        for (const auto& [key, stored] : texts) {
+            QCOMPARE(stored, served->text(key));
+        }
+        const QList<std::pair<QString, double>> numbers = {
+            {"needsUpdate", m.needsUpdate}, {"cameraQ", m.camQ},
+            {"cameraFPS", m.camFPS},        {"maxReports", m.maxReports},
+            {"RoomChangeQ", m.roomChangeN}, {"CamViews", m.camViews},
+            {"phpCallNumber", m.phpCallNumber}};
+        for (const auto& [key, stored] : numbers) {
+            QCOMPARE(stored, served->number(key));
+        }
+        QCOMPARE(m.roomID, std::optional<QString>("lobby"));
+        QCOMPARE(m.lobbyID, m.roomID);
+        QCOMPARE(m.regPHP, m_stack->webUrl().toString());
         QVERIFY(run.main->badWords.size() > 1);
         QCOMPARE(run.main->ISOCodes.size(), 26);
         QCOMPARE(run.main->myNCObject.myDeviceID, std::optional<QString>("device-1"));
