@@ -48,6 +48,7 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
     adMobBannerID = settings.adBannerId;
     adMobID = settings.adInterstitialId;
     myNCObject.myDeviceID = services.deviceId ? services.deviceId->id() : QString();
+    _toast = services.toast;
     myNavigator = new Navigator(this);
 
     tempProfile = services.profiles->loadProfile();

@@ -25,6 +25,7 @@ class ConnectionChecker;
 class CredentialStore;
 class DeviceId;
 class KeepAwake;
+class Toast;
 class ProfileManager;
 
 // The app-wide state and the start-up sequence. One instance per run (tests
@@ -60,6 +61,7 @@ public:
         CredentialStore* credentials = nullptr;
         DeviceId* deviceId = nullptr;
         KeepAwake* keepAwake = nullptr;
+        Toast* toast = nullptr;
     };
 
     Main(const AppSettings& settings, const Services& services, QObject* parent = nullptr);
@@ -135,6 +137,7 @@ public:
     QStringList ISOCodes;
     QStringList ignoredPPL;
     QStringList myLikes;
+    Toast* _toast = nullptr;
 
     NavigatorData NAVIGATOR_DATA;
     Navigator* myNavigator = nullptr;

@@ -7,6 +7,7 @@
 #include "Main.h"
 #include "ProfileManager.h"
 #include "ScreenshotWriter.h"
+#include "Toast.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -46,8 +47,9 @@ int main(int argc, char* argv[])
     StoredDeviceId deviceId(settings.dataDir);
     ScreenSaverKeepAwake keepAwake;
     GuiAppLifecycle lifecycle;
+    InAppToast toast;
 
-    Main main(settings, {&network, &profiles, &credentials, &deviceId, &keepAwake});
+    Main main(settings, {&network, &profiles, &credentials, &deviceId, &keepAwake, &toast});
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;
