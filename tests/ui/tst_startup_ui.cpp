@@ -94,6 +94,22 @@ private slots:
         QVERIFY(app.profiles.loadProfile().value("agreement").toBool());
     }
 
+    // In the background nothing is drawn and incoming traffic is dropped
+    // until the app comes back.
+    void backgroundAndForeground()
+    {
+        App app(QUrl("http://127.0.0.1:9/"));
+        QVERIFY(app.chatApp->start());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QVERIFY(!app.main->APPisIdle);
+        emit app.lifecycle.deactivated();
+        QVERIFY(app.main->APPisIdle);
+        emit app.lifecycle.deactivated();
+        QVERIFY(app.main->APPisIdle);
+        emit app.lifecycle.activated();
+        QVERIFY(!app.main->APPisIdle);
+    }
+
     void networkErrorOffersTryAgain()
     {
         QTcpServer closed;
