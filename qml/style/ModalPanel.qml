@@ -9,6 +9,7 @@ Popup {
     property bool open: false
     property real overlayOpacity: 0.5
     property color overlayColor: "#000000"
+    property color panelColor: "#F9F9F9"
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -17,9 +18,8 @@ Popup {
     visible: open
     padding: 20
 
-    background: Rectangle {
-        radius: 12
-        color: "#F9F9F9"
+    background: RoundedBackground {
+        color: panel.panelColor
     }
 
     Overlay.modal: Rectangle {

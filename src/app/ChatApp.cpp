@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "Main.h"
+#include "RoundedImageProvider.h"
 
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -29,6 +30,7 @@ bool ChatApp::start()
     m_engine = new QQmlApplicationEngine(this);
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    RoundedImageProvider::install(m_engine);
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/Main.qml")));
     if (!window()) {
         qCCritical(lcChatApp) << "the main view did not load";

@@ -5,6 +5,7 @@
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "Main.h"
+#include "MediaSoundOutput.h"
 #include "ProfileManager.h"
 #include "ScreenshotWriter.h"
 #include "Toast.h"
@@ -48,8 +49,10 @@ int main(int argc, char* argv[])
     ScreenSaverKeepAwake keepAwake;
     GuiAppLifecycle lifecycle;
     InAppToast toast;
+    MediaSoundOutput sounds;
 
-    Main main(settings, {&network, &profiles, &credentials, &deviceId, &keepAwake, &toast});
+    Main main(settings,
+              {&network, &profiles, &credentials, &deviceId, &keepAwake, &toast, &sounds});
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;

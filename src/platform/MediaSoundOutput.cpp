@@ -1,0 +1,42 @@
+#include "MediaSoundOutput.h"
+
+#include <QAudioOutput>
+#include <QLoggingCategory>
+#include <QMediaPlayer>
+
+Q_LOGGING_CATEGORY(lcSound, "brizzolan.sound")
+
+void MediaSoundOutput::play(const QUrl& source)
+{
+    auto* player = new QMediaPlayer(this);
+    player->setAudioOutput(new QAudioOutput(player));
+    ++m_playing;
+    connect(player, &QMediaPlayer::mediaStatusChanged, this,
+            [this, player](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::EndOfMedia) {
+                    end(player, true);
+                } else if (status == QMediaPlayer::InvalidMedia) {
+                    end(player, false);
+                }
+            });
+    // A sound that cannot be played is dropped without telling the user.
+    connect(player, &QMediaPlayer::errorOccurred, this,
+            [this, player](QMediaPlayer::Error, const QString& message) {
+                qCDebug(lcSound) << "not played:" << player->source() << message;
+                end(player, false);
+            });
+    player->setSource(source);
+    player->play();
+}
+
+void MediaSoundOutput::end(QMediaPlayer* player, bool played)
+{
+    // Both an error and a status change may report the same end.
+    if (player->property("ended").toBool()) {
+        return;
+    }
+    player->setProperty("ended", true);
+    --m_playing;
+    player->deleteLater();
+    emit finished(player->source(), played);
+}
