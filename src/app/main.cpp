@@ -39,6 +39,7 @@ int main(int argc, char* argv[])
         return message.startsWith(QStringLiteral("Usage")) ? 0 : 2;
     }
 
+    MediaSoundOutput::preferFfmpegBackend();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 

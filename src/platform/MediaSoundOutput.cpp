@@ -1,13 +1,28 @@
 #include "MediaSoundOutput.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QLoggingCategory>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 
 Q_LOGGING_CATEGORY(lcSound, "brizzolan.sound")
 
+void MediaSoundOutput::preferFfmpegBackend()
+{
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
+}
+
 void MediaSoundOutput::play(const QUrl& source)
 {
+    // Without a device there is nothing to play on (and Qt 6.4's player
+    // does not survive trying).
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        qCDebug(lcSound) << "no audio device for" << source;
+        return;
+    }
     auto* player = new QMediaPlayer(this);
     player->setAudioOutput(new QAudioOutput(player));
     ++m_playing;

@@ -11,6 +11,12 @@ class MediaSoundOutput : public SoundOutput {
 
 public:
     using SoundOutput::SoundOutput;
+
+    // Qt Multimedia's FFmpeg backend, unless QT_MEDIA_BACKEND says otherwise:
+    // the codecs are the FFmpeg libraries the app already uses, while the
+    // GStreamer backend needs a set of plugins. Call before the first sound.
+    static void preferFfmpegBackend();
+
     void play(const QUrl& source) override;
 
     // Sounds started and not yet ended or failed.
