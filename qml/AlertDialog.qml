@@ -18,6 +18,8 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 360, 360)
     modal: true
+    // Above any panel: an alert often answers something done in one.
+    z: 100
     closePolicy: Popup.NoAutoClose
     visible: open
     title: ""
@@ -35,9 +37,8 @@ Dialog {
 
     footer: RowLayout {
         spacing: 4
-        layoutDirection: Qt.RightToLeft
 
-        Item { implicitWidth: 8 }
+        Item { Layout.fillWidth: true }
         Repeater {
             model: alert.buttons
 
@@ -53,6 +54,6 @@ Dialog {
                 onClicked: alert.chosen(index)
             }
         }
-        Item { Layout.fillWidth: true }
+        Item { implicitWidth: 8 }
     }
 }

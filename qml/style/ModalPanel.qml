@@ -17,6 +17,9 @@ Popup {
     closePolicy: Popup.NoAutoClose
     visible: open
     padding: 20
+    // A panel comes and goes at once, in every style.
+    enter: null
+    exit: null
 
     background: RoundedBackground {
         color: panel.panelColor

@@ -11,6 +11,8 @@ Button {
 
     font.family: "Roboto"
     font.bold: true
+    // The caller's text as written, whatever the style's habit.
+    font.capitalization: Font.MixedCase
     Accessible.name: text
     // The skin fills the whole button; styles may inset their own backgrounds.
     topInset: 0
