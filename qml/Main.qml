@@ -72,4 +72,24 @@ ApplicationWindow {
         onAgreed: Main.agree()
         onDeclined: Main.decline()
     }
+
+    AlertDialog {
+        open: Main.alerts.showing
+        message: Main.alerts.message
+        buttons: Main.alerts.buttons
+        onChosen: index => Main.alerts.choose(index)
+    }
+
+    // Over the pop-ups too: a notice may come while a panel is open.
+    ToastView {
+        parent: Overlay.overlay
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        anchors.bottomMargin: 72
+        z: 1000
+        message: Main.toast ? Main.toast.message : ""
+        shown: Main.toast ? Main.toast.visible : false
+    }
 }

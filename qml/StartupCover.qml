@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
 // The white cover over everything until the configuration has arrived.
 Rectangle {
@@ -11,12 +12,11 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: "Starting"
 
-    BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
         running: cover.busy
         visible: cover.busy
-        palette.dark: "#86BCE0"
-        Accessible.name: "Loading"
+        color: "#86BCE0"
     }
 
     // Nothing under the cover may be touched while it is up.

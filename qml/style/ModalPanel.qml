@@ -9,6 +9,7 @@ Popup {
     property bool open: false
     property real overlayOpacity: 0.5
     property color overlayColor: "#000000"
+    property color panelColor: "#F9F9F9"
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -16,10 +17,12 @@ Popup {
     closePolicy: Popup.NoAutoClose
     visible: open
     padding: 20
+    // A panel comes and goes at once, in every style.
+    enter: null
+    exit: null
 
-    background: Rectangle {
-        radius: 12
-        color: "#F9F9F9"
+    background: RoundedBackground {
+        color: panel.panelColor
     }
 
     Overlay.modal: Rectangle {

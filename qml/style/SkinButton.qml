@@ -7,24 +7,33 @@ Button {
 
     property color skinColor: "#FF0000"
     property color pressedColor: Qt.darker(skinColor, 1.2)
+    property color textColor: "#FFFFFF"
 
     font.family: "Roboto"
     font.bold: true
+    // The caller's text as written, whatever the style's habit.
+    font.capitalization: Font.MixedCase
     Accessible.name: text
+    // The skin fills the whole button; styles may inset their own backgrounds.
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
+    padding: 12
 
     contentItem: Text {
         text: button.text
         font: button.font
-        color: "#FFFFFF"
+        color: button.textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
 
-    background: Rectangle {
+    background: RoundedBackground {
         implicitWidth: 120
         implicitHeight: 44
-        radius: 12
         color: button.down ? button.pressedColor : button.skinColor
+        opacity: button.enabled ? 1 : 0.5
     }
 }

@@ -2,9 +2,11 @@
 
 #include "AppLifecycle.h"
 #include "Main.h"
+#include "RoundedImageProvider.h"
 
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 Q_LOGGING_CATEGORY(lcChatApp, "brizzolan.app")
@@ -26,9 +28,15 @@ ChatApp::~ChatApp()
 bool ChatApp::start()
 {
     Main::setInstance(m_main);
+    // Every view takes the toolkit's touch style, not only those that
+    // import it by name. The style is fixed once per process.
+    if (QQuickStyle::name() != QLatin1String("Material")) {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
     m_engine = new QQmlApplicationEngine(this);
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    RoundedImageProvider::install(m_engine);
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/Main.qml")));
     if (!window()) {
         qCCritical(lcChatApp) << "the main view did not load";

@@ -5,6 +5,7 @@
 #include "DeviceId.h"
 #include "KeepAwake.h"
 #include "ProfileManager.h"
+#include "SoundPlayer.h"
 #include "WebRequest.h"
 #include "WordLists.h"
 
@@ -50,6 +51,8 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
     myNCObject.myDeviceID = services.deviceId ? services.deviceId->id() : QString();
     _toast = services.toast;
     myNavigator = new Navigator(this);
+    m_alerts = new Alerts(this);
+    m_soundPlayer = std::make_unique<SoundPlayer>(services.profiles, services.sounds);
 
     tempProfile = services.profiles->loadProfile();
     myLang = Language::twoLetters(settings.lang);
@@ -67,6 +70,11 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
 }
 
 Main::~Main() = default;
+
+InAppToast* Main::inAppToast() const
+{
+    return qobject_cast<InAppToast*>(_toast);
+}
 
 void Main::addedToStageHandler()
 {

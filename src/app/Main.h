@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Alerts.h"
 #include "AmfValue.h"
 #include "AppSettings.h"
 #include "ChatLine.h"
@@ -8,6 +9,7 @@
 #include "Navigator.h"
 #include "NavigatorData.h"
 #include "RemoteConfig.h"
+#include "Toast.h"
 
 #include <QObject>
 #include <QStringList>
@@ -25,8 +27,9 @@ class ConnectionChecker;
 class CredentialStore;
 class DeviceId;
 class KeepAwake;
-class Toast;
 class ProfileManager;
+class SoundOutput;
+class SoundPlayer;
 
 // The app-wide state and the start-up sequence. One instance per run (tests
 // make their own); QML reaches it as the singleton `Main`.
@@ -42,6 +45,9 @@ class Main : public QObject {
     // The user's language for views: texts.agreeTitle and so on.
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY languageChanged)
     Q_PROPERTY(Navigator* myNavigator READ navigator CONSTANT)
+    Q_PROPERTY(Alerts* alerts READ alerts CONSTANT)
+    // The desktop notice for its view; null when notices go elsewhere.
+    Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
 
 public:
     enum class StartupState {
@@ -62,6 +68,7 @@ public:
         DeviceId* deviceId = nullptr;
         KeepAwake* keepAwake = nullptr;
         Toast* toast = nullptr;
+        SoundOutput* sounds = nullptr;
     };
 
     Main(const AppSettings& settings, const Services& services, QObject* parent = nullptr);
@@ -85,6 +92,9 @@ public:
     QString errorMessage() const { return m_errorMessage; }
     bool isLangLoaded() const { return langLoaded; }
     Navigator* navigator() const { return myNavigator; }
+    Alerts* alerts() const { return m_alerts; }
+    InAppToast* inAppToast() const;
+    const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }
     const Services& services() const { return m_services; }
 
@@ -181,4 +191,6 @@ private:
     bool m_spinner = false;
     int m_attempt = 0;
     ConnectionChecker* m_checker = nullptr;
+    Alerts* m_alerts = nullptr;
+    std::unique_ptr<SoundPlayer> m_soundPlayer;
 };

@@ -5,6 +5,7 @@
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "Main.h"
+#include "MediaSoundOutput.h"
 #include "ProfileManager.h"
 #include "ScreenshotWriter.h"
 #include "Toast.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
         return message.startsWith(QStringLiteral("Usage")) ? 0 : 2;
     }
 
+    MediaSoundOutput::preferFfmpegBackend();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 
@@ -48,8 +50,10 @@ int main(int argc, char* argv[])
     ScreenSaverKeepAwake keepAwake;
     GuiAppLifecycle lifecycle;
     InAppToast toast;
+    MediaSoundOutput sounds;
 
-    Main main(settings, {&network, &profiles, &credentials, &deviceId, &keepAwake, &toast});
+    Main main(settings,
+              {&network, &profiles, &credentials, &deviceId, &keepAwake, &toast, &sounds});
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brizzolan
+
+// The toolkit's alert: a message without a title and a row of buttons.
+// `buttons` is [{label, data}]; a click reports the button's index.
+Dialog {
+    id: alert
+
+    property bool open: false
+    property string message
+    property var buttons: []
+
+    signal chosen(int index)
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 48 : 360, 360)
+    modal: true
+    // Above any panel: an alert often answers something done in one.
+    z: 100
+    closePolicy: Popup.NoAutoClose
+    visible: open
+    title: ""
+
+    Label {
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+        width: alert.availableWidth
+        text: alert.message
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font.family: "Roboto"
+        font.pixelSize: 16
+    }
+
+    footer: RowLayout {
+        spacing: 4
+
+        Item { Layout.fillWidth: true }
+        Repeater {
+            model: alert.buttons
+
+            Button {
+                required property var modelData
+                required property int index
+
+                text: modelData.label
+                flat: true
+                font.family: "Roboto"
+                font.bold: true
+                Accessible.name: text
+                onClicked: alert.chosen(index)
+            }
+        }
+        Item { implicitWidth: 8 }
+    }
+}

@@ -1,0 +1,150 @@
+#include "MediaSoundOutput.h"
+#include "ProfileManager.h"
+#include "SoundOutput.h"
+#include "SoundPlayer.h"
+
+#include <QFile>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using rtmp::AmfObject;
+
+// A sound server of the test's own with one sink that plays into nothing,
+// so that real playback runs on a machine without a sound card.
+struct NullSoundServer {
+    QTemporaryDir dir;
+    QProcess process;
+
+    QString socket() const { return dir.filePath("native"); }
+
+    bool start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.path());
+        env.insert("XDG_RUNTIME_DIR", dir.path());
+        env.insert("XDG_CONFIG_HOME", dir.path());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start("pulseaudio",
+                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                       "--log-level=error",
+                       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket(),
+                       "--load=module-null-sink sink_name=tests"});
+        if (!process.waitForStarted()) {
+            return false;
+        }
+        for (int i = 0; i < 100 && !QFile::exists(socket()); ++i) {
+            QTest::qWait(50);
+        }
+        qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(socket()));
+        return QFile::exists(socket());
+    }
+
+    ~NullSoundServer()
+    {
+        process.terminate();
+        process.waitForFinished();
+    }
+};
+
+class TestSoundPlayer : public QObject {
+    Q_OBJECT
+
+    NullSoundServer m_server;
+
+    static void setSounds(const ProfileManager& profiles, const rtmp::AmfValue& on)
+    {
+        AmfObject profile = profiles.loadProfile();
+        profile.set("soundsOn", on);
+        profiles.saveProfile(profile);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MediaSoundOutput::preferFfmpegBackend();
+        QVERIFY2(m_server.start(), "pulseaudio (installed by scripts/setup) did not start");
+    }
+
+    void playsOnlyWhileSoundsAreOn()
+    {
+        QTemporaryDir dir;
+        ProfileManager profiles(dir.path(), nullptr);
+        RecordingSoundOutput output;
+        SoundPlayer player(&profiles, &output);
+
+        player.playSoundFX("assets/sounds/pm.mp3");
+        QVERIFY2(output.played.isEmpty(), "no profile yet");
+        setSounds(profiles, false);
+        player.playSoundFX("assets/sounds/pm.mp3");
+        QVERIFY(output.played.isEmpty());
+        // Not the boolean true: a number or a text does not turn sounds on.
+        setSounds(profiles, 1);
+        player.playSoundFX("assets/sounds/pm.mp3");
+        setSounds(profiles, QString("true"));
+        player.playSoundFX("assets/sounds/pm.mp3");
+        QVERIFY(output.played.isEmpty());
+
+        // The settings save the profile; the very next sound plays.
+        setSounds(profiles, true);
+        player.playSoundFX("assets/sounds/save.mp3");
+        QCOMPARE(output.played, QList<QUrl>{QUrl("qrc:/assets/sounds/save.mp3")});
+        setSounds(profiles, false);
+        player.playSoundFX("assets/sounds/tap.mp3");
+        QCOMPARE(output.played.size(), 1);
+    }
+
+    void pathOutsideTheAssetsPlaysNothing()
+    {
+        QTemporaryDir dir;
+        ProfileManager profiles(dir.path(), nullptr);
+        setSounds(profiles, true);
+        RecordingSoundOutput output;
+        SoundPlayer player(&profiles, &output);
+        player.playSoundFX("assets/sounds/../../etc/x.mp3");
+        player.playSoundFX("/tmp/x.mp3");
+        QVERIFY(output.played.isEmpty());
+    }
+
+    // Real playback through Qt Multimedia: two sounds asked for at once both
+    // start, each with its own player, and each player goes when it ends.
+    void overlappingSoundsBothPlay()
+    {
+        MediaSoundOutput output;
+        QSignalSpy finished(&output, &MediaSoundOutput::finished);
+        output.play(QUrl("qrc:/assets/sounds/tap.mp3"));
+        output.play(QUrl("qrc:/assets/sounds/save.mp3"));
+        QCOMPARE(output.playing(), 2);
+        QCOMPARE(output.findChildren<QMediaPlayer*>().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+        QCOMPARE(finished.at(0).at(1).toBool(), true);
+        QCOMPARE(finished.at(1).at(1).toBool(), true);
+        QCOMPARE(output.playing(), 0);
+        QTRY_COMPARE(output.findChildren<QMediaPlayer*>().size(), 0);
+    }
+
+    void unloadableSoundEndsSilently()
+    {
+        QTemporaryDir dir;
+        QFile garbage(dir.filePath("garbage.mp3"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+        garbage.close();
+
+        MediaSoundOutput output;
+        QSignalSpy finished(&output, &MediaSoundOutput::finished);
+        output.play(QUrl("qrc:/assets/sounds/none.mp3"));
+        output.play(QUrl::fromLocalFile(garbage.fileName()));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+        QCOMPARE(finished.at(0).at(1).toBool(), false);
+        QCOMPARE(finished.at(1).at(1).toBool(), false);
+        QCOMPARE(output.playing(), 0);
+        QTRY_COMPARE(output.findChildren<QMediaPlayer*>().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestSoundPlayer)
+#include "tst_sound_player.moc"
