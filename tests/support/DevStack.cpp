@@ -120,6 +120,12 @@ bool DevStack::stop(int signalNumber, int timeoutMs) {
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+int DevStack::waitForExit(int timeoutMs) {
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
+        return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
 DevStack::Reply DevStack::get(const QString& pathAndQuery, int timeoutMs) const {
     QNetworkAccessManager network;
     return waitFor(network.get(QNetworkRequest(m_web.resolved(QUrl(pathAndQuery)))), timeoutMs);

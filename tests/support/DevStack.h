@@ -41,6 +41,9 @@ public:
     bool start(int timeoutMs = 20000);
     // Sends the signal and waits; true when the stack exited with code 0.
     bool stop(int signalNumber = SIGTERM, int timeoutMs = 20000);
+    // Waits for the stack to end by itself; its exit code, or -1 for a crash or timeout.
+    int waitForExit(int timeoutMs = 20000);
+    qint64 processId() const { return m_process.processId(); }
     QString errorString() const { return m_error; }
 
     // Addresses from the READY line; empty when that server is not running.
