@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Brizzolan
+
+ApplicationWindow {
+    id: window
+
+    width: 540
+    height: 960
+    visible: true
+    title: "Brizzolan"
+    font.family: "Roboto"
+
+    Material.theme: Material.Light
+    Material.primary: Material.Grey
+    Material.accent: Material.Cyan
+
+    StackView {
+        id: navigator
+
+        anchors.fill: parent
+        Accessible.name: "screens"
+
+        pushEnter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.InOutQuad }
+        }
+        pushExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300; easing.type: Easing.InOutQuad }
+        }
+        popEnter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.InOutQuad }
+        }
+        popExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300; easing.type: Easing.InOutQuad }
+        }
+        replaceEnter: pushEnter
+        replaceExit: pushExit
+
+        Connections {
+            target: Main.myNavigator
+
+            function onShowScreen(id, view, transition) {
+                const operation = transition === Navigator.Pop ? StackView.PopTransition
+                                                               : StackView.PushTransition
+                if (navigator.depth === 0)
+                    navigator.push(view, {}, StackView.Immediate)
+                else
+                    navigator.replace(navigator.currentItem, view, {}, operation)
+            }
+        }
+    }
+
+    StartupCover {
+        anchors.fill: parent
+        visible: Main.coverVisible
+        busy: Main.spinnerVisible
+    }
+
+    NetworkErrorPopup {
+        open: Main.startupState === Main.Failed
+        message: Main.errorMessage
+        onTryAgain: Main.tryAgain()
+    }
+
+    AgreementPopup {
+        open: Main.startupState === Main.Agreement
+        title: Main.texts.agreeTitle ?? ""
+        text: Main.texts.agreeText ?? ""
+        agreeLabel: Main.texts.Agree ?? ""
+        declineLabel: Main.texts.Decline ?? ""
+        onAgreed: Main.agree()
+        onDeclined: Main.decline()
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+
+// The pop-up pattern: a fixed-size light panel, modal and centred over a
+// dimmed overlay. `open` drives it, so the state lives in C++.
+Popup {
+    id: panel
+
+    property bool open: false
+    property real overlayOpacity: 0.5
+    property color overlayColor: "#000000"
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    visible: open
+    padding: 20
+
+    background: Rectangle {
+        radius: 12
+        color: "#F9F9F9"
+    }
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(panel.overlayColor.r, panel.overlayColor.g, panel.overlayColor.b,
+                       panel.overlayOpacity)
+    }
+}

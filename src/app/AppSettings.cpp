@@ -1,0 +1,83 @@
+#include "AppSettings.h"
+
+#include "BuildSettings.h"
+
+#include <QCommandLineParser>
+#include <QLocale>
+#include <QStandardPaths>
+
+#include <array>
+
+AppSettings AppSettings::defaults()
+{
+    AppSettings s;
+    s.configHost = QString::fromUtf8(BuildSettings::configHost);
+    s.sentinel = QString::fromUtf8(BuildSettings::sentinel);
+    s.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QStringList preferred = QLocale::system().uiLanguages();
+    s.lang = preferred.isEmpty() ? QString() : preferred.first();
+    s.guestPicUrl = QString::fromUtf8(BuildSettings::guestPicUrl);
+    s.storePage = QString::fromUtf8(BuildSettings::storePage);
+    s.shareLink = QString::fromUtf8(BuildSettings::shareLink);
+    s.tileServer = QString::fromUtf8(BuildSettings::tileServer);
+    s.website = QString::fromUtf8(BuildSettings::website);
+    s.contactEmail = QString::fromUtf8(BuildSettings::contactEmail);
+    s.adAppId = QString::fromUtf8(BuildSettings::adAppId);
+    s.adBannerId = QString::fromUtf8(BuildSettings::adBannerId);
+    s.adInterstitialId = QString::fromUtf8(BuildSettings::adInterstitialId);
+    return s;
+}
+
+bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& settings,
+                                  QString* message)
+{
+    struct Setting {
+        const char* option;
+        const char* environment;
+        const char* valueName;
+        const char* description;
+        QString AppSettings::*field;
+    };
+    const std::array<Setting, 5> table = {{
+        {"config-host", "BRIZZOLAN_CONFIG_HOST", "URL", "configuration host, with trailing slash",
+         &AppSettings::configHost},
+        {"sentinel", "BRIZZOLAN_SENTINEL", "TEXT", "expected body of the host's check.txt",
+         &AppSettings::sentinel},
+        {"data-dir", "BRIZZOLAN_DATA_DIR", "DIR", "private storage directory (holds the profile)",
+         &AppSettings::dataDir},
+        {"screenshot-dir", "BRIZZOLAN_SCREENSHOT_DIR", "DIR",
+         "write a PNG of the window after every screen or pop-up change", &AppSettings::screenshotDir},
+        {"lang", "BRIZZOLAN_LANG", "CODE", "stands in for the device's first preferred language",
+         &AppSettings::lang},
+    }};
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Brizzolan live video chat"));
+    const QCommandLineOption help = parser.addHelpOption();
+    QList<QCommandLineOption> options;
+    for (const Setting& s : table) {
+        options.append(QCommandLineOption(QString::fromLatin1(s.option),
+                                          QStringLiteral("%1 (env %2)")
+                                              .arg(QString::fromLatin1(s.description),
+                                                   QString::fromLatin1(s.environment)),
+                                          QString::fromLatin1(s.valueName)));
+        parser.addOption(options.last());
+    }
+    if (!parser.parse(arguments)) {
+        *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+        return false;
+    }
+    if (parser.isSet(help)) {
+        *message = parser.helpText();
+        return false;
+    }
+    for (qsizetype i = 0; i < qsizetype(table.size()); ++i) {
+        const QByteArray fromEnvironment = qgetenv(table[i].environment);
+        if (parser.isSet(options[i])) {
+            settings.*table[i].field = parser.value(options[i]);
+        } else if (!fromEnvironment.isEmpty()) {
+            settings.*table[i].field = QString::fromLocal8Bit(fromEnvironment);
+        }
+    }
+    return true;
+}

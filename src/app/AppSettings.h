@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a run of the app is pointed at: the build's settings, overridden by
+// an environment variable, overridden in turn by a command-line option.
+struct AppSettings {
+    QString configHost;
+    QString sentinel;
+    QString dataDir;
+    QString screenshotDir;
+    QString lang; // stands in for the device's first preferred language
+    QString guestPicUrl;
+    QString storePage;
+    QString shareLink;
+    QString tileServer;
+    QString website;
+    QString contactEmail;
+    QString adAppId;
+    QString adBannerId;
+    QString adInterstitialId;
+
+    // The build's values, with the data directory and language of this machine.
+    static AppSettings defaults();
+    // Reads options and their environment twins. Prints help or errors and
+    // returns false when the app should not start.
+    static bool fromCommandLine(const QStringList& arguments, AppSettings& settings,
+                                QString* message);
+};

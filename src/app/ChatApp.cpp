@@ -1,0 +1,74 @@
+#include "ChatApp.h"
+
+#include "AppLifecycle.h"
+#include "Main.h"
+
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcChatApp, "brizzolan.app")
+
+ChatApp::ChatApp(Main* main, AppLifecycle* lifecycle, QObject* parent)
+    : QObject(parent)
+    , m_main(main)
+    , m_lifecycle(lifecycle)
+{
+    connect(m_lifecycle, &AppLifecycle::deactivated, this, &ChatApp::deactivate);
+    connect(m_lifecycle, &AppLifecycle::activated, this, &ChatApp::activate);
+}
+
+ChatApp::~ChatApp()
+{
+    delete m_engine;
+}
+
+bool ChatApp::start()
+{
+    Main::setInstance(m_main);
+    m_engine = new QQmlApplicationEngine(this);
+    // Qt 6.4 does not look for modules in the resources by itself.
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/Main.qml")));
+    if (!window()) {
+        qCCritical(lcChatApp) << "the main view did not load";
+        return false;
+    }
+    m_lifecycle->attach(window());
+    m_main->addedToStageHandler();
+    return true;
+}
+
+QQuickWindow* ChatApp::window() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty()) {
+        return nullptr;
+    }
+    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+}
+
+// In the background nothing is drawn; connections stay open and the screens
+// drop what arrives while APPisIdle is set.
+void ChatApp::deactivate()
+{
+    if (m_main->APPisIdle) {
+        return;
+    }
+    if (QQuickWindow* w = window()) {
+        w->releaseResources();
+    }
+    m_main->APPisIdle = true;
+    qCInfo(lcChatApp) << "background";
+}
+
+void ChatApp::activate()
+{
+    if (!m_main->APPisIdle) {
+        return;
+    }
+    if (QQuickWindow* w = window()) {
+        w->update();
+    }
+    m_main->APPisIdle = false;
+    qCInfo(lcChatApp) << "foreground";
+}

@@ -1,0 +1,63 @@
+#include "AppLifecycle.h"
+#include "AppSettings.h"
+#include "ChatApp.h"
+#include "DeviceId.h"
+#include "KeepAwake.h"
+#include "KeychainCredentialStore.h"
+#include "Main.h"
+#include "ProfileManager.h"
+#include "ScreenshotWriter.h"
+#include "Toast.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication::setApplicationName(QStringLiteral("Brizzolan"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Brizzolan"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("0.0.2"));
+
+    // Options are read before the window system is touched, so that --help
+    // works on a machine without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    AppSettings settings = AppSettings::defaults();
+    QString message;
+    if (!AppSettings::fromCommandLine(arguments, settings, &message)) {
+        std::fputs(qPrintable(message), stderr);
+        return message.startsWith(QStringLiteral("Usage")) ? 0 : 2;
+    }
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
+
+    QNetworkAccessManager network;
+    KeychainCredentialStore credentials(QStringLiteral("Brizzolan"));
+    ProfileManager profiles(settings.dataDir, &credentials);
+    StoredDeviceId deviceId(settings.dataDir);
+    ScreenSaverKeepAwake keepAwake;
+    GuiAppLifecycle lifecycle;
+    InAppToast toast;
+
+    Main main(settings, {&network, &profiles, &credentials, &deviceId, &keepAwake, &toast});
+    ChatApp chatApp(&main, &lifecycle);
+    if (!chatApp.start()) {
+        return 1;
+    }
+    if (!settings.screenshotDir.isEmpty()) {
+        auto* screenshots = new ScreenshotWriter(chatApp.window(), settings.screenshotDir, &chatApp);
+        QObject::connect(&main, &Main::viewChanged, screenshots, &ScreenshotWriter::viewChanged);
+        screenshots->viewChanged(QStringLiteral("start"));
+    }
+    return app.exec();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One line of the room chat list and of the message cache.
+struct ChatLine {
+    QString label; // rich text, built from escaped parts
+    QString fromWho;
+    QString deviceID;
+    QString picURL;
+    std::optional<quint32> fontColor; // absent on notices
+    QString message;
+    bool isPM = false;
+};

@@ -1,0 +1,38 @@
+#include "ConnectionChecker.h"
+
+#include "WebRequest.h"
+
+#include <QNetworkReply>
+
+ConnectionChecker::ConnectionChecker(QNetworkAccessManager* network, const QUrl& urlToCheck,
+                                     const QByteArray& sentinel, QObject* parent)
+    : QObject(parent)
+    , m_network(network)
+    , _urlToCheck(urlToCheck)
+    , m_sentinel(sentinel)
+{
+}
+
+void ConnectionChecker::check()
+{
+    if (!_urlToCheck.isValid() || _urlToCheck.isRelative()) {
+        QMetaObject::invokeMethod(this, &ConnectionChecker::error, Qt::QueuedConnection);
+        return;
+    }
+    QNetworkReply* reply = m_network->get(WebRequest::plain(_urlToCheck));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (m_done) {
+            return;
+        }
+        m_done = true;
+        const QByteArray body = reply->error() == QNetworkReply::NoError
+                                    ? reply->read(m_sentinel.size() + 1)
+                                    : QByteArray();
+        if (!body.isEmpty() && body == m_sentinel) {
+            emit success();
+        } else {
+            emit error();
+        }
+    });
+}

@@ -1,0 +1,103 @@
+#include "Navigator.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestNavigator : public QObject {
+    Q_OBJECT
+
+    static void registerAll(Navigator& n)
+    {
+        n.registerScreen("loginScreen", {QUrl("login.qml"), {{"goHomeScreen", "homeScreen"}}, {}});
+        n.registerScreen("homeScreen", {QUrl("home.qml"),
+                                        {{"goSettings", "settingsScreen"},
+                                         {"goLogin", "loginScreen"},
+                                         {"goMap", "userMap"},
+                                         {"goLikes", "likesScreen"}},
+                                        {}});
+        n.registerScreen("settingsScreen",
+                         {QUrl("settings.qml"),
+                          {{"goMap", "userMap"}, {"goLikes", "likesScreen"}},
+                          "complete"});
+        n.registerScreen("likesScreen", {QUrl("likes.qml"), {}, "complete"});
+        n.registerScreen("userMap", {QUrl("map.qml"), {}, "complete"});
+    }
+
+private slots:
+    void events_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("stack");
+        QTest::newRow("enter") << QStringList{"goHomeScreen"}
+                               << QStringList{"loginScreen", "homeScreen"};
+        QTest::newRow("login pushes a new login screen")
+            << QStringList{"goHomeScreen", "goLogin"}
+            << QStringList{"loginScreen", "homeScreen", "loginScreen"};
+        QTest::newRow("settings and back")
+            << QStringList{"goHomeScreen", "goSettings", "complete"}
+            << QStringList{"loginScreen", "homeScreen"};
+        QTest::newRow("map from settings, back twice")
+            << QStringList{"goHomeScreen", "goSettings", "goMap", "complete", "complete"}
+            << QStringList{"loginScreen", "homeScreen"};
+        QTest::newRow("events another screen answers are ignored")
+            << QStringList{"goSettings", "complete", "goHomeScreen", "goHomeScreen"}
+            << QStringList{"loginScreen", "homeScreen"};
+        QTest::newRow("home has no way back")
+            << QStringList{"goHomeScreen", "complete"} << QStringList{"loginScreen", "homeScreen"};
+    }
+
+    void events()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, stack);
+        Navigator navigator;
+        registerAll(navigator);
+        QVERIFY(navigator.setRootScreen("loginScreen"));
+        for (const QString& event : events) {
+            navigator.dispatch(event);
+        }
+        QCOMPARE(navigator.stack(), stack);
+    }
+
+    void everyShowingIsAFreshView()
+    {
+        Navigator navigator;
+        registerAll(navigator);
+        QSignalSpy shown(&navigator, &Navigator::showScreen);
+        navigator.setRootScreen("loginScreen");
+        navigator.dispatch("goHomeScreen");
+        navigator.dispatch("goSettings");
+        navigator.dispatch("complete");
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.last().at(0).toString(), QString("homeScreen"));
+        QCOMPARE(shown.last().at(1).toUrl(), QUrl("home.qml"));
+        QCOMPARE(shown.last().at(2).value<Navigator::Transition>(), Navigator::Pop);
+    }
+
+    void rootIsSetOnce()
+    {
+        Navigator navigator;
+        registerAll(navigator);
+        QVERIFY(!navigator.setRootScreen("nowhere"));
+        QVERIFY(navigator.setRootScreen("loginScreen"));
+        navigator.dispatch("goHomeScreen");
+        QVERIFY(!navigator.setRootScreen("loginScreen"));
+        QCOMPARE(navigator.currentScreen(), QString("homeScreen"));
+    }
+
+    void popToRootShowsAFreshRoot()
+    {
+        Navigator navigator;
+        registerAll(navigator);
+        navigator.setRootScreen("loginScreen");
+        navigator.dispatch("goHomeScreen");
+        navigator.dispatch("goSettings");
+        QSignalSpy shown(&navigator, &Navigator::showScreen);
+        navigator.popToRoot();
+        QCOMPARE(navigator.stack(), QStringList{"loginScreen"});
+        QCOMPARE(shown.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNavigator)
+#include "tst_navigator.moc"
