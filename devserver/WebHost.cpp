@@ -55,6 +55,11 @@ void WebHost::setChatConfig(const ChatConfig& config) {
     m_chatConfig = config;
 }
 
+void WebHost::addHandler(const QString& path, Method method, const QByteArray& contentType,
+                         Handler handler) {
+    m_routes.insert(ControlState::normalisedPath(path), {method, contentType, std::move(handler)});
+}
+
 bool WebHost::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     const QString path = ControlState::normalisedPath(request.url().path());
     if (path == QLatin1String("_control")) {
@@ -77,7 +82,9 @@ bool WebHost::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
         respond(request, socket, {Status::InternalServerError, "text/plain", "failing on request"});
         return true;
     case ControlState::Action::Replace: {
-        Reply reply = serve(request, path);
+        const auto route = m_routes.constFind(path);
+        Reply reply = route == m_routes.cend() ? serve(request, path)
+                                               : Reply{Status::Ok, route->contentType, {}};
         reply.status = Status::Ok;
         reply.body = behaviour.body;
         respond(request, socket, reply);
@@ -112,6 +119,12 @@ WebHost::Reply WebHost::stats() const {
 }
 
 WebHost::Reply WebHost::serve(const QHttpServerRequest& request, const QString& path) {
+    if (const auto route = m_routes.constFind(path); route != m_routes.cend()) {
+        if (request.method() != route->method)
+            return {Status::MethodNotAllowed, "text/plain",
+                    route->method == Method::Post ? "POST only" : "GET only"};
+        return route->handler(request);
+    }
     const auto document = m_documents.constFind(path);
     if (document == m_documents.cend())
         return {Status::NotFound, "text/plain", "not found"};

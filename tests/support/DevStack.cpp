@@ -127,8 +127,23 @@ int DevStack::waitForExit(int timeoutMs) {
 }
 
 DevStack::Reply DevStack::get(const QString& pathAndQuery, int timeoutMs) const {
+    return get(pathAndQuery, Headers{}, timeoutMs);
+}
+
+DevStack::Reply DevStack::get(const QString& pathAndQuery, const Headers& headers,
+                              int timeoutMs) const {
     QNetworkAccessManager network;
-    return waitFor(network.get(QNetworkRequest(m_web.resolved(QUrl(pathAndQuery)))), timeoutMs);
+    QNetworkRequest request(m_web.resolved(QUrl(pathAndQuery)));
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    return waitFor(network.get(request), timeoutMs);
+}
+
+DevStack::Reply DevStack::postForm(const QString& path, const Fields& fields, int timeoutMs) const {
+    QByteArrayList pairs;
+    for (const auto& [name, value] : fields)
+        pairs << QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    return post(path, pairs.join('&'), timeoutMs);
 }
 
 DevStack::Reply DevStack::post(const QString& path, const QByteArray& form, int timeoutMs) const {
@@ -139,10 +154,7 @@ DevStack::Reply DevStack::post(const QString& path, const QByteArray& form, int 
 }
 
 bool DevStack::control(const Fields& fields, int timeoutMs) const {
-    QByteArrayList pairs;
-    for (const auto& [name, value] : fields)
-        pairs << QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-    return post("_control", pairs.join('&'), timeoutMs).status == 200;
+    return postForm("_control", fields, timeoutMs).status == 200;
 }
 
 QJsonObject DevStack::stats(int timeoutMs) const {

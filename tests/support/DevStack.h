@@ -27,6 +27,7 @@ public:
         QString error; // empty when an answer came
     };
     using Fields = QList<QPair<QString, QString>>;
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     // extraArguments are added to the command line, e.g. "--no-media",
     // "--config-override", "needsUpdate=1".
@@ -53,6 +54,10 @@ public:
 
     // GET of a path (and query) relative to webUrl().
     Reply get(const QString& pathAndQuery, int timeoutMs = 10000) const;
+    // The same with extra request headers, e.g. {"Accept-Language", "it-IT"}.
+    Reply get(const QString& pathAndQuery, const Headers& headers, int timeoutMs = 10000) const;
+    // POST of the fields, form-encoded in order, to a path relative to webUrl().
+    Reply postForm(const QString& path, const Fields& fields, int timeoutMs = 10000) const;
     // POST /_control with the fields in order: fail=PATH, drop=PATH,
     // body=PATH + text=TEXT, clear=PATH, reset=. True when the host accepted them.
     bool control(const Fields& fields, int timeoutMs = 10000) const;
