@@ -41,9 +41,9 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
         "config-override", "Serve VALUE for KEY in chat02.xml (repeatable).", "KEY=VALUE");
     const QCommandLineOption seedOption(
         "seed-account",
-        "Create or overwrite an account (repeatable). FLAGS: comma list of safecam, shieldcam, "
-        "banned, likes=N, pic=URL.",
-        "EMAIL:PASSWORD:NAME:GENDER[:FLAGS]");
+        "Create or overwrite an account, EMAIL:PASSWORD:NAME:GENDER[:FLAGS] with FLAGS a comma "
+        "list of safecam, shieldcam, banned, likes=N, pic=URL (repeatable).",
+        "ACCOUNT");
     QStringList codes;
     for (const auto& country : CountryEndpoint::table())
         codes << QString::fromLatin1(country.code);

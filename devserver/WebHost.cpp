@@ -8,13 +8,16 @@
 #include <QTcpSocket>
 
 namespace {
-QString describe(const QHttpServerRequest& request) {
+// Handlers' requests are logged without their query: a form sent the wrong
+// way (GET login.php?user_password=...) must not put a password in the log.
+QString describe(const QHttpServerRequest& request, bool withQuery) {
     const QByteArray method = request.method() == QHttpServerRequest::Method::Post  ? "POST"
                               : request.method() == QHttpServerRequest::Method::Get ? "GET"
                                                                                     : "other";
     return QStringLiteral("%1 %2").arg(
         QString::fromLatin1(method),
-        request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+        request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority |
+                               (withQuery ? QUrl::None : QUrl::RemoveQuery)));
 }
 } // namespace
 
@@ -75,7 +78,7 @@ bool WebHost::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
     const ControlState::Behaviour behaviour = m_control.behaviour(path);
     switch (behaviour.action) {
     case ControlState::Action::Drop:
-        qInfo().noquote() << describe(request) << "-> dropped";
+        qInfo().noquote() << describe(request, !m_routes.contains(path)) << "-> dropped";
         socket->abort();
         return true;
     case ControlState::Action::Fail:
@@ -134,7 +137,8 @@ WebHost::Reply WebHost::serve(const QHttpServerRequest& request, const QString& 
 }
 
 void WebHost::respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply) {
-    qInfo().noquote() << describe(request) << "->" << int(reply.status) << reply.body.size()
-                      << "bytes";
+    const bool withQuery = !m_routes.contains(ControlState::normalisedPath(request.url().path()));
+    qInfo().noquote() << describe(request, withQuery) << "->" << int(reply.status)
+                      << reply.body.size() << "bytes";
     makeResponder(request, socket).write(reply.body, reply.contentType, reply.status);
 }
