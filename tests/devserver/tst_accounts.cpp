@@ -2,8 +2,6 @@
 
 #include "BuildSettings.h"
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
@@ -59,18 +57,6 @@ Variables refused(const QString& error) {
     return {{"login", "0"}, {"error", error}};
 }
 
-QList<QJsonObject> readOutbox(const QString& dataDir) {
-    QFile file(dataDir + "/outbox.jsonl");
-    QList<QJsonObject> mails;
-    if (!file.open(QIODevice::ReadOnly))
-        return mails;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.isEmpty())
-            mails << QJsonDocument::fromJson(line).object();
-    }
-    return mails;
-}
-
 QStringList seedArguments(const QStringList& accounts) {
     QStringList arguments;
     for (const QString& account : accounts)
@@ -102,7 +88,7 @@ class TestAccounts : public QObject {
         return reply.status == 200 ? decode(reply.body)
                                    : Variables{{"status", QString::number(reply.status)}};
     }
-    QList<QJsonObject> outbox() const { return readOutbox(m_dataDir.path()); }
+    QList<QJsonObject> outbox() const { return DevStack::outbox(m_dataDir.path()); }
 
 private slots:
     void initTestCase() {
@@ -316,7 +302,7 @@ private slots:
                                                 {"user_email", "kept@brizzolan.test"},
                                                 {"user_lang", "en"}});
             QCOMPARE(reply.body, QByteArray("SUCCESS"));
-            mailed = readOutbox(dataDir.path()).last().value("password").toString();
+            mailed = DevStack::outbox(dataDir.path()).last().value("password").toString();
             QVERIFY(first.stop());
         }
         DevStack second(base +

@@ -1,6 +1,8 @@
 #include "DevStack.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -160,4 +162,16 @@ bool DevStack::control(const Fields& fields, int timeoutMs) const {
 QJsonObject DevStack::stats(int timeoutMs) const {
     const Reply reply = get("_stats", timeoutMs);
     return QJsonDocument::fromJson(reply.body).object();
+}
+
+QList<QJsonObject> DevStack::outbox(const QString& dataDir) {
+    QList<QJsonObject> mails;
+    QFile file(QDir(dataDir).filePath("outbox.jsonl"));
+    if (!file.open(QIODevice::ReadOnly))
+        return mails;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            mails << QJsonDocument::fromJson(line).object();
+    }
+    return mails;
 }

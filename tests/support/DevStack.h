@@ -65,6 +65,11 @@ public:
     // GET /_stats: path (without leading slash) -> number of requests.
     QJsonObject stats(int timeoutMs = 10000) const;
 
+    // The mails the web host has "sent", oldest first, read from
+    // outbox.jsonl in the folder given to --data-dir: objects with "to",
+    // "subject", "body" and "password" (the generated one the body states).
+    static QList<QJsonObject> outbox(const QString& dataDir);
+
 private:
     Reply post(const QString& path, const QByteArray& form, int timeoutMs) const;
 
