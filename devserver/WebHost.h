@@ -16,7 +16,8 @@
 class QTcpServer;
 
 // The dev web host: the configuration documents the client fetches at
-// start-up, plus two loopback-only endpoints for tests: POST /_control
+// start-up, the handlers other classes add (AccountEndpoints,
+// CountryEndpoint), plus two loopback-only endpoints for tests: POST /_control
 // changes how a path answers (see ControlState) and GET /_stats counts the
 // requests per path.
 class WebHost : public QAbstractHttpServer {
