@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "ChatConfig.h"
+#include "CountryEndpoint.h"
 
 #include <QCommandLineParser>
 
@@ -38,8 +39,24 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
     const QCommandLineOption noMediaOption("no-media", "Do not start the media server.");
     const QCommandLineOption overrideOption(
         "config-override", "Serve VALUE for KEY in chat02.xml (repeatable).", "KEY=VALUE");
+    const QCommandLineOption seedOption(
+        "seed-account",
+        "Create or overwrite an account, EMAIL:PASSWORD:NAME:GENDER[:FLAGS] with FLAGS a comma "
+        "list of safecam, shieldcam, banned, likes=N, pic=URL (repeatable).",
+        "ACCOUNT");
+    QStringList codes;
+    for (const auto& country : CountryEndpoint::table())
+        codes << QString::fromLatin1(country.code);
+    const QCommandLineOption countryOption(
+        "country",
+        "country.php answers this country whatever the request says; one of " +
+            codes.join(QLatin1String(", ")) + ".",
+        "CODE");
+    const QCommandLineOption countryNameOption(
+        "country-name", "country.php answers TEXT as the name, e.g. an over-long one.", "TEXT");
     parser.addOptions({help, webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
-                       sentinelOption, noMediaOption, overrideOption});
+                       sentinelOption, noMediaOption, overrideOption, seedOption, countryOption,
+                       countryNameOption});
 
     if (!parser.parse(arguments))
         return {Outcome::Error, parser.errorText()};
@@ -70,5 +87,20 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
                         .arg(ChatConfig::keys().join(QLatin1String(", ")))};
         configOverrides.append({key, item.mid(eq + 1)});
     }
+
+    for (const QString& item : parser.values(seedOption)) {
+        QString error;
+        const auto seed = AccountSeed::parse(item, &error);
+        if (!seed)
+            return {Outcome::Error, "--seed-account " + error};
+        seedAccounts.append(*seed);
+    }
+
+    country = parser.value(countryOption);
+    if (!country.isEmpty() && !CountryEndpoint::byCode(country))
+        return {Outcome::Error,
+                QStringLiteral("--country needs one of: %1").arg(codes.join(QLatin1String(", ")))};
+    if (parser.isSet(countryNameOption))
+        countryName = parser.value(countryNameOption);
     return {Outcome::Run, {}};
 }

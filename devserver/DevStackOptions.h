@@ -1,9 +1,13 @@
 #pragma once
 
+#include "AccountSeed.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The command line of brizzolan-devstack. Every port defaults to 0, which
 // lets the system choose a free one, as tests need.
@@ -15,6 +19,9 @@ struct DevStackOptions {
     QString sentinel;
     bool media = true;
     QList<QPair<QString, QString>> configOverrides;
+    QList<AccountSeed> seedAccounts;
+    QString country;                    // empty: from the request's Accept-Language
+    std::optional<QString> countryName; // replaces the table's name
 
     enum class Outcome { Run, Help, Error };
     struct Parsed {

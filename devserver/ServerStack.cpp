@@ -1,6 +1,8 @@
 #include "ServerStack.h"
 
+#include "AccountEndpoints.h"
 #include "ChatConfig.h"
+#include "CountryEndpoint.h"
 #include "MediaServer.h"
 #include "WebHost.h"
 
@@ -25,6 +27,8 @@ void ServerStack::start() {
         return;
     }
     m_addresses.web = StackAddresses::httpBase(m_webHost->port());
+    if (!installAccountEndpoints())
+        return;
 
     if (const auto port = startMessagingServer())
         m_addresses.messaging = StackAddresses::rtmpBase(*port);
@@ -63,6 +67,22 @@ bool ServerStack::prepareDataDir() {
         }
     }
     qInfo().noquote() << "data folder:" << m_dataDir;
+    return true;
+}
+
+bool ServerStack::installAccountEndpoints() {
+    const auto accounts = std::make_shared<AccountEndpoints>(m_dataDir);
+    QString error = accounts->open();
+    for (const AccountSeed& seed : m_options.seedAccounts) {
+        if (error.isEmpty())
+            error = accounts->seed(seed);
+    }
+    if (!error.isEmpty()) {
+        emit failed(error);
+        return false;
+    }
+    accounts->install(*m_webHost);
+    CountryEndpoint(m_options.country, m_options.countryName).install(*m_webHost);
     return true;
 }
 

@@ -33,6 +33,8 @@ signals:
 
 private:
     bool prepareDataDir();
+    // Accounts and country lookup of the web host; false after emitting failed.
+    bool installAccountEndpoints();
     std::optional<quint16> startMessagingServer();
     void finishStart();
 

@@ -8,13 +8,16 @@
 #include <QTcpSocket>
 
 namespace {
-QString describe(const QHttpServerRequest& request) {
+// Handlers' requests are logged without their query: a form sent the wrong
+// way (GET login.php?user_password=...) must not put a password in the log.
+QString describe(const QHttpServerRequest& request, bool withQuery) {
     const QByteArray method = request.method() == QHttpServerRequest::Method::Post  ? "POST"
                               : request.method() == QHttpServerRequest::Method::Get ? "GET"
                                                                                     : "other";
     return QStringLiteral("%1 %2").arg(
         QString::fromLatin1(method),
-        request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+        request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority |
+                               (withQuery ? QUrl::None : QUrl::RemoveQuery)));
 }
 } // namespace
 
@@ -55,6 +58,11 @@ void WebHost::setChatConfig(const ChatConfig& config) {
     m_chatConfig = config;
 }
 
+void WebHost::addHandler(const QString& path, Method method, const QByteArray& contentType,
+                         Handler handler) {
+    m_routes.insert(ControlState::normalisedPath(path), {method, contentType, std::move(handler)});
+}
+
 bool WebHost::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     const QString path = ControlState::normalisedPath(request.url().path());
     if (path == QLatin1String("_control")) {
@@ -70,14 +78,16 @@ bool WebHost::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
     const ControlState::Behaviour behaviour = m_control.behaviour(path);
     switch (behaviour.action) {
     case ControlState::Action::Drop:
-        qInfo().noquote() << describe(request) << "-> dropped";
+        qInfo().noquote() << describe(request, !m_routes.contains(path)) << "-> dropped";
         socket->abort();
         return true;
     case ControlState::Action::Fail:
         respond(request, socket, {Status::InternalServerError, "text/plain", "failing on request"});
         return true;
     case ControlState::Action::Replace: {
-        Reply reply = serve(request, path);
+        const auto route = m_routes.constFind(path);
+        Reply reply = route == m_routes.cend() ? serve(request, path)
+                                               : Reply{Status::Ok, route->contentType, {}};
         reply.status = Status::Ok;
         reply.body = behaviour.body;
         respond(request, socket, reply);
@@ -112,6 +122,12 @@ WebHost::Reply WebHost::stats() const {
 }
 
 WebHost::Reply WebHost::serve(const QHttpServerRequest& request, const QString& path) {
+    if (const auto route = m_routes.constFind(path); route != m_routes.cend()) {
+        if (request.method() != route->method)
+            return {Status::MethodNotAllowed, "text/plain",
+                    route->method == Method::Post ? "POST only" : "GET only"};
+        return route->handler(request);
+    }
     const auto document = m_documents.constFind(path);
     if (document == m_documents.cend())
         return {Status::NotFound, "text/plain", "not found"};
@@ -121,7 +137,8 @@ WebHost::Reply WebHost::serve(const QHttpServerRequest& request, const QString& 
 }
 
 void WebHost::respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply) {
-    qInfo().noquote() << describe(request) << "->" << int(reply.status) << reply.body.size()
-                      << "bytes";
+    const bool withQuery = !m_routes.contains(ControlState::normalisedPath(request.url().path()));
+    qInfo().noquote() << describe(request, withQuery) << "->" << int(reply.status)
+                      << reply.body.size() << "bytes";
     makeResponder(request, socket).write(reply.body, reply.contentType, reply.status);
 }

@@ -6,6 +6,7 @@
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
+#include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QString>
 
@@ -15,7 +16,8 @@
 class QTcpServer;
 
 // The dev web host: the configuration documents the client fetches at
-// start-up, plus two loopback-only endpoints for tests: POST /_control
+// start-up, the handlers other classes add (AccountEndpoints,
+// CountryEndpoint), plus two loopback-only endpoints for tests: POST /_control
 // changes how a path answers (see ControlState) and GET /_stats counts the
 // requests per path.
 class WebHost : public QAbstractHttpServer {
@@ -31,18 +33,31 @@ public:
     // chat02.xml is answered with 503 until the stack knows all its addresses.
     void setChatConfig(const ChatConfig& config);
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
-private:
     using Status = QHttpServerResponder::StatusCode;
+    using Method = QHttpServerRequest::Method;
     struct Reply {
         Status status = Status::Ok;
         QByteArray contentType = "text/plain";
         QByteArray body;
     };
+    using Handler = std::function<Reply(const QHttpServerRequest&)>;
+    // Answers path with handler for one method, 405 for the others. The
+    // content type is given here so that a replaced body (see ControlState)
+    // keeps it without running the handler and its side effects.
+    void addHandler(const QString& path, Method method, const QByteArray& contentType,
+                    Handler handler);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
     using Document = std::function<Reply()>;
+    struct Route {
+        Method method;
+        QByteArray contentType;
+        Handler handler;
+    };
 
     Reply control(const QHttpServerRequest& request);
     Reply stats() const;
@@ -51,6 +66,7 @@ private:
 
     QTcpServer* m_listener = nullptr;
     QHash<QString, Document> m_documents;
+    QHash<QString, Route> m_routes;
     std::optional<ChatConfig> m_chatConfig;
     ControlState m_control;
 };

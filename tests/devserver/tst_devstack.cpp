@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -123,6 +124,18 @@ private slots:
         QVERIFY(probed);
         QCOMPARE(player.exitCode(), 0);
         QCOMPARE(player.readAllStandardOutput().trimmed(), QByteArray("h264"));
+    }
+
+    void stackEndsWhenNginxDies() {
+        DevStack stack;
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        const QString pid = QString::number(stack.processId());
+        QFile children("/proc/" + pid + "/task/" + pid + "/children");
+        QVERIFY(children.open(QIODevice::ReadOnly));
+        const QByteArrayList childPids = children.readAll().trimmed().split(' ');
+        QCOMPARE(childPids.size(), 1);
+        QVERIFY(::kill(pid_t(childPids.constFirst().toLongLong()), SIGKILL) == 0);
+        QCOMPARE(stack.waitForExit(), 1);
     }
 
     void signalStopsTheStackAndNginx_data() {

@@ -1,6 +1,8 @@
 #include "DevStack.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -120,9 +122,30 @@ bool DevStack::stop(int signalNumber, int timeoutMs) {
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+int DevStack::waitForExit(int timeoutMs) {
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
+        return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
 DevStack::Reply DevStack::get(const QString& pathAndQuery, int timeoutMs) const {
+    return get(pathAndQuery, Headers{}, timeoutMs);
+}
+
+DevStack::Reply DevStack::get(const QString& pathAndQuery, const Headers& headers,
+                              int timeoutMs) const {
     QNetworkAccessManager network;
-    return waitFor(network.get(QNetworkRequest(m_web.resolved(QUrl(pathAndQuery)))), timeoutMs);
+    QNetworkRequest request(m_web.resolved(QUrl(pathAndQuery)));
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    return waitFor(network.get(request), timeoutMs);
+}
+
+DevStack::Reply DevStack::postForm(const QString& path, const Fields& fields, int timeoutMs) const {
+    QByteArrayList pairs;
+    for (const auto& [name, value] : fields)
+        pairs << QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    return post(path, pairs.join('&'), timeoutMs);
 }
 
 DevStack::Reply DevStack::post(const QString& path, const QByteArray& form, int timeoutMs) const {
@@ -133,13 +156,22 @@ DevStack::Reply DevStack::post(const QString& path, const QByteArray& form, int 
 }
 
 bool DevStack::control(const Fields& fields, int timeoutMs) const {
-    QByteArrayList pairs;
-    for (const auto& [name, value] : fields)
-        pairs << QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-    return post("_control", pairs.join('&'), timeoutMs).status == 200;
+    return postForm("_control", fields, timeoutMs).status == 200;
 }
 
 QJsonObject DevStack::stats(int timeoutMs) const {
     const Reply reply = get("_stats", timeoutMs);
     return QJsonDocument::fromJson(reply.body).object();
+}
+
+QList<QJsonObject> DevStack::outbox(const QString& dataDir) {
+    QList<QJsonObject> mails;
+    QFile file(QDir(dataDir).filePath("outbox.jsonl"));
+    if (!file.open(QIODevice::ReadOnly))
+        return mails;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            mails << QJsonDocument::fromJson(line).object();
+    }
+    return mails;
 }

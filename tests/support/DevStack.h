@@ -27,6 +27,7 @@ public:
         QString error; // empty when an answer came
     };
     using Fields = QList<QPair<QString, QString>>;
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     // extraArguments are added to the command line, e.g. "--no-media",
     // "--config-override", "needsUpdate=1".
@@ -41,6 +42,9 @@ public:
     bool start(int timeoutMs = 20000);
     // Sends the signal and waits; true when the stack exited with code 0.
     bool stop(int signalNumber = SIGTERM, int timeoutMs = 20000);
+    // Waits for the stack to end by itself; its exit code, or -1 for a crash or timeout.
+    int waitForExit(int timeoutMs = 20000);
+    qint64 processId() const { return m_process.processId(); }
     QString errorString() const { return m_error; }
 
     // Addresses from the READY line; empty when that server is not running.
@@ -50,12 +54,21 @@ public:
 
     // GET of a path (and query) relative to webUrl().
     Reply get(const QString& pathAndQuery, int timeoutMs = 10000) const;
+    // The same with extra request headers, e.g. {"Accept-Language", "it-IT"}.
+    Reply get(const QString& pathAndQuery, const Headers& headers, int timeoutMs = 10000) const;
+    // POST of the fields, form-encoded in order, to a path relative to webUrl().
+    Reply postForm(const QString& path, const Fields& fields, int timeoutMs = 10000) const;
     // POST /_control with the fields in order: fail=PATH, drop=PATH,
     // body=PATH + text=TEXT, clear=PATH, reset=. True when the host accepted them.
     bool control(const Fields& fields, int timeoutMs = 10000) const;
     bool reset() const { return control({{"reset", {}}}); }
     // GET /_stats: path (without leading slash) -> number of requests.
     QJsonObject stats(int timeoutMs = 10000) const;
+
+    // The mails the web host has "sent", oldest first, read from
+    // outbox.jsonl in the folder given to --data-dir: objects with "to",
+    // "subject", "body" and "password" (the generated one the body states).
+    static QList<QJsonObject> outbox(const QString& dataDir);
 
 private:
     Reply post(const QString& path, const QByteArray& form, int timeoutMs) const;

@@ -1,0 +1,187 @@
+#include "AccountEndpoints.h"
+
+#include "AccountRules.h"
+#include "BuildSettings.h"
+#include "ControlState.h"
+#include "Passwords.h"
+
+#include <QByteArrayList>
+#include <QDir>
+#include <QUrl>
+
+namespace {
+using Status = WebHost::Status;
+
+// The answer the client decodes as URL-encoded variables. Spaces become
+// %20, never "+", so a decoder that does not know the form convention
+// reads the same text.
+QByteArray variables(const QList<QPair<const char*, QString>>& pairs) {
+    QByteArrayList parts;
+    for (const auto& [name, value] : pairs)
+        parts << QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
+    return parts.join('&');
+}
+
+QString flag(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+WebHost::Reply text(const QString& body, Status status = Status::Ok) {
+    return {status, "text/plain", body.toUtf8()};
+}
+
+WebHost::Reply storeFailure(const QString& what, const QString& error) {
+    qWarning().noquote() << what << "failed:" << error;
+    return text(QStringLiteral("The server could not do this now, try again later"),
+                Status::InternalServerError);
+}
+} // namespace
+
+AccountEndpoints::AccountEndpoints(const QString& dataDir)
+    : m_dataDir(dataDir)
+    , m_outbox(dataDir) {}
+
+QString AccountEndpoints::open() {
+    if (!Passwords::initialise())
+        return QStringLiteral("libsodium cannot start");
+    return m_store.open(QDir(m_dataDir).filePath("accounts.sqlite"));
+}
+
+QString AccountEndpoints::seed(const AccountSeed& seed) {
+    const QByteArray hash = Passwords::hash(seed.password);
+    if (hash.isEmpty())
+        return QStringLiteral("cannot hash the password of %1").arg(seed.account.email);
+    const QString error = m_store.put(seed.account, hash);
+    if (!error.isEmpty())
+        return QStringLiteral("cannot seed %1: %2").arg(seed.account.email, error);
+    qInfo().noquote() << "seeded account" << seed.account.name << seed.account.email;
+    return {};
+}
+
+void AccountEndpoints::install(WebHost& host) {
+    const auto self = shared_from_this();
+    const auto add = [&](const char* path,
+                         WebHost::Reply (AccountEndpoints::*handler)(const Form&)) {
+        host.addHandler(path, WebHost::Method::Post, "text/plain",
+                        [self, handler](const QHttpServerRequest& request) {
+                            return (self.get()->*handler)(readForm(request));
+                        });
+    };
+    add("login.php", &AccountEndpoints::login);
+    add("register.php", &AccountEndpoints::registerAccount);
+    add("reset.php", &AccountEndpoints::reset);
+}
+
+AccountEndpoints::Form AccountEndpoints::readForm(const QHttpServerRequest& request) {
+    // A repeated field keeps its first value.
+    Form form;
+    for (const auto& [name, value] : ControlState::parseForm(request.body())) {
+        if (!form.contains(name))
+            form.insert(name, QString::fromUtf8(value));
+    }
+    return form;
+}
+
+WebHost::Reply AccountEndpoints::login(const Form& form) {
+    const QString email = form.value("user_email");
+    const QByteArray password = form.value("user_password").toUtf8();
+    const auto refuse = [](const QString& error) {
+        return WebHost::Reply{Status::Ok, "text/plain",
+                              variables({{"login", "0"}, {"error", error}})};
+    };
+    if (email.isEmpty() || password.isEmpty())
+        return refuse(QStringLiteral("Enter your e-mail address and password"));
+
+    QString error;
+    const auto found = m_store.find(email, &error);
+    if (!error.isEmpty())
+        return storeFailure("login", error);
+    if (!found)
+        return refuse(QStringLiteral("No account uses this e-mail address"));
+    if (!Passwords::matches(found->passwordHash, password))
+        return refuse(QStringLiteral("wrongpassword"));
+    const Account& a = found->account;
+    if (a.banned)
+        return refuse(QStringLiteral("Banned Account"));
+
+    qInfo().noquote() << "login of" << a.name;
+    return {Status::Ok, "text/plain",
+            variables({{"login", "1"},
+                       {"UserName", a.name},
+                       {"gender", a.gender},
+                       {"picurl", a.picUrl},
+                       {"likes", QString::number(a.likes)},
+                       {"safecam", flag(a.safeCam)},
+                       {"shieldcam", flag(a.shieldCam)}})};
+}
+
+WebHost::Reply AccountEndpoints::registerAccount(const Form& form) {
+    Account account;
+    account.name = form.value("user_name");
+    account.gender = form.value("user_gender");
+    account.email = form.value("user_email");
+    account.lang = form.value("user_lang").left(8);
+    account.picUrl = QString::fromUtf8(BuildSettings::guestPicUrl);
+
+    for (const QString& problem :
+         {AccountRules::nameProblem(account.name), AccountRules::emailProblem(account.email),
+          AccountRules::genderProblem(account.gender)}) {
+        if (!problem.isEmpty())
+            return text(problem);
+    }
+
+    const QByteArray password = Passwords::generate();
+    const QByteArray hash = Passwords::hash(password);
+    if (hash.isEmpty())
+        return storeFailure("register", "hashing");
+    QString error;
+    switch (m_store.add(account, hash, &error)) {
+    case AccountStore::Added::NameTaken:
+        return text(QStringLiteral("The name %1 is taken, choose another").arg(account.name));
+    case AccountStore::Added::EmailTaken:
+        return text(QStringLiteral("An account with this e-mail address exists; reset its password "
+                                   "to get a new one"));
+    case AccountStore::Added::Failed:
+        return storeFailure("register", error);
+    case AccountStore::Added::Ok:
+        break;
+    }
+    error = mailPassword(account, password, QStringLiteral("Your Brizzolan password"),
+                         QStringLiteral("welcome to Brizzolan."));
+    if (!error.isEmpty())
+        return storeFailure("register mail", error);
+    qInfo().noquote() << "registered" << account.name << account.email;
+    return text(QStringLiteral("SUCCESS"));
+}
+
+WebHost::Reply AccountEndpoints::reset(const Form& form) {
+    const QString email = form.value("user_email");
+    if (email.isEmpty())
+        return text(QStringLiteral("fail"));
+    QString error;
+    const auto found = m_store.find(email, &error);
+    if (!error.isEmpty())
+        return storeFailure("reset", error);
+    if (!found)
+        return text(QStringLiteral("fail"));
+
+    const QByteArray password = Passwords::generate();
+    const QByteArray hash = Passwords::hash(password);
+    if (hash.isEmpty())
+        return storeFailure("reset", "hashing");
+    if (!m_store.setPasswordHash(found->account.email, hash, &error))
+        return storeFailure("reset", error);
+    error = mailPassword(found->account, password, QStringLiteral("Your new Brizzolan password"),
+                         QStringLiteral("your password has been reset."));
+    if (!error.isEmpty())
+        return storeFailure("reset mail", error);
+    return text(QStringLiteral("OK"));
+}
+
+QString AccountEndpoints::mailPassword(const Account& account, const QByteArray& password,
+                                       const QString& subject, const QString& greeting) {
+    const QString body = QStringLiteral("Hello %1,\n\n%2 Sign in with this e-mail address and the "
+                                        "password\n\n    %3\n")
+                             .arg(account.name, greeting, QString::fromLatin1(password));
+    return m_outbox.send(account.email, subject, body, password);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "AccountSeed.h"
+#include "AccountStore.h"
+#include "Outbox.h"
+#include "WebHost.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+// login.php, register.php and reset.php under the web root (the client's
+// regPHP). Registration and reset never show a password in the answer: a
+// generated one goes to the outbox, as a real host would mail it.
+//
+// login.php      POST user_email, user_password, user_lang
+//   success      login=1&UserName=..&gender=..&picurl=..&likes=N&safecam=true|false
+//                &shieldcam=true|false (values percent-encoded)
+//   failure      login=0&error=wrongpassword | Banned Account | a message
+//                (a banned account is told so only with the right password)
+// register.php   POST user_name, user_gender, user_email, user_lang
+//                -> "SUCCESS" or a message
+// reset.php      POST user_email, user_lang -> "fail" (no such account) or "OK"
+class AccountEndpoints : public std::enable_shared_from_this<AccountEndpoints> {
+public:
+    explicit AccountEndpoints(const QString& dataDir);
+
+    // Opens the database in the data folder. Returns an error message, empty on success.
+    QString open();
+    // Returns an error message, empty on success.
+    QString seed(const AccountSeed& seed);
+    // The handlers keep this object alive as long as the host.
+    void install(WebHost& host);
+
+private:
+    using Form = QHash<QString, QString>;
+    static Form readForm(const QHttpServerRequest& request);
+
+    WebHost::Reply login(const Form& form);
+    WebHost::Reply registerAccount(const Form& form);
+    WebHost::Reply reset(const Form& form);
+    QString mailPassword(const Account& account, const QByteArray& password, const QString& subject,
+                         const QString& greeting);
+
+    QString m_dataDir;
+    AccountStore m_store;
+    Outbox m_outbox;
+};

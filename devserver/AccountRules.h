@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// What the web host accepts for a new account, the same whether it comes
+// from register.php or from --seed-account. Each returns a message for the
+// user, empty when the value is acceptable.
+namespace AccountRules {
+// "@" and then 5 to 15 of the characters the client's register panel lets
+// the user type.
+QString nameProblem(const QString& name);
+QString genderProblem(const QString& gender);
+// Deliberately looser than the client's own check: one "@", no white
+// space, a dot in the domain.
+QString emailProblem(const QString& email);
+} // namespace AccountRules
