@@ -1,0 +1,453 @@
+#include "Amf0.h"
+
+#include "Amf3.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace rtmp {
+
+namespace {
+enum Marker : quint8 {
+    Number = 0x00,
+    Boolean = 0x01,
+    String = 0x02,
+    Object = 0x03,
+    MovieClip = 0x04,
+    Null = 0x05,
+    Undefined = 0x06,
+    Reference = 0x07,
+    EcmaArray = 0x08,
+    ObjectEnd = 0x09,
+    StrictArray = 0x0A,
+    Date = 0x0B,
+    LongString = 0x0C,
+    Unsupported = 0x0D,
+    RecordSet = 0x0E,
+    XmlDocument = 0x0F,
+    TypedObject = 0x10,
+    Amf3Switch = 0x11,
+};
+
+constexpr qsizetype maxShortString = 0xFFFF;
+} // namespace
+
+Amf0Reader::Amf0Reader(const char* data, qsizetype size)
+    : m_data(data)
+    , m_size(size) {}
+
+Amf0Reader::Amf0Reader(const QByteArray& data)
+    : Amf0Reader(data.constData(), data.size()) {}
+
+std::optional<AmfValue> Amf0Reader::read() {
+    return readValue(0);
+}
+
+std::nullopt_t Amf0Reader::fail(const QString& message) {
+    if (m_error.isEmpty()) {
+        m_error = QStringLiteral("AMF0 at byte %1: %2").arg(m_pos).arg(message);
+    }
+    return std::nullopt;
+}
+
+void Amf0Reader::skip(qsizetype count) {
+    m_pos = qMin(m_size, m_pos + qMax<qsizetype>(0, count));
+}
+
+std::optional<quint8> Amf0Reader::readU8() {
+    if (m_pos >= m_size) {
+        return fail(QStringLiteral("truncated byte"));
+    }
+    return quint8(m_data[m_pos++]);
+}
+
+std::optional<quint32> Amf0Reader::readU32() {
+    if (remaining() < 4) {
+        return fail(QStringLiteral("truncated integer"));
+    }
+    const quint32 value = qFromBigEndian<quint32>(m_data + m_pos);
+    m_pos += 4;
+    return value;
+}
+
+std::optional<double> Amf0Reader::readDouble() {
+    if (remaining() < 8) {
+        return fail(QStringLiteral("truncated number"));
+    }
+    const quint64 bits = qFromBigEndian<quint64>(m_data + m_pos);
+    m_pos += 8;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::optional<QString> Amf0Reader::readUtf8(qsizetype length) {
+    if (length > remaining()) {
+        return fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
+    }
+    const QString text = QString::fromUtf8(m_data + m_pos, length);
+    m_pos += length;
+    return text;
+}
+
+std::optional<QString> Amf0Reader::readShortString() {
+    if (remaining() < 2) {
+        return fail(QStringLiteral("truncated string length"));
+    }
+    const quint16 length = qFromBigEndian<quint16>(m_data + m_pos);
+    m_pos += 2;
+    return readUtf8(length);
+}
+
+qsizetype Amf0Reader::reserveEntry() {
+    m_references.append(TableEntry{});
+    return m_references.size() - 1;
+}
+
+std::optional<QList<AmfMember>> Amf0Reader::readMembers(int depth) {
+    QList<AmfMember> members;
+    while (true) {
+        const auto name = readShortString();
+        if (!name) {
+            return std::nullopt;
+        }
+        if (name->isEmpty() && m_pos < m_size && quint8(m_data[m_pos]) == ObjectEnd) {
+            ++m_pos;
+            return members;
+        }
+        auto value = readValue(depth + 1);
+        if (!value) {
+            return std::nullopt;
+        }
+        members.append({*name, std::move(*value)});
+    }
+}
+
+std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
+    // The count is only a hint, and writers disagree on it, so the members
+    // are read up to the object end marker whatever it says.
+    if (!readU32()) {
+        return std::nullopt;
+    }
+    const qsizetype entry = reserveEntry();
+    auto members = readMembers(depth);
+    if (!members) {
+        return std::nullopt;
+    }
+    AmfArray array;
+    array.ecma = true;
+    for (auto& member : *members) {
+        if (array.associative.isEmpty() && member.first == QString::number(array.dense.size())) {
+            array.dense.append(std::move(member.second));
+        } else {
+            array.associative.append(std::move(member));
+        }
+    }
+    AmfValue value(std::move(array));
+    m_references[entry] = {value, true};
+    return value;
+}
+
+std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
+    const auto count = readU32();
+    if (!count) {
+        return std::nullopt;
+    }
+    // Every element takes at least one byte, which bounds the allocation.
+    if (qint64(*count) > remaining()) {
+        return fail(QStringLiteral("array count %1 exceeds the remaining bytes").arg(*count));
+    }
+    const qsizetype entry = reserveEntry();
+    AmfArray array;
+    array.dense.reserve(*count);
+    for (quint32 i = 0; i < *count; ++i) {
+        auto value = readValue(depth + 1);
+        if (!value) {
+            return std::nullopt;
+        }
+        array.dense.append(std::move(*value));
+    }
+    AmfValue value(std::move(array));
+    m_references[entry] = {value, true};
+    return value;
+}
+
+std::optional<AmfValue> Amf0Reader::readAmf3() {
+    // AMF3 cannot switch back to AMF0, so its own depth bound keeps the
+    // total nesting bounded.
+    Amf3Reader reader(m_data + m_pos, m_size - m_pos);
+    auto value = reader.read();
+    if (!value) {
+        return fail(reader.error());
+    }
+    m_pos += reader.position();
+    return value;
+}
+
+std::optional<AmfValue> Amf0Reader::readValue(int depth) {
+    if (depth > maxDepth) {
+        return fail(QStringLiteral("nesting deeper than %1").arg(maxDepth));
+    }
+    const auto marker = readU8();
+    if (!marker) {
+        return fail(QStringLiteral("truncated value"));
+    }
+    switch (*marker) {
+    case Number: {
+        const auto number = readDouble();
+        return number ? std::optional<AmfValue>(AmfValue(*number)) : std::nullopt;
+    }
+    case Boolean: {
+        const auto byte = readU8();
+        return byte ? std::optional<AmfValue>(AmfValue(*byte != 0)) : std::nullopt;
+    }
+    case String: {
+        const auto text = readShortString();
+        return text ? std::optional<AmfValue>(AmfValue(*text)) : std::nullopt;
+    }
+    case LongString:
+    case XmlDocument: {
+        const auto length = readU32();
+        if (!length) {
+            return std::nullopt;
+        }
+        const auto text = readUtf8(qsizetype(*length));
+        if (!text) {
+            return std::nullopt;
+        }
+        return *marker == XmlDocument ? AmfValue::xml(*text) : AmfValue(*text);
+    }
+    case Object:
+    case TypedObject: {
+        AmfObject object;
+        if (*marker == TypedObject) {
+            const auto className = readShortString();
+            if (!className) {
+                return std::nullopt;
+            }
+            object.className = *className;
+        }
+        const qsizetype entry = reserveEntry();
+        auto members = readMembers(depth);
+        if (!members) {
+            return std::nullopt;
+        }
+        object.members = std::move(*members);
+        AmfValue value(std::move(object));
+        m_references[entry] = {value, true};
+        return value;
+    }
+    case Null:
+        return AmfValue::null();
+    case Undefined:
+    case Unsupported:
+        return AmfValue();
+    case Reference: {
+        if (remaining() < 2) {
+            return fail(QStringLiteral("truncated reference"));
+        }
+        const quint16 index = qFromBigEndian<quint16>(m_data + m_pos);
+        m_pos += 2;
+        if (index >= m_references.size()) {
+            return fail(QStringLiteral("reference %1 out of range").arg(index));
+        }
+        if (!m_references[index].complete) {
+            return fail(QStringLiteral("cyclic reference %1 is not supported").arg(index));
+        }
+        return m_references[index].value;
+    }
+    case EcmaArray:
+        return readEcmaArray(depth);
+    case StrictArray:
+        return readStrictArray(depth);
+    case Date: {
+        const auto ms = readDouble();
+        if (!ms) {
+            return std::nullopt;
+        }
+        if (remaining() < 2) {
+            return fail(QStringLiteral("truncated date"));
+        }
+        m_pos += 2; // the time zone is reserved and ignored
+        return AmfValue::date(*ms);
+    }
+    case Amf3Switch:
+        return readAmf3();
+    case ObjectEnd:
+        return fail(QStringLiteral("object end outside an object"));
+    case MovieClip:
+    case RecordSet:
+    default:
+        --m_pos;
+        return fail(
+            QStringLiteral("unsupported marker 0x%1").arg(*marker, 2, 16, QLatin1Char('0')));
+    }
+}
+
+void Amf0Writer::writeU8(quint8 value) {
+    m_out.append(char(value));
+}
+
+void Amf0Writer::writeU16(quint16 value) {
+    char bytes[2];
+    qToBigEndian(value, bytes);
+    m_out.append(bytes, 2);
+}
+
+void Amf0Writer::writeU32(quint32 value) {
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    m_out.append(bytes, 4);
+}
+
+void Amf0Writer::writeDouble(double value) {
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char bytes[8];
+    qToBigEndian(bits, bytes);
+    m_out.append(bytes, 8);
+}
+
+void Amf0Writer::writeShortString(const QString& text) {
+    QByteArray utf8 = text.toUtf8();
+    // Names and keys have no long form; cut at a character boundary.
+    if (utf8.size() > maxShortString) {
+        qsizetype cut = maxShortString;
+        while (cut > 0 && (quint8(utf8[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        utf8.truncate(cut);
+    }
+    writeU16(quint16(utf8.size()));
+    m_out.append(utf8);
+}
+
+void Amf0Writer::writeMembers(const QList<AmfMember>& members) {
+    for (const auto& [name, value] : members) {
+        writeShortString(name);
+        write(value);
+    }
+    writeU16(0);
+    writeU8(ObjectEnd);
+}
+
+void Amf0Writer::write(const AmfValue& value) {
+    switch (value.type()) {
+    case AmfValue::Type::Undefined:
+        writeU8(Undefined);
+        break;
+    case AmfValue::Type::Null:
+        writeU8(Null);
+        break;
+    case AmfValue::Type::Boolean:
+        writeU8(Boolean);
+        writeU8(value.toBool() ? 1 : 0);
+        break;
+    case AmfValue::Type::Integer:
+    case AmfValue::Type::Double:
+        writeU8(Number);
+        writeDouble(value.toNumber());
+        break;
+    case AmfValue::Type::String: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        if (utf8.size() > maxShortString) {
+            writeU8(LongString);
+            writeU32(quint32(utf8.size()));
+        } else {
+            writeU8(String);
+            writeU16(quint16(utf8.size()));
+        }
+        m_out.append(utf8);
+        break;
+    }
+    case AmfValue::Type::Date:
+        writeU8(Date);
+        writeDouble(value.toDate());
+        writeU16(0);
+        break;
+    case AmfValue::Type::Xml: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        writeU8(XmlDocument);
+        writeU32(quint32(utf8.size()));
+        m_out.append(utf8);
+        break;
+    }
+    case AmfValue::Type::ByteArray:
+        writeU8(Amf3Switch);
+        m_out.append(amf3::encode(value));
+        break;
+    case AmfValue::Type::Object: {
+        const AmfObject& object = value.toObject();
+        if (object.className.isEmpty()) {
+            writeU8(Object);
+        } else {
+            writeU8(TypedObject);
+            writeShortString(object.className);
+        }
+        writeMembers(object.members);
+        break;
+    }
+    case AmfValue::Type::Array: {
+        const AmfArray& array = value.toArray();
+        if (array.ecma || !array.associative.isEmpty()) {
+            writeU8(EcmaArray);
+            writeU32(quint32(array.dense.size() + array.associative.size()));
+            QList<AmfMember> members;
+            members.reserve(array.dense.size() + array.associative.size());
+            for (qsizetype i = 0; i < array.dense.size(); ++i) {
+                members.append({QString::number(i), array.dense[i]});
+            }
+            members.append(array.associative);
+            writeMembers(members);
+        } else {
+            writeU8(StrictArray);
+            writeU32(quint32(array.dense.size()));
+            for (const AmfValue& element : array.dense) {
+                write(element);
+            }
+        }
+        break;
+    }
+    }
+}
+
+namespace amf0 {
+
+QByteArray encode(const AmfValue& value) {
+    Amf0Writer writer;
+    writer.write(value);
+    return writer.data();
+}
+
+QByteArray encode(const QList<AmfValue>& values) {
+    Amf0Writer writer;
+    for (const AmfValue& value : values) {
+        writer.write(value);
+    }
+    return writer.data();
+}
+
+std::optional<QList<AmfValue>> decodeAll(const char* data, qsizetype size, QString* error) {
+    Amf0Reader reader(data, size);
+    QList<AmfValue> values;
+    while (!reader.atEnd()) {
+        auto value = reader.read();
+        if (!value) {
+            if (error) {
+                *error = reader.error();
+            }
+            return std::nullopt;
+        }
+        values.append(std::move(*value));
+    }
+    return values;
+}
+
+std::optional<QList<AmfValue>> decodeAll(const QByteArray& data, QString* error) {
+    return decodeAll(data.constData(), data.size(), error);
+}
+
+} // namespace amf0
+
+} // namespace rtmp

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AmfValue.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace rtmp {
+
+// Reads AMF0 values from a buffer it does not own. Lengths and counts are
+// checked against the bytes that remain before anything is allocated, and
+// nesting is bounded by maxDepth, so a hostile buffer ends in an error.
+// Complex values are recorded for back references as AMF0 asks; a reference
+// to a value that is still being read (a cycle) is refused. The AMF3 switch
+// marker hands the rest of that value to an Amf3Reader.
+class Amf0Reader {
+public:
+    static constexpr int maxDepth = 64;
+
+    Amf0Reader(const char* data, qsizetype size);
+    explicit Amf0Reader(const QByteArray& data);
+
+    std::optional<AmfValue> read();
+    // The u16-length UTF-8 string without a type marker, which RTMP uses
+    // outside AMF values as well (shared object names and keys).
+    std::optional<QString> readShortString();
+    std::optional<quint8> readU8();
+    std::optional<quint32> readU32();
+
+    qsizetype position() const { return m_pos; }
+    qsizetype remaining() const { return m_size - m_pos; }
+    bool atEnd() const { return m_pos >= m_size; }
+    void skip(qsizetype count);
+    QString error() const { return m_error; }
+
+private:
+    struct TableEntry {
+        AmfValue value;
+        bool complete = false;
+    };
+
+    std::optional<AmfValue> readValue(int depth);
+    std::optional<double> readDouble();
+    std::optional<QString> readUtf8(qsizetype length);
+    std::optional<QList<AmfMember>> readMembers(int depth);
+    std::optional<AmfValue> readEcmaArray(int depth);
+    std::optional<AmfValue> readStrictArray(int depth);
+    std::optional<AmfValue> readAmf3();
+    qsizetype reserveEntry();
+    std::nullopt_t fail(const QString& message);
+
+    const char* m_data;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+    QString m_error;
+    QList<TableEntry> m_references;
+};
+
+// Writes AMF0 values. Integers become numbers (AMF0 has only doubles), byte
+// arrays go through the AMF3 switch since AMF0 cannot hold them, and an array
+// with named members or the ECMA kind becomes an ECMA array.
+class Amf0Writer {
+public:
+    void write(const AmfValue& value);
+    void writeShortString(const QString& text);
+    void writeU8(quint8 value);
+    void writeU32(quint32 value);
+    void writeRaw(const QByteArray& bytes) { m_out.append(bytes); }
+    QByteArray data() const { return m_out; }
+
+private:
+    void writeU16(quint16 value);
+    void writeDouble(double value);
+    void writeMembers(const QList<AmfMember>& members);
+
+    QByteArray m_out;
+};
+
+namespace amf0 {
+QByteArray encode(const AmfValue& value);
+QByteArray encode(const QList<AmfValue>& values);
+// Decodes values until the buffer ends; any malformed value fails the whole.
+std::optional<QList<AmfValue>> decodeAll(const QByteArray& data, QString* error = nullptr);
+std::optional<QList<AmfValue>> decodeAll(const char* data, qsizetype size,
+                                         QString* error = nullptr);
+} // namespace amf0
+
+} // namespace rtmp

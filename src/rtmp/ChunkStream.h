@@ -1,0 +1,92 @@
+#pragma once
+
+#include "RtmpMessage.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace rtmp {
+
+// Splits outgoing messages into chunks and assembles incoming chunks into
+// messages, for one direction pair of one connection. Set Chunk Size and
+// Abort from the peer are applied here, in order, since they change how the
+// very next chunk is read; every other message is handed up.
+//
+// Bounds against a hostile peer: one message may be at most
+// Limits::maxMessageSize bytes, at most Limits::maxChunkStreams chunk
+// streams may be in use, and the messages being assembled may declare at
+// most Limits::maxPendingBytes together. Buffers grow with the bytes that
+// actually arrive, never ahead of them.
+class ChunkStream {
+public:
+    struct Limits {
+        quint32 maxMessageSize = 8 * 1024 * 1024;
+        int maxChunkStreams = 256;
+        qsizetype maxPendingBytes = 16 * 1024 * 1024;
+    };
+    static constexpr quint32 defaultChunkSize = 128;
+    static constexpr quint32 maxChunkSize = 0x7FFFFFFF;
+
+    ChunkStream() = default;
+    explicit ChunkStream(const Limits& limits)
+        : m_limits(limits) {}
+
+    // Reads as many chunks as the bytes allow; a partial chunk waits for
+    // more. False on a protocol violation, after which the stream is dead.
+    bool feed(const char* data, qsizetype size);
+    bool feed(const QByteArray& data) { return feed(data.constData(), data.size()); }
+    QList<RtmpMessage> takeMessages();
+    QString error() const { return m_error; }
+    quint32 inChunkSize() const { return m_inChunkSize; }
+
+    // Chunks one message on message.chunkStreamId.
+    QByteArray encode(const RtmpMessage& message);
+    // Returns the Set Chunk Size message to send; chunks encoded after it
+    // use the new size, so it must go out before them.
+    RtmpMessage setOutChunkSize(quint32 size);
+    quint32 outChunkSize() const { return m_outChunkSize; }
+
+private:
+    struct InState {
+        quint32 timestamp = 0;
+        quint32 timestampField = 0; // delta (or absolute after format 0) reused by format 3
+        quint32 length = 0;
+        quint8 type = 0;
+        quint32 streamId = 0;
+        bool extended = false;
+        bool started = false; // a format 0 or 1 header has been seen
+        QByteArray partial;
+        bool assembling = false;
+    };
+    struct OutState {
+        quint32 timestamp = 0;
+        quint32 timestampField = 0;
+        quint32 length = 0;
+        quint8 type = 0;
+        quint32 streamId = 0;
+        bool used = false;
+    };
+
+    // 1 when a whole chunk was read, 0 when more bytes are needed, -1 on error.
+    int readChunk();
+    bool deliver(quint32 csid, InState& state);
+    int failChunk(const QString& message);
+    bool fail(const QString& message);
+    static void writeBasicHeader(QByteArray& out, quint8 format, quint32 csid);
+
+    Limits m_limits;
+    QByteArray m_buffer;
+    qsizetype m_offset = 0;
+    quint32 m_inChunkSize = defaultChunkSize;
+    quint32 m_outChunkSize = defaultChunkSize;
+    qsizetype m_pendingBytes = 0;
+    QHash<quint32, InState> m_in;
+    QHash<quint32, OutState> m_out;
+    QList<RtmpMessage> m_ready;
+    QString m_error;
+    bool m_dead = false;
+};
+
+} // namespace rtmp

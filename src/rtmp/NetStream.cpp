@@ -1,0 +1,167 @@
+#include "NetStream.h"
+
+#include "Command.h"
+#include "NetConnection.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcNetStream, "brizzolan.rtmp.stream")
+
+namespace rtmp {
+
+NetStream::NetStream(NetConnection* connection, QObject* parent)
+    : QObject(parent)
+    , m_connection(connection) {
+    if (!connection || !connection->isConnected()) {
+        qCWarning(lcNetStream) << "a stream needs a connected NetConnection";
+        return;
+    }
+    QPointer<NetStream> self(this);
+    connection->call("createStream", {}, [self](bool ok, const QList<AmfValue>& values) {
+        if (!self) {
+            return;
+        }
+        const double id = values.value(1).toNumber(0);
+        if (!ok || id < 1 || id > 0xFFFFFFFF || !self->m_connection) {
+            emit self->status("NetStream.Failed",
+                              statusInfo("NetStream.Failed", "error", "createStream refused"));
+            return;
+        }
+        self->m_streamId = quint32(id);
+        self->m_connection->attach(self->m_streamId, self);
+        emit self->ready(self->m_streamId);
+        for (const auto& action : std::exchange(self->m_waiting, {})) {
+            action();
+        }
+    });
+}
+
+NetStream::~NetStream() {
+    if (m_connection && m_streamId != 0) {
+        m_connection->detach(m_streamId);
+    }
+}
+
+void NetStream::whenReady(std::function<void()> action) {
+    if (m_streamId != 0) {
+        action();
+    } else {
+        m_waiting.append(std::move(action));
+    }
+}
+
+void NetStream::sendCommand(const QString& name, const QList<AmfValue>& arguments) {
+    if (!m_connection) {
+        return;
+    }
+    m_connection->send(Command{name, 0, AmfValue::null(), arguments}.encode(
+        m_streamId, RtmpMessage::StreamCommandChunkStream));
+}
+
+void NetStream::setBufferTime(quint32 milliseconds) {
+    m_bufferTime = milliseconds;
+    whenReady([this] {
+        if (m_connection) {
+            m_connection->send(RtmpMessage::userControl(SetBufferLength, m_streamId, m_bufferTime));
+        }
+    });
+}
+
+void NetStream::play(const QString& name, double start) {
+    whenReady([this, name, start] {
+        if (m_connection) {
+            m_connection->send(RtmpMessage::userControl(SetBufferLength, m_streamId, m_bufferTime));
+        }
+        sendCommand("play", {name, start});
+    });
+}
+
+void NetStream::receiveAudio(bool on) {
+    whenReady([this, on] { sendCommand("receiveAudio", {on}); });
+}
+
+void NetStream::receiveVideo(bool on) {
+    whenReady([this, on] { sendCommand("receiveVideo", {on}); });
+}
+
+void NetStream::publish(const QString& name, const QString& type) {
+    whenReady([this, name, type] { sendCommand("publish", {name, type}); });
+}
+
+void NetStream::sendMedia(quint8 type, quint32 csid, quint32 timestamp, const QByteArray& payload) {
+    whenReady([this, type, csid, timestamp, payload] {
+        if (!m_connection) {
+            return;
+        }
+        RtmpMessage message;
+        message.type = type;
+        message.chunkStreamId = csid;
+        message.streamId = m_streamId;
+        message.timestamp = timestamp;
+        message.payload = payload;
+        m_connection->send(message);
+    });
+}
+
+void NetStream::sendAudio(quint32 timestamp, const QByteArray& payload) {
+    sendMedia(RtmpMessage::Audio, RtmpMessage::AudioChunkStream, timestamp, payload);
+}
+
+void NetStream::sendVideo(quint32 timestamp, const QByteArray& payload) {
+    sendMedia(RtmpMessage::Video, RtmpMessage::VideoChunkStream, timestamp, payload);
+}
+
+void NetStream::sendData(quint32 timestamp, const QByteArray& payload) {
+    sendMedia(RtmpMessage::Amf0Data, RtmpMessage::DataChunkStream, timestamp, payload);
+}
+
+void NetStream::close() {
+    m_waiting.clear();
+    if (!m_connection || m_streamId == 0) {
+        return;
+    }
+    sendCommand("closeStream", {});
+    m_connection->call("deleteStream", {double(m_streamId)});
+    m_connection->detach(m_streamId);
+    m_streamId = 0;
+}
+
+void NetStream::connectionLost() {
+    m_connection = nullptr;
+    m_streamId = 0;
+    m_waiting.clear();
+}
+
+void NetStream::handleMessage(const RtmpMessage& message) {
+    switch (message.type) {
+    case RtmpMessage::Audio:
+        emit audioReceived(message.timestamp, message.payload);
+        return;
+    case RtmpMessage::Video:
+        emit videoReceived(message.timestamp, message.payload);
+        return;
+    case RtmpMessage::Amf0Data:
+        emit dataReceived(message.timestamp, message.payload);
+        return;
+    case RtmpMessage::Amf3Data:
+        emit dataReceived(message.timestamp, message.payload.mid(1));
+        return;
+    case RtmpMessage::Amf0Command:
+    case RtmpMessage::Amf3Command: {
+        const auto command = Command::decode(message);
+        if (command && command->name == QLatin1String("onStatus")) {
+            const AmfValue info = command->arguments.value(0);
+            emit status(info["code"].toString(), info);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void NetStream::handleUserControl(quint16 event) {
+    emit streamEvent(event);
+}
+
+} // namespace rtmp

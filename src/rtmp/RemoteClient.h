@@ -1,0 +1,29 @@
+#pragma once
+
+#include "AmfValue.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace rtmp {
+
+// The receiver of calls a server makes by name, on a connection or as
+// messages sent on a shared object. Arguments arrive positionally; no
+// result goes back. One client may serve several connections and objects.
+class RemoteClient {
+public:
+    using Handler = std::function<void(const QList<AmfValue>& arguments)>;
+
+    void on(const QString& name, Handler handler);
+    bool handles(const QString& name) const { return m_handlers.contains(name); }
+    // Runs the handler for name; a name without one is logged and ignored.
+    bool invoke(const QString& name, const QList<AmfValue>& arguments) const;
+
+private:
+    QHash<QString, Handler> m_handlers;
+};
+
+} // namespace rtmp

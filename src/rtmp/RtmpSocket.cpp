@@ -1,0 +1,178 @@
+#include "RtmpSocket.h"
+
+#include <QLoggingCategory>
+#include <QtEndian>
+
+Q_LOGGING_CATEGORY(lcRtmpSocket, "brizzolan.rtmp.socket")
+
+namespace rtmp {
+
+RtmpSocket::RtmpSocket(Role role, QTcpSocket* socket, QObject* parent)
+    : QObject(parent)
+    , m_role(role)
+    , m_socket(socket ? socket : new QTcpSocket(this))
+    , m_handshake(role == Role::Client ? Handshake::Role::Client : Handshake::Role::Server) {
+    m_socket->setParent(this);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(m_socket, &QTcpSocket::readyRead, this, &RtmpSocket::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &RtmpSocket::onDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &RtmpSocket::onError);
+    connect(m_socket, &QTcpSocket::connected, this,
+            [this] { m_socket->write(m_handshake.start()); });
+    m_handshakeTimer.setSingleShot(true);
+    connect(&m_handshakeTimer, &QTimer::timeout, this,
+            [this] { fail(QStringLiteral("handshake not finished in time")); });
+    if (role == Role::Server) {
+        m_handshakeTimer.start(handshakeTimeoutMs);
+        if (m_socket->bytesAvailable() > 0) {
+            QMetaObject::invokeMethod(this, &RtmpSocket::onReadyRead, Qt::QueuedConnection);
+        }
+    }
+}
+
+void RtmpSocket::connectToHost(const QString& host, quint16 port) {
+    m_handshakeTimer.start(handshakeTimeoutMs);
+    m_socket->connectToHost(host, port);
+}
+
+QHostAddress RtmpSocket::peerAddress() const {
+    return m_socket->peerAddress();
+}
+
+void RtmpSocket::send(const RtmpMessage& message) {
+    if (!m_ready || m_finished) {
+        return;
+    }
+    m_socket->write(m_chunks.encode(message));
+}
+
+void RtmpSocket::close() {
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    m_handshakeTimer.stop();
+    // Outlive the owner until the last bytes (a rejection, say) are out.
+    setParent(nullptr);
+    disconnect(m_socket, nullptr, this, nullptr);
+    if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+        deleteLater();
+        return;
+    }
+    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    // A peer that never reads must not keep us around.
+    QTimer::singleShot(5000, this, [this] {
+        m_socket->abort();
+        deleteLater();
+    });
+    m_socket->disconnectFromHost();
+}
+
+void RtmpSocket::fail(const QString& reason) {
+    qCWarning(lcRtmpSocket) << "closing connection with" << m_socket->peerAddress().toString()
+                            << ":" << reason;
+    m_socket->abort();
+    finish(reason);
+}
+
+void RtmpSocket::finish(const QString& reason) {
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    m_handshakeTimer.stop();
+    emit closed(reason);
+}
+
+void RtmpSocket::onDisconnected() {
+    finish({});
+}
+
+void RtmpSocket::onError(QAbstractSocket::SocketError error) {
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        finish({});
+    } else {
+        finish(m_socket->errorString());
+    }
+}
+
+void RtmpSocket::onReadyRead() {
+    QPointer<RtmpSocket> alive(this);
+    while (alive && !m_finished && m_socket->bytesAvailable() > 0) {
+        QByteArray bytes = m_socket->read(64 * 1024);
+        m_received += quint64(bytes.size());
+        if (!m_ready) {
+            m_handshakeInput += bytes;
+            const QByteArray reply = m_handshake.consume(m_handshakeInput);
+            if (m_handshake.hasFailed()) {
+                fail(m_handshake.error());
+                return;
+            }
+            if (!reply.isEmpty()) {
+                m_socket->write(reply);
+            }
+            if (!m_handshake.isDone()) {
+                continue;
+            }
+            m_ready = true;
+            m_handshakeTimer.stop();
+            bytes = std::exchange(m_handshakeInput, {});
+            // Larger chunks than the default cut the header overhead of media.
+            m_socket->write(m_chunks.encode(m_chunks.setOutChunkSize(ourChunkSize)));
+            emit ready();
+            if (!alive || m_finished) {
+                return;
+            }
+        }
+        if (!m_chunks.feed(bytes)) {
+            fail(m_chunks.error());
+            return;
+        }
+        if (m_peerWindow > 0 && m_received - m_acknowledged >= m_peerWindow) {
+            m_acknowledged = m_received;
+            send(RtmpMessage::controlU32(RtmpMessage::Acknowledgement, quint32(m_received)));
+        }
+        for (const RtmpMessage& message : m_chunks.takeMessages()) {
+            if (!alive || m_finished) {
+                return;
+            }
+            handleControl(message);
+        }
+    }
+}
+
+void RtmpSocket::handleControl(const RtmpMessage& message) {
+    switch (message.type) {
+    case RtmpMessage::WindowAckSize:
+        if (message.payload.size() >= 4) {
+            m_peerWindow = qFromBigEndian<quint32>(message.payload.constData());
+        }
+        return;
+    case RtmpMessage::SetPeerBandwidth:
+        // The peer limits what we send; answering with our window is what
+        // it expects, once per distinct value.
+        if (message.payload.size() >= 4) {
+            const quint32 window = qFromBigEndian<quint32>(message.payload.constData());
+            if (window != m_sentWindow) {
+                m_sentWindow = window;
+                send(RtmpMessage::controlU32(RtmpMessage::WindowAckSize, window));
+            }
+        }
+        return;
+    case RtmpMessage::Acknowledgement:
+        return;
+    case RtmpMessage::UserControl:
+        if (message.payload.size() >= 6 &&
+            qFromBigEndian<quint16>(message.payload.constData()) == PingRequest) {
+            send(RtmpMessage::userControl(
+                PingResponse, qFromBigEndian<quint32>(message.payload.constData() + 2)));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    emit messageReceived(message);
+}
+
+} // namespace rtmp

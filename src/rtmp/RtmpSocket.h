@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ChunkStream.h"
+#include "Handshake.h"
+#include "RtmpMessage.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace rtmp {
+
+// One RTMP connection on a TCP socket, for either role: it runs the
+// handshake, the chunk stream and the protocol control messages (window
+// acknowledgements, peer bandwidth, ping), and hands every other message up.
+// Everything happens on the thread that owns it, driven by socket signals.
+class RtmpSocket : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Role { Client, Server };
+    static constexpr quint32 ourChunkSize = 4096;
+    static constexpr quint32 ourWindow = 2500000;
+    static constexpr int handshakeTimeoutMs = 15000;
+
+    // Takes ownership of socket; a server passes the accepted socket, a
+    // client passes nullptr and calls connectToHost.
+    RtmpSocket(Role role, QTcpSocket* socket, QObject* parent = nullptr);
+
+    void connectToHost(const QString& host, quint16 port);
+    void send(const RtmpMessage& message);
+    bool isReady() const { return m_ready; }
+    QHostAddress peerAddress() const;
+
+    // Ends the connection once queued bytes are out. Nothing is emitted
+    // after this and the object deletes itself, so the owner lets go of it.
+    void close();
+    // Ends the connection at once for a protocol violation; closed() follows.
+    void fail(const QString& reason);
+
+signals:
+    void ready();
+    void messageReceived(const rtmp::RtmpMessage& message);
+    // Once, when the connection ends without close(); reason is empty when
+    // the peer closed in order.
+    void closed(const QString& reason);
+
+private:
+    void onReadyRead();
+    void onDisconnected();
+    void onError(QAbstractSocket::SocketError error);
+    void handleControl(const RtmpMessage& message);
+    void finish(const QString& reason);
+
+    Role m_role;
+    QTcpSocket* m_socket;
+    Handshake m_handshake;
+    ChunkStream m_chunks;
+    QByteArray m_handshakeInput;
+    QTimer m_handshakeTimer;
+    bool m_ready = false;
+    bool m_finished = false;
+    quint32 m_peerWindow = 0;
+    quint64 m_received = 0;
+    quint64 m_acknowledged = 0;
+    quint32 m_sentWindow = 0;
+};
+
+} // namespace rtmp

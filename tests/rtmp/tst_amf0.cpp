@@ -1,0 +1,176 @@
+#include "Amf0.h"
+
+#include <QTest>
+
+using rtmp::AmfArray;
+using rtmp::AmfObject;
+using rtmp::AmfValue;
+
+Q_DECLARE_METATYPE(rtmp::AmfValue)
+
+namespace {
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+AmfObject object(std::initializer_list<rtmp::AmfMember> members) {
+    AmfObject o;
+    for (const auto& member : members) {
+        o.set(member.first, member.second);
+    }
+    return o;
+}
+
+AmfValue nested(int depth) {
+    AmfValue value = AmfValue(1.0);
+    for (int i = 0; i < depth; ++i) {
+        value = AmfValue(object({{"n", value}}));
+    }
+    return value;
+}
+} // namespace
+
+class TestAmf0 : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Byte sequences written out by hand from the AMF0 format description;
+    // "canonical" rows are also what our writer must produce.
+    void decodesWireBytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<AmfValue>("expected");
+        QTest::addColumn<bool>("canonical");
+
+        QTest::newRow("number 1") << hex("00 3ff0000000000000") << AmfValue(1.0) << true;
+        QTest::newRow("number -2.5") << hex("00 c004000000000000") << AmfValue(-2.5) << true;
+        QTest::newRow("true") << hex("01 01") << AmfValue(true) << true;
+        QTest::newRow("boolean any non-zero") << hex("01 7f") << AmfValue(true) << false;
+        QTest::newRow("string app") << hex("02 0003 617070") << AmfValue("app") << true;
+        QTest::newRow("utf-8 string")
+            << hex("02 0002 c3a9") << AmfValue(QString::fromUtf8("é")) << true;
+        QTest::newRow("null") << hex("05") << AmfValue::null() << true;
+        QTest::newRow("undefined") << hex("06") << AmfValue() << true;
+        QTest::newRow("unsupported reads as undefined") << hex("0d") << AmfValue() << false;
+        QTest::newRow("object") << hex("03 0001 61 003ff0000000000000 0001 62 0100 000009")
+                                << AmfValue(object({{"a", 1.0}, {"b", false}})) << true;
+        QTest::newRow("empty object") << hex("03 000009") << AmfValue(AmfObject()) << true;
+        AmfObject typed = object({{"x", "y"}});
+        typed.className = "Pt";
+        QTest::newRow("typed object")
+            << hex("10 0002 5074 0001 78 02 0001 79 000009") << AmfValue(typed) << true;
+        AmfArray strict;
+        strict.dense = {AmfValue(1.0), AmfValue("z")};
+        QTest::newRow("strict array")
+            << hex("0a 00000002 003ff0000000000000 02 0001 7a") << AmfValue(strict) << true;
+        AmfArray ecma;
+        ecma.ecma = true;
+        ecma.associative = {{"k", AmfValue(true)}};
+        QTest::newRow("ecma array")
+            << hex("08 00000001 0001 6b 0101 000009") << AmfValue(ecma) << true;
+        // Writers disagree on the ECMA count: it must not matter.
+        QTest::newRow("ecma array, wrong count")
+            << hex("08 00000000 0001 6b 0101 000009") << AmfValue(ecma) << false;
+        AmfArray indexed;
+        indexed.ecma = true;
+        indexed.dense = {AmfValue("a"), AmfValue("b")};
+        QTest::newRow("ecma array with indices")
+            << hex("08 00000002 0001 30 02 0001 61 0001 31 02 0001 62 000009") << AmfValue(indexed)
+            << true;
+        QTest::newRow("date") << hex("0b 4276f5e66e800000 0000") << AmfValue::date(1.5778368e12)
+                              << true;
+        QTest::newRow("long string") << hex("0c 00000003 616263") << AmfValue("abc") << false;
+        QTest::newRow("xml document")
+            << hex("0f 00000004 3c612f3e") << AmfValue::xml("<a/>") << true;
+        // The second member refers back to the first object (index 1, the
+        // outer one being 0).
+        const AmfValue inner(object({{"v", 2.0}}));
+        QTest::newRow("reference")
+            << hex("03 0001 61 03 0001 76 00 4000000000000000 000009 0001 62 07 0001 000009")
+            << AmfValue(object({{"a", inner}, {"b", inner}})) << false;
+        QTest::newRow("amf3 integer") << hex("11 04 05") << AmfValue(5) << false;
+        QTest::newRow("amf3 byte array")
+            << hex("11 0c 07 010203") << AmfValue::byteArray(hex("010203")) << true;
+    }
+
+    void decodesWireBytes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(AmfValue, expected);
+        QFETCH(bool, canonical);
+        QString error;
+        const auto values = rtmp::amf0::decodeAll(bytes, &error);
+        QVERIFY2(values.has_value(), qPrintable(error));
+        QCOMPARE(values->size(), 1);
+        QVERIFY(values->first() == expected);
+        if (canonical) {
+            QCOMPARE(rtmp::amf0::encode(expected).toHex(' '), bytes.toHex(' '));
+        }
+    }
+
+    void integersBecomeNumbers() {
+        const auto values = rtmp::amf0::decodeAll(rtmp::amf0::encode(AmfValue(0xFFFFFF)));
+        QVERIFY(values && values->size() == 1);
+        QCOMPARE(values->first().type(), AmfValue::Type::Double);
+        QCOMPARE(values->first().toNumber(), double(0xFFFFFF));
+    }
+
+    void longTextUsesLongString() {
+        const QString text(70000, QLatin1Char('x'));
+        const QByteArray bytes = rtmp::amf0::encode(AmfValue(text));
+        QCOMPARE(quint8(bytes[0]), quint8(0x0C));
+        const auto values = rtmp::amf0::decodeAll(bytes);
+        QVERIFY(values && values->first().toString() == text);
+    }
+
+    void connectCommandRoundTrips() {
+        AmfObject record = object({{"UserName", QString::fromUtf8("Zoë")},
+                                   {"myAge", 18.0},
+                                   {"safeCam", true},
+                                   {"empty", QString()}});
+        const QList<AmfValue> values = {"connect",
+                                        1.0,
+                                        AmfValue(object({{"app", "chat/lobby"}})),
+                                        AmfValue(record),
+                                        AmfValue::null(),
+                                        AmfValue(nested(20))};
+        const auto decoded = rtmp::amf0::decodeAll(rtmp::amf0::encode(values));
+        QVERIFY(decoded.has_value());
+        QVERIFY(*decoded == values);
+    }
+
+    void rejectsMalformedInput_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("truncated number") << hex("00 3ff0");
+        QTest::newRow("string longer than buffer") << hex("02 ffff 61");
+        QTest::newRow("long string longer than buffer") << hex("0c 7fffffff 61");
+        QTest::newRow("strict array count beyond buffer") << hex("0a ffffffff 05");
+        QTest::newRow("object without end") << hex("03 0001 61 05");
+        QTest::newRow("reference out of range") << hex("07 0000");
+        QTest::newRow("reference to itself") << hex("03 0001 61 07 0000 000009");
+        QTest::newRow("object end at top level") << hex("09");
+        QTest::newRow("movie clip") << hex("04");
+        QTest::newRow("record set") << hex("0e");
+        QTest::newRow("unknown marker") << hex("42");
+        QTest::newRow("truncated amf3") << hex("11 06");
+        QTest::newRow("truncated date") << hex("0b 4276f5e66e800000");
+        QTest::newRow("too deep") << rtmp::amf0::encode(nested(rtmp::Amf0Reader::maxDepth + 2));
+        QByteArray deepArrays;
+        for (int i = 0; i < 10000; ++i) {
+            deepArrays += hex("0a 00000001");
+        }
+        QTest::newRow("deep strict arrays") << deepArrays + hex("05");
+    }
+
+    void rejectsMalformedInput() {
+        QFETCH(QByteArray, bytes);
+        QString error;
+        QVERIFY(!rtmp::amf0::decodeAll(bytes, &error).has_value());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void acceptsNestingAtTheLimit() {
+        QVERIFY(rtmp::amf0::decodeAll(rtmp::amf0::encode(nested(rtmp::Amf0Reader::maxDepth))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAmf0)
+#include "tst_amf0.moc"

@@ -1,0 +1,238 @@
+#include "ChunkStream.h"
+
+#include <QTest>
+
+using rtmp::ChunkStream;
+using rtmp::RtmpMessage;
+
+namespace {
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+QByteArray pattern(qsizetype size, char seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        bytes[i] = char(seed + i * 7);
+    }
+    return bytes;
+}
+
+RtmpMessage message(quint8 type, quint32 timestamp, quint32 streamId, const QByteArray& payload,
+                    quint32 csid) {
+    RtmpMessage m;
+    m.type = type;
+    m.timestamp = timestamp;
+    m.streamId = streamId;
+    m.payload = payload;
+    m.chunkStreamId = csid;
+    return m;
+}
+
+// Feeds in pieces of `step` bytes (0: all at once) and collects messages.
+QList<RtmpMessage> readAll(ChunkStream& reader, const QByteArray& bytes, qsizetype step, bool* ok) {
+    QList<RtmpMessage> out;
+    *ok = true;
+    const qsizetype piece = step > 0 ? step : qMax<qsizetype>(1, bytes.size());
+    for (qsizetype i = 0; i < bytes.size() && *ok; i += piece) {
+        *ok = reader.feed(bytes.mid(i, piece));
+        out += reader.takeMessages();
+    }
+    return out;
+}
+
+// Four audio messages of 32 bytes, 20 ms apart, as the chunk stream format
+// description shows them: a full header, a timestamp delta, then headers of
+// one byte that repeat everything.
+QByteArray audioExample(const QByteArray& payload) {
+    return hex("03 0003e8 000020 08 39300000") + payload + hex("83 000014") + payload + hex("c3") +
+           payload + hex("c3") + payload;
+}
+} // namespace
+
+class TestChunkStream : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsHeaderFormatsInPieces_data() {
+        QTest::addColumn<qsizetype>("step");
+        QTest::newRow("whole buffer") << qsizetype(0);
+        QTest::newRow("byte by byte") << qsizetype(1);
+        QTest::newRow("odd pieces") << qsizetype(7);
+    }
+
+    void readsHeaderFormatsInPieces() {
+        QFETCH(qsizetype, step);
+        const QByteArray payload = pattern(32, 1);
+        ChunkStream reader;
+        bool ok;
+        const auto messages = readAll(reader, audioExample(payload), step, &ok);
+        QVERIFY2(ok, qPrintable(reader.error()));
+        QCOMPARE(messages.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(messages[i].timestamp, quint32(1000 + 20 * i));
+            QCOMPARE(messages[i].streamId, quint32(12345));
+            QCOMPARE(messages[i].type, quint8(RtmpMessage::Audio));
+            QCOMPARE(messages[i].chunkStreamId, quint32(3));
+            QCOMPARE(messages[i].payload, payload);
+        }
+    }
+
+    // Our writer picks the same compact headers as the example.
+    void writerUsesCompactHeaders() {
+        const QByteArray payload = pattern(32, 1);
+        ChunkStream writer;
+        QByteArray out;
+        for (int i = 0; i < 4; ++i) {
+            out += writer.encode(message(RtmpMessage::Audio, 1000 + 20 * i, 12345, payload, 3));
+        }
+        QCOMPARE(out.toHex(), audioExample(payload).toHex());
+    }
+
+    void writerFallsBackToFullHeaders() {
+        ChunkStream writer;
+        ChunkStream reader;
+        const QList<RtmpMessage> sent = {
+            message(RtmpMessage::Video, 100, 1, pattern(10, 0), 6),
+            message(RtmpMessage::Video, 140, 1, pattern(11, 1), 6), // new length: format 1
+            message(RtmpMessage::Video, 130, 1, pattern(11, 2), 6), // time goes back: format 0
+            message(RtmpMessage::Video, 150, 2, pattern(11, 3), 6), // other stream: format 0
+        };
+        const quint8 expectedFormat[] = {0, 1, 0, 0};
+        for (int i = 0; i < sent.size(); ++i) {
+            const QByteArray bytes = writer.encode(sent[i]);
+            QCOMPARE(quint8(bytes[0]) >> 6, expectedFormat[i]);
+            QVERIFY(reader.feed(bytes));
+        }
+        const auto received = reader.takeMessages();
+        QCOMPARE(received.size(), sent.size());
+        for (int i = 0; i < sent.size(); ++i) {
+            QCOMPARE(received[i].timestamp, sent[i].timestamp);
+            QCOMPARE(received[i].streamId, sent[i].streamId);
+            QCOMPARE(received[i].payload, sent[i].payload);
+        }
+    }
+
+    // A 200-byte message at 128 bytes per chunk with a timestamp beyond 24
+    // bits: the continuation chunk repeats the extended timestamp.
+    void extendedTimestampOnContinuation() {
+        const QByteArray payload = pattern(200, 3);
+        const QByteArray bytes = hex("04 ffffff 0000c8 09 01000000 01000000") + payload.left(128) +
+                                 hex("c4 01000000") + payload.mid(128);
+        ChunkStream reader;
+        QVERIFY2(reader.feed(bytes), qPrintable(reader.error()));
+        const auto messages = reader.takeMessages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].timestamp, quint32(0x01000000));
+        QCOMPARE(messages[0].payload, payload);
+
+        ChunkStream writer;
+        QCOMPARE(writer.encode(message(RtmpMessage::Video, 0x01000000, 1, payload, 4)).toHex(),
+                 bytes.toHex());
+    }
+
+    // The peer raises its chunk size between two chunks of one message on
+    // another chunk stream; the rest of that message comes in one chunk.
+    void chunkSizeChangeMidMessage() {
+        const QByteArray payload = pattern(300, 5);
+        const QByteArray bytes = hex("06 000000 00012c 09 01000000") + payload.left(128) +
+                                 hex("02 000000 000004 01 00000000 000000c8") + hex("c6") +
+                                 payload.mid(128);
+        ChunkStream reader;
+        bool ok;
+        const auto messages = readAll(reader, bytes, 1, &ok);
+        QVERIFY2(ok, qPrintable(reader.error()));
+        QCOMPARE(reader.inChunkSize(), quint32(200));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].payload, payload);
+    }
+
+    void writerChunkSizeReachesReader() {
+        ChunkStream writer;
+        ChunkStream reader;
+        const RtmpMessage big = message(RtmpMessage::Video, 0, 1, pattern(10000, 9), 6);
+        QByteArray bytes = writer.encode(big);
+        bytes += writer.encode(writer.setOutChunkSize(4096));
+        const QByteArray after = writer.encode(big);
+        QCOMPARE(after.size(), 10000 + 1 + 1 + 1); // two continuation headers only
+        bytes += after;
+        QVERIFY(reader.feed(bytes));
+        const auto messages = reader.takeMessages();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0].payload, big.payload);
+        QCOMPARE(messages[1].payload, big.payload);
+    }
+
+    void abortDropsPartialMessage() {
+        const QByteArray bytes = hex("06 000000 00012c 09 01000000") + pattern(128, 0) +
+                                 hex("02 000000 000004 02 00000000 00000006") +
+                                 hex("06 000010 000002 09 01000000 abcd");
+        ChunkStream reader;
+        QVERIFY(reader.feed(bytes));
+        const auto messages = reader.takeMessages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].payload, hex("abcd"));
+        QCOMPARE(messages[0].timestamp, quint32(16));
+    }
+
+    void chunkStreamIdEncodings_data() {
+        QTest::addColumn<quint32>("csid");
+        QTest::addColumn<int>("basicHeaderSize");
+        QTest::newRow("one byte") << quint32(63) << 1;
+        QTest::newRow("two bytes, lowest") << quint32(64) << 2;
+        QTest::newRow("two bytes, highest") << quint32(319) << 2;
+        QTest::newRow("three bytes, lowest") << quint32(320) << 3;
+        QTest::newRow("three bytes, highest") << quint32(65599) << 3;
+    }
+
+    void chunkStreamIdEncodings() {
+        QFETCH(quint32, csid);
+        QFETCH(int, basicHeaderSize);
+        ChunkStream writer;
+        ChunkStream reader;
+        const QByteArray bytes = writer.encode(message(RtmpMessage::Amf0Data, 7, 1, "xy", csid));
+        QCOMPARE(bytes.size(), basicHeaderSize + 11 + 2);
+        QVERIFY(reader.feed(bytes));
+        const auto messages = reader.takeMessages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].chunkStreamId, csid);
+        QCOMPARE(messages[0].payload, QByteArray("xy"));
+    }
+
+    void rejectsHostileInput_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("maxChunkStreams");
+        QTest::newRow("format 3 on a new chunk stream") << hex("c5 00") << 256;
+        QTest::newRow("format 2 on a new chunk stream") << hex("85 000001 00") << 256;
+        QTest::newRow("message over the size limit") << hex("05 000000 ffffff 09 01000000") << 256;
+        QTest::newRow("chunk size zero") << hex("02 000000 000004 01 00000000 00000000") << 256;
+        QTest::newRow("chunk size with top bit")
+            << hex("02 000000 000004 01 00000000 80000000") << 256;
+        QTest::newRow("short chunk size") << hex("02 000000 000002 01 00000000 0001") << 256;
+        QTest::newRow("too many chunk streams")
+            << hex("05 000000 000000 09 01000000 06 000000 000000 09 01000000 07 000000 000000 09 "
+                   "01000000")
+            << 2;
+        // Each declares 600 bytes and sends one chunk: together over 1000.
+        QTest::newRow("too many bytes being assembled")
+            << hex("05 000000 000258 09 01000000") + pattern(128, 0) +
+                   hex("06 000000 000258 09 01000000") + pattern(128, 0)
+            << 256;
+    }
+
+    void rejectsHostileInput() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, maxChunkStreams);
+        ChunkStream::Limits limits;
+        limits.maxMessageSize = 4096;
+        limits.maxChunkStreams = maxChunkStreams;
+        limits.maxPendingBytes = 1000;
+        ChunkStream reader(limits);
+        QVERIFY(!reader.feed(bytes));
+        QVERIFY(!reader.error().isEmpty());
+        QVERIFY(!reader.feed(hex("03 000000 000000 14 00000000"))); // stays dead
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChunkStream)
+#include "tst_chunkstream.moc"
