@@ -21,7 +21,7 @@ NetStream::NetStream(NetConnection* connection, QObject* parent)
         if (!self) {
             return;
         }
-        const double id = values.value(1).toNumber(0);
+        const double id = values.value(0).toNumber(0);
         if (!ok || id < 1 || id > 0xFFFFFFFF || !self->m_connection) {
             emit self->status("NetStream.Failed",
                               statusInfo("NetStream.Failed", "error", "createStream refused"));

@@ -168,7 +168,7 @@ void ServerConnection::handleCommand(const Command& command, quint32 streamId) {
         return;
     }
     if (name == QLatin1String("createStream")) {
-        answer(command.transactionId, {AmfValue::null(), double(++m_lastStreamId)});
+        answer(command.transactionId, {double(++m_lastStreamId)});
         return;
     }
     if (name == QLatin1String("play") || name == QLatin1String("publish")) {
