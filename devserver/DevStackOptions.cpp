@@ -38,8 +38,12 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
     const QCommandLineOption noMediaOption("no-media", "Do not start the media server.");
     const QCommandLineOption overrideOption(
         "config-override", "Serve VALUE for KEY in chat02.xml (repeatable).", "KEY=VALUE");
+    const QCommandLineOption banOption(
+        "ban-device", "The messaging server rejects this device id (repeatable).", "ID");
+    const QCommandLineOption busyOption(
+        "busy-users", "Extra users counted in the messaging server's room \"party\".", "N", "0");
     parser.addOptions({help, webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
-                       sentinelOption, noMediaOption, overrideOption});
+                       sentinelOption, noMediaOption, overrideOption, banOption, busyOption});
 
     if (!parser.parse(arguments))
         return {Outcome::Error, parser.errorText()};
@@ -60,6 +64,16 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
     dataDir = parser.value(dataDirOption);
     sentinel = parser.value(sentinelOption);
     media = !parser.isSet(noMediaOption);
+
+    bannedDevices = parser.values(banOption);
+    const QPair<const QCommandLineOption*, int*> counts[] = {{&busyOption, &busyUsers}};
+    for (const auto& [option, count] : counts) {
+        bool ok = false;
+        *count = parser.value(*option).toInt(&ok);
+        if (!ok || *count < 0 || *count > 100000)
+            return {Outcome::Error, QStringLiteral("--%1 needs a number from 0 to 100000")
+                                        .arg(option->names().constFirst())};
+    }
 
     for (const QString& item : parser.values(overrideOption)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));

@@ -15,6 +15,8 @@ struct DevStackOptions {
     QString sentinel;
     bool media = true;
     QList<QPair<QString, QString>> configOverrides;
+    QStringList bannedDevices; // the messaging server rejects their connects
+    int busyUsers = 0;         // extra users shown for the messaging server's busy room
 
     enum class Outcome { Run, Help, Error };
     struct Parsed {

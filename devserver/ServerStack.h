@@ -11,6 +11,7 @@
 #include <optional>
 
 class MediaServer;
+class MessagingServer;
 class WebHost;
 
 // Starts the servers of the dev stack in order — web host, messaging
@@ -42,4 +43,5 @@ private:
     StackAddresses m_addresses;
     WebHost* m_webHost = nullptr;
     MediaServer* m_mediaServer = nullptr;
+    MessagingServer* m_messagingServer = nullptr;
 };

@@ -31,6 +31,11 @@ public:
     // chat02.xml is answered with 503 until the stack knows all its addresses.
     void setChatConfig(const ChatConfig& config);
 
+    // Another server of the stack takes the /_control fields named by keys;
+    // apply returns an error message, empty on success.
+    using ControlExtension = std::function<QString(const ControlState::Fields&)>;
+    void setControlExtension(const QStringList& keys, ControlExtension apply);
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -53,4 +58,6 @@ private:
     QHash<QString, Document> m_documents;
     std::optional<ChatConfig> m_chatConfig;
     ControlState m_control;
+    QStringList m_extensionKeys;
+    ControlExtension m_extension;
 };
