@@ -42,8 +42,11 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
         "ban-device", "The messaging server rejects this device id (repeatable).", "ID");
     const QCommandLineOption busyOption(
         "busy-users", "Extra users counted in the messaging server's room \"party\".", "N", "0");
+    const QCommandLineOption botsOption("bots", "Simulated users placed in the seeded rooms.", "N",
+                                        "0");
     parser.addOptions({help, webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
-                       sentinelOption, noMediaOption, overrideOption, banOption, busyOption});
+                       sentinelOption, noMediaOption, overrideOption, banOption, busyOption,
+                       botsOption});
 
     if (!parser.parse(arguments))
         return {Outcome::Error, parser.errorText()};
@@ -66,13 +69,18 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
     media = !parser.isSet(noMediaOption);
 
     bannedDevices = parser.values(banOption);
-    const QPair<const QCommandLineOption*, int*> counts[] = {{&busyOption, &busyUsers}};
-    for (const auto& [option, count] : counts) {
+    const struct {
+        const QCommandLineOption* option;
+        int* count;
+        int max;
+    } counts[] = {{&busyOption, &busyUsers, 100000}, {&botsOption, &bots, 500}};
+    for (const auto& [option, count, max] : counts) {
         bool ok = false;
         *count = parser.value(*option).toInt(&ok);
-        if (!ok || *count < 0 || *count > 100000)
-            return {Outcome::Error, QStringLiteral("--%1 needs a number from 0 to 100000")
-                                        .arg(option->names().constFirst())};
+        if (!ok || *count < 0 || *count > max)
+            return {Outcome::Error, QStringLiteral("--%1 needs a number from 0 to %2")
+                                        .arg(option->names().constFirst())
+                                        .arg(max)};
     }
 
     for (const QString& item : parser.values(overrideOption)) {

@@ -17,6 +17,7 @@ struct DevStackOptions {
     QList<QPair<QString, QString>> configOverrides;
     QStringList bannedDevices; // the messaging server rejects their connects
     int busyUsers = 0;         // extra users shown for the messaging server's busy room
+    int bots = 0;              // simulated users in the seeded rooms
 
     enum class Outcome { Run, Help, Error };
     struct Parsed {

@@ -3,6 +3,7 @@
 #include "ChatConfig.h"
 #include "MediaServer.h"
 #include "WebHost.h"
+#include "messaging/DevBots.h"
 #include "messaging/MessagingServer.h"
 
 #include <QDir>
@@ -80,6 +81,10 @@ std::optional<quint16> ServerStack::startMessagingServer() {
                                    [this](const ControlState::Fields& fields) {
                                        return m_messagingServer->applyControl(fields);
                                    });
+    if (m_options.bots > 0) {
+        m_bots = new DevBots(m_messagingServer->port(), m_options.bots, 30000, this);
+        m_bots->start();
+    }
     return m_messagingServer->port();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class DevBots;
 class MediaServer;
 class MessagingServer;
 class WebHost;
@@ -44,4 +45,5 @@ private:
     WebHost* m_webHost = nullptr;
     MediaServer* m_mediaServer = nullptr;
     MessagingServer* m_messagingServer = nullptr;
+    DevBots* m_bots = nullptr;
 };

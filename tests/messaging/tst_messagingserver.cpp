@@ -2,6 +2,7 @@
 // the two shared objects, relays between users, private calls, rejections
 // and the admin controls.
 #include "ChatClient.h"
+#include "messaging/DevBots.h"
 #include "messaging/MessagingServer.h"
 
 #include <QTest>
@@ -524,6 +525,31 @@ private slots:
         QCOMPARE(bob.calls.size(), callsBefore + 1); // the sync line
         QCOMPARE(bob.users->data(), before);
         QVERIFY(ana.connection.isConnected());
+    }
+
+    void botsPopulateTheRoomsAndTalk() {
+        DevBots bots(m_server->port(), 7, 20);
+        bots.start();
+        ChatClient ana;
+        QVERIFY(ana.enter(room("lobby"), connectRecord("@ana", "dev-ana")));
+        QTRY_COMPARE(lastArguments(ana, "currentRoomUsers"), QList<AmfValue>{3.0});
+        QTRY_COMPARE(ana.userRecord("@Giulia")["streaming"], AmfValue(true));
+        const AmfValue kenji = ana.userRecord("@Kenji");
+        QCOMPARE(kenji["gender"], AmfValue("male"));
+        QCOMPARE(kenji["userReg"], AmfValue(true));
+        QCOMPARE(kenji["safeCam"], AmfValue(true));
+        QCOMPARE(kenji["streaming"], AmfValue(false));
+        QTRY_COMPARE(ana.roomRecord("music")["roomUsers"].toNumber(), 2.0);
+        QTRY_VERIFY(ana.callsNamed("onChatMSG").size() > 0);
+        const QString speaker = ana.callsNamed("onChatMSG")[0].arguments[1].toString();
+        QVERIFY2(speaker == "@Giulia" || speaker == "@Kenji", qPrintable(speaker));
+
+        ana.connection.call("invite2PV", {"@Kenji", "@ana", "dev-ana"});
+        QTRY_COMPARE(lastArguments(ana, "rejectedPV"), QList<AmfValue>{"@Kenji"});
+
+        // A bot whose room goes comes to the lobby, as a client does.
+        QVERIFY(m_server->applyControl({{"deleteRoom", "music"}}).isEmpty());
+        QTRY_VERIFY(!ana.userRecord("Marco").isUndefined());
     }
 };
 
