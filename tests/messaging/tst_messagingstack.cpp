@@ -4,6 +4,7 @@
 #include "DevStack.h"
 
 #include <QDomDocument>
+#include <QProcess>
 #include <QTest>
 
 using rtmp::AmfValue;
@@ -12,6 +13,22 @@ class TestMessagingStack : public QObject {
     Q_OBJECT
 
 private slots:
+    void rejectsBadMessagingOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("busy users not a number") << QStringList{"--busy-users", "lots"};
+        QTest::newRow("negative busy users") << QStringList{"--busy-users", "-1"};
+        QTest::newRow("too many bots") << QStringList{"--bots", "501"};
+        QTest::newRow("ban without device") << QStringList{"--ban-device"};
+    }
+    void rejectsBadMessagingOptions() {
+        QFETCH(QStringList, arguments);
+        QProcess process;
+        process.start(DevStack::executable(), arguments);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    }
+
     void controlsReachTheMessagingServer() {
         DevStack stack({"--no-media", "--ban-device", "dev-banned", "--busy-users", "300"});
         QVERIFY2(stack.start(), qPrintable(stack.errorString()));
