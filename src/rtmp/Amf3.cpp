@@ -33,25 +33,25 @@ constexpr qint32 minInteger = -(1 << 28);
 constexpr qint32 maxInteger = (1 << 28) - 1;
 } // namespace
 
-Amf3Reader::Amf3Reader(const char* data, qsizetype size)
-    : m_data(data)
-    , m_size(size) {}
+Amf3Reader::Amf3Reader(const char* data, qsizetype size) : m_data(data), m_size(size) {}
 
-Amf3Reader::Amf3Reader(const QByteArray& data)
-    : Amf3Reader(data.constData(), data.size()) {}
+Amf3Reader::Amf3Reader(const QByteArray& data) : Amf3Reader(data.constData(), data.size()) {}
 
-std::optional<AmfValue> Amf3Reader::read() {
+std::optional<AmfValue> Amf3Reader::read()
+{
     return readValue(0);
 }
 
-std::nullopt_t Amf3Reader::fail(const QString& message) {
+std::nullopt_t Amf3Reader::fail(const QString& message)
+{
     if (m_error.isEmpty()) {
         m_error = QStringLiteral("AMF3 at byte %1: %2").arg(m_pos).arg(message);
     }
     return std::nullopt;
 }
 
-bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach) {
+bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach)
+{
     if (qsizetype(count) > (m_size - m_pos) / bytesEach) {
         fail(QStringLiteral("count %1 exceeds the remaining bytes").arg(count));
         return false;
@@ -59,7 +59,8 @@ bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach) {
     return true;
 }
 
-std::optional<quint32> Amf3Reader::readU29() {
+std::optional<quint32> Amf3Reader::readU29()
+{
     quint32 value = 0;
     for (int i = 0; i < 4; ++i) {
         if (m_pos >= m_size) {
@@ -77,7 +78,8 @@ std::optional<quint32> Amf3Reader::readU29() {
     return value;
 }
 
-std::optional<double> Amf3Reader::readDouble() {
+std::optional<double> Amf3Reader::readDouble()
+{
     if (m_size - m_pos < 8) {
         return fail(QStringLiteral("truncated double"));
     }
@@ -88,7 +90,8 @@ std::optional<double> Amf3Reader::readDouble() {
     return value;
 }
 
-std::optional<QByteArray> Amf3Reader::readBytes(qsizetype count) {
+std::optional<QByteArray> Amf3Reader::readBytes(qsizetype count)
+{
     if (count > m_size - m_pos) {
         return fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(count));
     }
@@ -97,7 +100,8 @@ std::optional<QByteArray> Amf3Reader::readBytes(qsizetype count) {
     return bytes;
 }
 
-std::optional<QString> Amf3Reader::readString() {
+std::optional<QString> Amf3Reader::readString()
+{
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -120,16 +124,19 @@ std::optional<QString> Amf3Reader::readString() {
     return text;
 }
 
-qsizetype Amf3Reader::reserveEntry() {
+qsizetype Amf3Reader::reserveEntry()
+{
     m_objects.append(TableEntry{});
     return m_objects.size() - 1;
 }
 
-void Amf3Reader::completeEntry(qsizetype index, const AmfValue& value) {
+void Amf3Reader::completeEntry(qsizetype index, const AmfValue& value)
+{
     m_objects[index] = TableEntry{value, true};
 }
 
-std::optional<AmfValue> Amf3Reader::objectReference(quint32 header) {
+std::optional<AmfValue> Amf3Reader::objectReference(quint32 header)
+{
     const quint32 index = header >> 1;
     if (index >= quint32(m_objects.size())) {
         return fail(QStringLiteral("object reference %1 out of range").arg(index));
@@ -141,7 +148,8 @@ std::optional<AmfValue> Amf3Reader::objectReference(quint32 header) {
     return m_objects[index].value;
 }
 
-std::optional<AmfValue> Amf3Reader::readXml() {
+std::optional<AmfValue> Amf3Reader::readXml()
+{
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -158,7 +166,8 @@ std::optional<AmfValue> Amf3Reader::readXml() {
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readDate() {
+std::optional<AmfValue> Amf3Reader::readDate()
+{
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -175,7 +184,8 @@ std::optional<AmfValue> Amf3Reader::readDate() {
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readByteArray() {
+std::optional<AmfValue> Amf3Reader::readByteArray()
+{
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -192,7 +202,8 @@ std::optional<AmfValue> Amf3Reader::readByteArray() {
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readArray(int depth) {
+std::optional<AmfValue> Amf3Reader::readArray(int depth)
+{
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -233,7 +244,8 @@ std::optional<AmfValue> Amf3Reader::readArray(int depth) {
     return value;
 }
 
-std::optional<Amf3Reader::Traits> Amf3Reader::readTraits(quint32 header) {
+std::optional<Amf3Reader::Traits> Amf3Reader::readTraits(quint32 header)
+{
     if (!(header & 2)) {
         const quint32 index = header >> 2;
         if (index >= quint32(m_traits.size())) {
@@ -266,7 +278,8 @@ std::optional<Amf3Reader::Traits> Amf3Reader::readTraits(quint32 header) {
     return traits;
 }
 
-std::optional<AmfValue> Amf3Reader::readObject(int depth) {
+std::optional<AmfValue> Amf3Reader::readObject(int depth)
+{
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -307,7 +320,8 @@ std::optional<AmfValue> Amf3Reader::readObject(int depth) {
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth) {
+std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth)
+{
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -355,7 +369,8 @@ std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth) {
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readDictionary(int depth) {
+std::optional<AmfValue> Amf3Reader::readDictionary(int depth)
+{
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -389,7 +404,8 @@ std::optional<AmfValue> Amf3Reader::readDictionary(int depth) {
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readValue(int depth) {
+std::optional<AmfValue> Amf3Reader::readValue(int depth)
+{
     if (depth > maxDepth) {
         return fail(QStringLiteral("nesting deeper than %1").arg(maxDepth));
     }
@@ -447,7 +463,8 @@ std::optional<AmfValue> Amf3Reader::readValue(int depth) {
     }
 }
 
-void Amf3Writer::writeU29(quint32 value) {
+void Amf3Writer::writeU29(quint32 value)
+{
     value &= 0x1FFFFFFF;
     if (value < 0x80) {
         m_out.append(char(value));
@@ -466,7 +483,8 @@ void Amf3Writer::writeU29(quint32 value) {
     }
 }
 
-void Amf3Writer::writeString(const QString& text) {
+void Amf3Writer::writeString(const QString& text)
+{
     if (!text.isEmpty()) {
         const qsizetype index = m_strings.indexOf(text);
         if (index >= 0) {
@@ -480,7 +498,8 @@ void Amf3Writer::writeString(const QString& text) {
     m_out.append(utf8);
 }
 
-void Amf3Writer::writeDouble(double value) {
+void Amf3Writer::writeDouble(double value)
+{
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
     char buffer[8];
@@ -488,7 +507,8 @@ void Amf3Writer::writeDouble(double value) {
     m_out.append(buffer, 8);
 }
 
-void Amf3Writer::writeMembers(const QList<AmfMember>& members) {
+void Amf3Writer::writeMembers(const QList<AmfMember>& members)
+{
     for (const auto& [name, value] : members) {
         if (name.isEmpty()) {
             continue; // an empty name ends the list on the wire
@@ -499,7 +519,8 @@ void Amf3Writer::writeMembers(const QList<AmfMember>& members) {
     writeString(QString());
 }
 
-void Amf3Writer::write(const AmfValue& value) {
+void Amf3Writer::write(const AmfValue& value)
+{
     switch (value.type()) {
     case AmfValue::Type::Undefined:
         m_out.append(char(Undefined));
@@ -570,20 +591,21 @@ void Amf3Writer::write(const AmfValue& value) {
 }
 
 namespace amf3 {
-QByteArray encode(const AmfValue& value) {
+QByteArray encode(const AmfValue& value)
+{
     Amf3Writer writer;
     writer.write(value);
     return writer.data();
 }
 
-std::optional<AmfValue> decode(const QByteArray& data, QString* error) {
+std::optional<AmfValue> decode(const QByteArray& data, QString* error)
+{
     Amf3Reader reader(data);
     auto value = reader.read();
     if (value && !reader.atEnd()) {
         value.reset();
         if (error) {
-            *error = QStringLiteral("AMF3: %1 bytes after the value")
-                         .arg(data.size() - reader.position());
+            *error = QStringLiteral("AMF3: %1 bytes after the value").arg(data.size() - reader.position());
         }
         return value;
     }

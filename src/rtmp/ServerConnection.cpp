@@ -8,6 +8,7 @@
 #include "SharedObjectMessage.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcServerConnection, "brizzolan.rtmp.server")
 
@@ -32,6 +33,12 @@ ServerConnection::ServerConnection(RtmpServer* server, RtmpSocket* socket, quint
     socket->setParent(this);
     connect(socket, &RtmpSocket::messageReceived, this, &ServerConnection::onMessage);
     connect(socket, &RtmpSocket::closed, this, &ServerConnection::onClosed);
+    // A client that never asks to connect holds a socket for nothing.
+    QTimer::singleShot(connectRequestTimeoutMs, this, [this] {
+        if (!m_requested && !m_gone) {
+            m_socket->fail(QStringLiteral("no connect request in time"));
+        }
+    });
 }
 
 ServerConnection::~ServerConnection() = default;

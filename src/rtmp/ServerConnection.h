@@ -22,6 +22,8 @@ class ServerConnection : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int connectRequestTimeoutMs = 30000;
+
     quint64 id() const { return m_id; }
     // The application path the client asked for, e.g. "chat/room7".
     QString app() const { return m_app; }
