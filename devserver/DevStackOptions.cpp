@@ -54,9 +54,15 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
         "CODE");
     const QCommandLineOption countryNameOption(
         "country-name", "country.php answers TEXT as the name, e.g. an over-long one.", "TEXT");
+    const QCommandLineOption banOption(
+        "ban-device", "The messaging server rejects this device id (repeatable).", "ID");
+    const QCommandLineOption busyOption(
+        "busy-users", "Extra users counted in the messaging server's room \"party\".", "N", "0");
+    const QCommandLineOption botsOption("bots", "Simulated users placed in the seeded rooms.", "N",
+                                        "0");
     parser.addOptions({help, webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
                        sentinelOption, noMediaOption, overrideOption, seedOption, countryOption,
-                       countryNameOption});
+                       countryNameOption, banOption, busyOption, botsOption});
 
     if (!parser.parse(arguments))
         return {Outcome::Error, parser.errorText()};
@@ -77,6 +83,21 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
     dataDir = parser.value(dataDirOption);
     sentinel = parser.value(sentinelOption);
     media = !parser.isSet(noMediaOption);
+
+    bannedDevices = parser.values(banOption);
+    const struct {
+        const QCommandLineOption* option;
+        int* count;
+        int max;
+    } counts[] = {{&busyOption, &busyUsers, 100000}, {&botsOption, &bots, 500}};
+    for (const auto& [option, count, max] : counts) {
+        bool ok = false;
+        *count = parser.value(*option).toInt(&ok);
+        if (!ok || *count < 0 || *count > max)
+            return {Outcome::Error, QStringLiteral("--%1 needs a number from 0 to %2")
+                                        .arg(option->names().constFirst())
+                                        .arg(max)};
+    }
 
     for (const QString& item : parser.values(overrideOption)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));

@@ -5,6 +5,8 @@
 #include "CountryEndpoint.h"
 #include "MediaServer.h"
 #include "WebHost.h"
+#include "messaging/DevBots.h"
+#include "messaging/MessagingServer.h"
 
 #include <QDir>
 
@@ -30,8 +32,10 @@ void ServerStack::start() {
     if (!installAccountEndpoints())
         return;
 
-    if (const auto port = startMessagingServer())
-        m_addresses.messaging = StackAddresses::rtmpBase(*port);
+    const auto messagingPort = startMessagingServer();
+    if (!messagingPort)
+        return;
+    m_addresses.messaging = StackAddresses::rtmpBase(*messagingPort);
 
     if (!m_options.media) {
         finishStart();
@@ -87,13 +91,21 @@ bool ServerStack::installAccountEndpoints() {
 }
 
 std::optional<quint16> ServerStack::startMessagingServer() {
-    // The messaging server (src/rtmp server role: rooms, shared objects,
-    // private rooms under "private/") is constructed here, listening on
-    // 127.0.0.1:m_options.rtmpPort and keeping its data in m_dataDir.
-    // Until it exists the stack has no messaging address: READY says
-    // rtmp=none and chat02.xml leaves serverURI and P2PURI empty.
-    qInfo() << "messaging server: not part of this build yet";
-    return std::nullopt;
+    m_messagingServer = new MessagingServer({m_options.bannedDevices, m_options.busyUsers}, this);
+    const QString error = m_messagingServer->listen(m_options.rtmpPort);
+    if (!error.isEmpty()) {
+        emit failed(error);
+        return std::nullopt;
+    }
+    m_webHost->setControlExtension(MessagingServer::controlKeys(),
+                                   [this](const ControlState::Fields& fields) {
+                                       return m_messagingServer->applyControl(fields);
+                                   });
+    if (m_options.bots > 0) {
+        m_bots = new DevBots(m_messagingServer->port(), m_options.bots, 30000, this);
+        m_bots->start();
+    }
+    return m_messagingServer->port();
 }
 
 void ServerStack::finishStart() {

@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 
+class DevBots;
 class MediaServer;
+class MessagingServer;
 class WebHost;
 
 // Starts the servers of the dev stack in order — web host, messaging
@@ -44,4 +46,6 @@ private:
     StackAddresses m_addresses;
     WebHost* m_webHost = nullptr;
     MediaServer* m_mediaServer = nullptr;
+    MessagingServer* m_messagingServer = nullptr;
+    DevBots* m_bots = nullptr;
 };

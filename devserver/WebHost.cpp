@@ -63,6 +63,11 @@ void WebHost::addHandler(const QString& path, Method method, const QByteArray& c
     m_routes.insert(ControlState::normalisedPath(path), {method, contentType, std::move(handler)});
 }
 
+void WebHost::setControlExtension(const QStringList& keys, ControlExtension apply) {
+    m_extensionKeys = keys;
+    m_extension = std::move(apply);
+}
+
 bool WebHost::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     const QString path = ControlState::normalisedPath(request.url().path());
     if (path == QLatin1String("_control")) {
@@ -110,7 +115,17 @@ WebHost::Reply WebHost::control(const QHttpServerRequest& request) {
         return {Status::Forbidden, "text/plain", "loopback only"};
     if (request.method() != QHttpServerRequest::Method::Post)
         return {Status::MethodNotAllowed, "text/plain", "POST a form"};
-    const QString error = m_control.apply(ControlState::parseForm(request.body()));
+    // The two kinds of field are each checked whole, but one kind may take
+    // effect while the other is refused.
+    ControlState::Fields own;
+    ControlState::Fields extension;
+    for (const auto& field : ControlState::parseForm(request.body()))
+        (m_extensionKeys.contains(field.first) ? extension : own).append(field);
+    QString error;
+    if (!extension.isEmpty())
+        error = m_extension(extension);
+    if (error.isEmpty() && (!own.isEmpty() || extension.isEmpty()))
+        error = m_control.apply(own);
     if (!error.isEmpty())
         return {Status::BadRequest, "text/plain", error.toUtf8()};
     return {Status::Ok, "text/plain", "ok"};

@@ -33,6 +33,12 @@ public:
     // chat02.xml is answered with 503 until the stack knows all its addresses.
     void setChatConfig(const ChatConfig& config);
 
+    // Another server of the stack takes the /_control fields named by keys;
+    // apply returns an error message, empty on success.
+    using ControlExtension = std::function<QString(const ControlState::Fields&)>;
+    void setControlExtension(const QStringList& keys, ControlExtension apply);
+
+
     using Status = QHttpServerResponder::StatusCode;
     using Method = QHttpServerRequest::Method;
     struct Reply {
@@ -69,4 +75,6 @@ private:
     QHash<QString, Route> m_routes;
     std::optional<ChatConfig> m_chatConfig;
     ControlState m_control;
+    QStringList m_extensionKeys;
+    ControlExtension m_extension;
 };

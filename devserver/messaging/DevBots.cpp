@@ -1,0 +1,156 @@
+#include "DevBots.h"
+
+#include "AmfValue.h"
+#include "NetConnection.h"
+#include "RemoteClient.h"
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcDevBots, "brizzolan.devserver.bots")
+
+using rtmp::AmfObject;
+using rtmp::AmfValue;
+
+namespace {
+struct Profile {
+    const char* name;
+    const char* gender;
+    bool streaming;
+    bool safeCam;
+    double likes;
+    const char* countryCode;
+    const char* country;
+};
+
+// Women and men, accounts ("@") and guests, a few on camera, like counts
+// on both sides of the list's thresholds.
+const Profile profiles[] = {
+    {"@Giulia", "female", true, true, 120, "IT", "Italy"},
+    {"Marco", "male", false, false, 0, "IT", "Italy"},
+    {"@Sofia", "female", false, false, 55, "ES", "Spain"},
+    {"@Lukas", "male", true, false, 8, "DE", "Germany"},
+    {"Amelie", "female", false, false, 0, "FR", "France"},
+    {"@Kenji", "male", false, true, 300, "JP", "Japan"},
+    {"Noah", "male", false, false, 0, "US", "United States"},
+    {"@Ana", "female", true, false, 49, "BR", "Brazil"},
+};
+
+const char* const rooms[] = {"lobby", "music", "sports", "party", "friends"};
+
+const char* const lines[] = {
+    "hi everyone",      "how is it going?",         "anyone from europe here?",
+    "nice music today", "who wants to chat?",       "good evening all",
+    "what a day",       "hello from the dev stack", "brb, coffee",
+    "that was funny",
+};
+
+const double colours[] = {0xFF0000, 0x0000FF, 0x009900, 0xFF6600, 0x9900CC, 0x333333};
+} // namespace
+
+class DevBots::Bot : public QObject {
+public:
+    Bot(quint16 port, int index, int chatEveryMs, QObject* parent)
+        : QObject(parent)
+        , m_base(QStringLiteral("rtmp://127.0.0.1:%1/chat/").arg(port))
+        , m_room(QString::fromLatin1(rooms[index % std::size(rooms)]))
+        , m_chatEveryMs(chatEveryMs) {
+        const Profile& p = profiles[index % std::size(profiles)];
+        const int round = index / int(std::size(profiles));
+        m_profile = p;
+        m_record.set("UserName", round == 0 ? QString::fromLatin1(p.name)
+                                            : QStringLiteral("%1%2").arg(p.name).arg(round + 1));
+        m_record.set("myGender", p.gender);
+        m_record.set("myPicURL", "");
+        m_record.set("myCountry", p.country);
+        m_record.set("myCountryCode", p.countryCode);
+        m_record.set("myDeviceID", QStringLiteral("devbot-%1").arg(index + 1));
+        m_record.set("appVer", "0.0.2");
+        m_record.set("myAge", 18.0);
+        m_record.set("likes", p.likes);
+        if (p.safeCam)
+            m_record.set("safeCam", true);
+        m_colour = colours[index % std::size(colours)];
+
+        m_connection.setClient(&m_handlers);
+        for (const char* call : {"setRoomNameAndID", "currentRoomUsers", "onChatMSG", "onPVChatMSG",
+                                 "serverMSG", "receiveAdminMessage", "ignoredMe", "likeMe",
+                                 "flagMe", "callAccepted", "rejectedPV", "serverMsg9", "close"})
+            m_handlers.on(call, [](const QList<AmfValue>&) {});
+        // Bots take no calls; declining lets a caller see the answer.
+        m_handlers.on("rec2PV", [this](const QList<AmfValue>& arguments) {
+            m_connection.call("PVrejected", {arguments.value(0), m_record.value("UserName")});
+        });
+        // Like a client: a deleted room sends the bot back to the lobby.
+        m_handlers.on("roomDeleted", [this](const QList<AmfValue>&) {
+            m_room = QStringLiteral("lobby");
+            m_moving = true;
+            m_connection.close();
+            enter();
+        });
+        QObject::connect(
+            &m_connection, &rtmp::NetConnection::status, this,
+            [this](const QString& code, const AmfValue& info) { onStatus(code, info); });
+        m_chatTimer.setSingleShot(true);
+        QObject::connect(&m_chatTimer, &QTimer::timeout, this, [this] { chat(); });
+    }
+
+    void enter() { m_connection.connect(m_base + m_room, {AmfValue(m_record)}); }
+
+private:
+    void onStatus(const QString& code, const AmfValue& info) {
+        const QString name = m_record.value("UserName").toString();
+        if (code == QLatin1String("NetConnection.Connect.Success")) {
+            m_moving = false;
+            qCInfo(lcDevBots).noquote() << name << "is in" << m_room;
+            if (m_profile.streaming)
+                m_connection.call("updateStatus", {true});
+            scheduleChat();
+        } else if (code == QLatin1String("NetConnection.Connect.Rejected")) {
+            qCWarning(lcDevBots).noquote()
+                << name << "was turned away:" << info["application"]["msg"].toString();
+        } else if (code == QLatin1String("NetConnection.Connect.Closed") && !m_moving) {
+            // Dropped by an operator: the bot stays away.
+            m_chatTimer.stop();
+            qCInfo(lcDevBots).noquote() << name << "left the chat";
+        }
+    }
+
+    void scheduleChat() {
+        const int half = qMax(1, m_chatEveryMs / 2);
+        m_chatTimer.start(half + int(QRandomGenerator::global()->bounded(m_chatEveryMs + 1)));
+    }
+
+    void chat() {
+        if (!m_connection.isConnected())
+            return;
+        const char* line = lines[QRandomGenerator::global()->bounded(int(std::size(lines)))];
+        m_connection.call("onChatMSG", {QString::fromLatin1(line), m_colour});
+        scheduleChat();
+    }
+
+    QString m_base;
+    QString m_room;
+    int m_chatEveryMs;
+    Profile m_profile{};
+    AmfObject m_record;
+    double m_colour = 0;
+    bool m_moving = false;
+    rtmp::NetConnection m_connection;
+    rtmp::RemoteClient m_handlers;
+    QTimer m_chatTimer;
+};
+
+DevBots::DevBots(quint16 messagingPort, int count, int chatEveryMs, QObject* parent)
+    : QObject(parent) {
+    for (int i = 0; i < count; ++i)
+        m_bots.append(new Bot(messagingPort, i, chatEveryMs, this));
+}
+
+DevBots::~DevBots() = default;
+
+void DevBots::start() {
+    for (Bot* bot : std::as_const(m_bots))
+        bot->enter();
+}
