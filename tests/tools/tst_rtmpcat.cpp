@@ -197,8 +197,8 @@ private slots:
     }
 
     // A bad line is reported and skipped; the good ones reach the server in
-    // order, also those written before the connection is up; the end of
-    // input then closes the connection with exit status 0.
+    // order, even when all input ends before the connection is up, and the
+    // end of input then closes the connection with exit status 0.
     void callsFromStdinReachServer() {
         Server server;
         Cat cat;
@@ -207,13 +207,14 @@ private slots:
         cat.send("not json");
         cat.send(R"({"call":"onChatMSG","args":"hi"})");
         cat.send(R"({"call":"onChatMSG","args":["hi",16711680]})");
+        // Input may end before the connection is up; the calls still go out.
+        cat.process.closeWriteChannel();
         QTRY_COMPARE(server.calls.size(), 2);
         QCOMPARE(server.calls[0].name, QString("updateStatus"));
         QVERIFY(server.calls[0].arguments == QList<AmfValue>{true});
         QCOMPARE(server.calls[1].name, QString("onChatMSG"));
         QVERIFY(server.calls[1].arguments == (QList<AmfValue>{"hi", 16711680.0}));
 
-        cat.process.closeWriteChannel();
         QTRY_VERIFY(cat.finished());
         QCOMPARE(cat.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cat.process.exitCode(), 0);
