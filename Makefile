@@ -34,7 +34,7 @@ bench: build
 	scripts/bench
 
 format:
-	find src tests devserver bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests devserver bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR)
