@@ -1,9 +1,81 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
-// Filled in as the screen is built; for now the navigator can show it.
+// The home screen's view: header, content area, tab bar, the background
+// picture and the room-change cover, all bound to the controller.
 Page {
+    id: view
+
     objectName: "HomeScreen"
     Accessible.role: Accessible.Pane
     Accessible.name: "HomeScreen"
+    title: controller.screenTitle
+
+    HomeScreen {
+        id: controller
+        // Assigned here, not bound: in a binding the compiler takes the name
+        // Main for the window type of Main.qml and the value never arrives.
+        Component.onCompleted: {
+            main = Main
+            initialize()
+        }
+    }
+
+    background: Rectangle {
+        color: "white"
+        Image {
+            anchors.fill: parent
+            visible: controller.backgroundShown
+            source: AssetPath.url("assets/images/chat-bg2.png")
+            fillMode: Image.PreserveAspectCrop
+            opacity: 0.6
+            cache: true
+            asynchronous: true
+            Accessible.ignored: true
+        }
+    }
+
+    header: HomeHeader {
+        screen: controller
+    }
+
+    footer: HomeTabBar {
+        screen: controller
+    }
+
+    // Each tab empties the area and builds its own view.
+    Loader {
+        id: contentArea
+        objectName: "contentArea"
+        anchors.fill: parent
+        sourceComponent: {
+            switch (controller.content) {
+            case "chat": return chatView
+            case "users": return usersView
+            case "rooms": return roomsView
+            default: return null
+            }
+        }
+    }
+
+    Component {
+        id: chatView
+        Item { objectName: "chatView" }
+    }
+    Component {
+        id: usersView
+        Item { objectName: "usersView" }
+    }
+    Component {
+        id: roomsView
+        Item { objectName: "roomsView" }
+    }
+
+    RoomChangeCover {
+        parent: view
+        anchors.fill: parent
+        z: 100
+        visible: controller.coverShown
+    }
 }

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brizzolan
+
+// The home screen's header: map button, room title, top users button.
+ToolBar {
+    id: header
+
+    required property HomeScreen screen
+
+    height: 56
+    Material.background: "white"
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+
+        HeaderButton {
+            objectName: "mapButton"
+            icon: AssetPath.url("assets/images/map_icon.png")
+            Accessible.name: "Map"
+            onClicked: header.screen.openMap()
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+
+            // Room names come from the server: plain text, never markup.
+            Label {
+                objectName: "roomTitle"
+                Layout.fillWidth: true
+                text: header.screen.roomTitle
+                textFormat: Text.PlainText
+                color: header.screen.roomTitleColor
+                font.bold: true
+                font.pixelSize: 18
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+            }
+            // The screen's own title shows only while it says something the
+            // room title does not ("Connecting...").
+            Label {
+                objectName: "screenTitle"
+                Layout.fillWidth: true
+                visible: text !== "" && text !== header.screen.roomNameTitle
+                text: header.screen.screenTitle
+                textFormat: Text.PlainText
+                color: "#777777"
+                font.pixelSize: 12
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+            }
+        }
+
+        HeaderButton {
+            objectName: "topUsersButton"
+            icon: AssetPath.url("assets/images/like_top.png")
+            Accessible.name: "Top users"
+            onClicked: header.screen.openTopUsers()
+        }
+    }
+
+    component HeaderButton: AbstractButton {
+        property url icon
+
+        implicitWidth: 36
+        implicitHeight: 36
+        Accessible.role: Accessible.Button
+        contentItem: Image {
+            source: parent.icon
+            width: 34
+            height: 34
+            sourceSize: Qt.size(68, 68)
+            fillMode: Image.PreserveAspectFit
+            opacity: 0.8
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Brizzolan
+
+// The five tabs along the bottom edge, icons only. The controller decides
+// which tab is selected; a tap only asks it.
+TabBar {
+    id: bar
+
+    required property HomeScreen screen
+
+    height: 55
+    currentIndex: screen.currentTab
+    onCurrentIndexChanged: screen.tabHandler(currentIndex)
+
+    Connections {
+        target: bar.screen
+        // Taps break the binding above; selections made in code still show.
+        function onCurrentTabChanged() { bar.setCurrentIndex(bar.screen.currentTab) }
+    }
+
+    HomeTab {
+        Accessible.name: "chat"
+        normalIcon: EmbeddedAssets.chatIconTexture
+        selectedIcon: EmbeddedAssets.chatIconTextureS
+    }
+    HomeTab {
+        Accessible.name: "users"
+        normalIcon: EmbeddedAssets.usersIconTexture
+        selectedIcon: EmbeddedAssets.usersIconSTexture
+    }
+    HomeTab {
+        Accessible.name: "rooms"
+        normalIcon: EmbeddedAssets.roomIconTexture
+        selectedIcon: EmbeddedAssets.roomIconSTexture
+    }
+    HomeTab {
+        Accessible.name: "camera"
+        normalIcon: EmbeddedAssets.camIconTexture
+        normalOpacity: 0.8
+    }
+    HomeTab {
+        Accessible.name: "settings"
+        normalIcon: EmbeddedAssets.settingsIconTexture
+    }
+
+    component HomeTab: TabButton {
+        property url normalIcon
+        property url selectedIcon
+        property real normalOpacity: 0.7
+        readonly property bool showsSelected: checked && selectedIcon.toString() !== ""
+
+        height: bar.height
+        contentItem: Item {
+            Image {
+                anchors.centerIn: parent
+                width: 26
+                height: 26
+                sourceSize: Qt.size(52, 52)
+                source: showsSelected ? selectedIcon : normalIcon
+                opacity: showsSelected ? 1 : normalOpacity
+                fillMode: Image.PreserveAspectFit
+            }
+        }
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick
+import Brizzolan
+
+// Over the whole screen while a room change connects (chRoomBG): half
+// white, takes every touch, a spinner in the middle.
+Rectangle {
+    color: "white"
+    opacity: 0.5
+    Accessible.name: "Changing room"
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        preventStealing: true
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    Spinner {
+        anchors.centerIn: parent
+        color: "#00BCD4"
+        running: parent.visible
+    }
+}

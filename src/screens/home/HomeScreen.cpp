@@ -1,0 +1,255 @@
+#include "HomeScreen.h"
+
+#include "ChatConnection.h"
+#include "Main.h"
+#include "Moderation.h"
+#include "ServerCalls.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcHomeScreen, "brizzolan.home")
+
+using Arg = ServerCalls::Arg;
+using WhileIdle = ServerCalls::WhileIdle;
+using rtmp::AmfValue;
+
+namespace {
+const QString connectingTitle = QStringLiteral("Connecting...");
+const QString privateRoomName = QStringLiteral("PRIVATE CHAT");
+} // namespace
+
+HomeScreen::HomeScreen(QObject* parent)
+    : QObject(parent) {
+    for (QTimer* timer : {&m_usersTimer, &m_roomsTimer}) {
+        timer->setInterval(listRefreshMs);
+        timer->setSingleShot(false);
+    }
+}
+
+HomeScreen::~HomeScreen() {
+    stopListTimers();
+    // The connection goes before the table its client lives in.
+    m_moderation.reset();
+    m_connection.reset();
+}
+
+void HomeScreen::setMain(Main* main) {
+    if (m_main == main) {
+        return;
+    }
+    m_main = main;
+    emit mainChanged();
+}
+
+bool HomeScreen::coverShown() const {
+    return m_connection && m_connection->coverShown();
+}
+
+void HomeScreen::initialize() {
+    if (!m_main || m_initialized) {
+        qCWarning(lcHomeScreen) << "initialize: no Main, or called twice";
+        return;
+    }
+    m_initialized = true;
+
+    m_calls = std::make_unique<ServerCalls>([main = m_main] { return main && main->APPisIdle; });
+    m_connection = std::make_unique<ChatConnection>(m_main, m_calls->client());
+    m_moderation = std::make_unique<Moderation>(m_main, m_connection.get());
+    registerServerCalls();
+
+    ChatConnection* connection = m_connection.get();
+    connect(connection, &ChatConnection::coverShownChanged, this, &HomeScreen::coverShownChanged);
+    connect(connection, &ChatConnection::leavingForLogin, this, &HomeScreen::stopListTimers);
+    connect(connection, &ChatConnection::broadcastMustStop, this, &HomeScreen::broadcastMustStop);
+    connect(connection, &ChatConnection::playerMustClose, this, &HomeScreen::playerMustClose);
+    connect(connection, &ChatConnection::privateMessagesMustClose, this,
+            &HomeScreen::privateMessagesMustClose);
+    connect(connection, &ChatConnection::roomChangeCounted, this, &HomeScreen::roomChangeCounted);
+    connect(connection, &ChatConnection::enteringRoom, this, [this] {
+        setScreenTitle(connectingTitle);
+        selectTab(ChatTab);
+    });
+
+    // Advertising and the camera publisher's settings come with their own
+    // concerns; the header starts empty until the server names the room.
+    m_connection->open();
+    setScreenTitle(m_roomNameTitle);
+    buildChat();
+}
+
+void HomeScreen::registerServerCalls() {
+    // Calls of concerns that are not in the app yet keep their place and
+    // their background rule here, and are only logged.
+    const auto later = [](const char* name) {
+        return [name](const QList<AmfValue>&) {
+            qCInfo(lcHomeScreen) << "server call" << name << "has no handler in this build";
+        };
+    };
+    ServerCalls& calls = *m_calls;
+    calls.add("setRoomNameAndID", {Arg::Text, Arg::Text}, WhileIdle::Run,
+              [this](const QList<AmfValue>& a) { setRoomNameAndID(a[0].toString()); });
+    calls.add("currentRoomUsers", {Arg::Number}, WhileIdle::Run,
+              [this](const QList<AmfValue>& a) { setRoomUsers(a[0].toNumber()); });
+    calls.add("onChatMSG", {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
+              later("onChatMSG"));
+    calls.add("onPVChatMSG", {Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
+              later("onPVChatMSG"));
+    calls.add("serverMSG", {Arg::Text}, WhileIdle::Drop, later("serverMSG"));
+    calls.add("receiveAdminMessage", {Arg::Text}, WhileIdle::Run, [](const QList<AmfValue>& a) {
+        qCInfo(lcHomeScreen).noquote() << "admin message:" << a[0].toString();
+    });
+    calls.add("ignoredMe", {Arg::Text}, WhileIdle::Drop, later("ignoredMe"));
+    // Counted in the background as well; Moderation skips only the toast.
+    calls.add("likeMe", {Arg::Text}, WhileIdle::Run,
+              [this](const QList<AmfValue>& a) { m_moderation->likeMe(a[0].toString()); });
+    calls.add("flagMe", {Arg::Text}, WhileIdle::Run, later("flagMe"));
+    calls.add("rec2PV", {Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop, later("rec2PV"));
+    calls.add("callAccepted", {Arg::Text}, WhileIdle::Run, later("callAccepted"));
+    calls.add("rejectedPV", {Arg::Text}, WhileIdle::Run, later("rejectedPV"));
+    calls.add("serverMsg9", {Arg::Text}, WhileIdle::Drop, later("serverMsg9"));
+    calls.add("roomDeleted", {}, WhileIdle::Run,
+              [this](const QList<AmfValue>&) { m_connection->roomDeleted(); });
+    calls.add("close", {}, WhileIdle::Run, [](const QList<AmfValue>&) {});
+}
+
+void HomeScreen::setRoomNameAndID(const QString& roomName) {
+    m_roomNameTitle = roomName;
+    if (roomName == privateRoomName) {
+        m_main->activeCall = true;
+    }
+    setRoomName(roomName);
+    setScreenTitle(roomName);
+}
+
+void HomeScreen::setRoomName(const QString& roomName) {
+    m_roomTitle = roomName;
+    m_roomTitleColor = titleColor;
+    emit titleChanged();
+}
+
+void HomeScreen::setRoomUsers(double usersNumber) {
+    if (!std::isfinite(usersNumber)) {
+        qCWarning(lcHomeScreen) << "room user count is not a number; ignored";
+        return;
+    }
+    const qint64 count = qint64(usersNumber);
+    m_roomTitle = QStringLiteral("%1 (%2)").arg(m_roomNameTitle).arg(count);
+    m_roomTitleColor = count >= busyRoomUsers ? busyTitleColor : titleColor;
+    emit titleChanged();
+}
+
+void HomeScreen::tabHandler(int tab) {
+    if (!m_initialized || tab == m_tab || tab < ChatTab || tab > SettingsTab) {
+        return;
+    }
+    m_tab = tab;
+    emit currentTabChanged();
+    setChatArea(false);
+    stopListTimers();
+
+    switch (Tab(tab)) {
+    case ChatTab:
+        buildChat();
+        break;
+    case UsersTab:
+        setContent(QStringLiteral("users"));
+        break;
+    case RoomsTab:
+        if (m_main->activeCall) {
+            selectTab(ChatTab);
+            emit exitPrivateRoomAsked();
+            break;
+        }
+        setContent(QStringLiteral("rooms"));
+        break;
+    case CameraTab:
+        setContent(QString());
+        emit cameraTabSelected();
+        break;
+    case SettingsTab:
+        leaveFor(QStringLiteral("goSettings"));
+        break;
+    }
+}
+
+void HomeScreen::openMap() {
+    leaveFor(QStringLiteral("goMap"));
+}
+
+void HomeScreen::openTopUsers() {
+    leaveFor(QStringLiteral("goLikes"));
+}
+
+void HomeScreen::enterRoom(const QString& roomId) {
+    if (!m_initialized) {
+        return;
+    }
+    m_main->MESSAGES_CACHE.clear();
+    emit broadcastMustStop();
+    setScreenTitle(connectingTitle);
+    selectTab(ChatTab);
+    emit roomChangeCounted();
+    m_main->roomID = roomId;
+    m_connection->changeRoom(m_main->rtmpURL + roomId);
+}
+
+// The top users button, the map button and the settings tab leave alike;
+// the room, the cached messages and the lists of the run stay for the
+// screen that comes back.
+void HomeScreen::leaveFor(const QString& event) {
+    if (!m_initialized) {
+        return;
+    }
+    if (m_main->activeCall) {
+        if (m_tab == SettingsTab) {
+            selectTab(ChatTab);
+        }
+        emit exitPrivateRoomAsked();
+        return;
+    }
+    emit playerMustClose();
+    emit broadcastMustStop();
+    stopListTimers();
+    m_connection->leave();
+    m_main->myNavigator->dispatch(event);
+}
+
+void HomeScreen::buildChat() {
+    setContent(QStringLiteral("chat"));
+    if (!m_backgroundShown) {
+        m_backgroundShown = true;
+        emit backgroundShownChanged();
+    }
+    setChatArea(true);
+}
+
+void HomeScreen::stopListTimers() {
+    m_usersTimer.stop();
+    m_roomsTimer.stop();
+}
+
+void HomeScreen::setChatArea(bool shown) {
+    if (m_chatArea == shown) {
+        return;
+    }
+    m_chatArea = shown;
+    emit chatAreaChanged();
+}
+
+void HomeScreen::setScreenTitle(const QString& title) {
+    if (m_screenTitle == title) {
+        return;
+    }
+    m_screenTitle = title;
+    emit titleChanged();
+}
+
+void HomeScreen::setContent(const QString& content) {
+    if (m_content == content) {
+        return;
+    }
+    m_content = content;
+    emit contentChanged();
+}

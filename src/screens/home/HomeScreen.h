@@ -1,0 +1,128 @@
+#pragma once
+
+#include "AmfValue.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class ChatConnection;
+class Main;
+class Moderation;
+class ServerCalls;
+
+// The home screen's frame: the header with the room title, the five tabs
+// and the ways out. Each concern (connection, lists, chat, ...) is its own
+// object; the frame creates them, routes the server's calls and the tab
+// changes to them, and keeps nothing else. The view creates one for every
+// showing and calls initialize().
+class HomeScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // Typed QObject for QML, where the name Main also stands for the window
+    // of Main.qml.
+    Q_PROPERTY(QObject* main READ main WRITE setMainObject NOTIFY mainChanged)
+    Q_PROPERTY(QString roomTitle READ roomTitle NOTIFY titleChanged)
+    Q_PROPERTY(QColor roomTitleColor READ roomTitleColor NOTIFY titleChanged)
+    Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString roomNameTitle READ roomNameTitle NOTIFY titleChanged)
+    Q_PROPERTY(int currentTab READ currentTab NOTIFY currentTabChanged)
+    // What the content area shows: "chat", "users", "rooms" or nothing.
+    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    Q_PROPERTY(bool chatArea READ chatArea NOTIFY chatAreaChanged)
+    Q_PROPERTY(bool backgroundShown READ backgroundShown NOTIFY backgroundShownChanged)
+    Q_PROPERTY(bool coverShown READ coverShown NOTIFY coverShownChanged)
+
+public:
+    enum Tab { ChatTab, UsersTab, RoomsTab, CameraTab, SettingsTab };
+    Q_ENUM(Tab)
+
+    static constexpr int listRefreshMs = 3000;
+    static constexpr int busyRoomUsers = 300;
+    static constexpr QRgb titleColor = 0x333333;
+    static constexpr QRgb busyTitleColor = 0x0022FF;
+
+    explicit HomeScreen(QObject* parent = nullptr);
+    ~HomeScreen() override;
+
+    Main* main() const { return m_main; }
+    void setMain(Main* main);
+    void setMainObject(QObject* main) { setMain(qobject_cast<Main*>(main)); }
+
+    Q_INVOKABLE void initialize();
+    // The tab bar's change handler; selecting from code goes the same way.
+    Q_INVOKABLE void tabHandler(int tab);
+    void selectTab(Tab tab) { tabHandler(tab); }
+    // The header's buttons.
+    Q_INVOKABLE void openMap();
+    Q_INVOKABLE void openTopUsers();
+    // A tap on another room of the rooms list.
+    void enterRoom(const QString& roomId);
+
+    void setRoomName(const QString& roomName);
+    void setRoomUsers(double usersNumber);
+
+    QString roomTitle() const { return m_roomTitle; }
+    QColor roomTitleColor() const { return QColor(m_roomTitleColor); }
+    QString screenTitle() const { return m_screenTitle; }
+    QString roomNameTitle() const { return m_roomNameTitle; }
+    int currentTab() const { return m_tab; }
+    QString content() const { return m_content; }
+    bool chatArea() const { return m_chatArea; }
+    bool backgroundShown() const { return m_backgroundShown; }
+    bool coverShown() const;
+
+    ChatConnection* chatConnection() const { return m_connection.get(); }
+    ServerCalls* serverCalls() const { return m_calls.get(); }
+    const QTimer& usersTimer() const { return m_usersTimer; }
+    const QTimer& roomsTimer() const { return m_roomsTimer; }
+
+signals:
+    void mainChanged();
+    void titleChanged();
+    void currentTabChanged();
+    void contentChanged();
+    void chatAreaChanged();
+    void backgroundShownChanged();
+    void coverShownChanged();
+    // Raised for the concerns that come with camera broadcasting, watching
+    // and private calls; the frame only says when.
+    void cameraTabSelected();
+    void exitPrivateRoomAsked();
+    void broadcastMustStop();
+    void playerMustClose();
+    void privateMessagesMustClose();
+    // One room change for the advertising rule.
+    void roomChangeCounted();
+
+private:
+    void registerServerCalls();
+    void setRoomNameAndID(const QString& roomName);
+    void leaveFor(const QString& event);
+    void buildChat();
+    void stopListTimers();
+    void setChatArea(bool shown);
+    void setScreenTitle(const QString& title);
+    void setContent(const QString& content);
+
+    QPointer<Main> m_main;
+    std::unique_ptr<ServerCalls> m_calls;
+    std::unique_ptr<ChatConnection> m_connection;
+    std::unique_ptr<Moderation> m_moderation;
+    QTimer m_usersTimer;
+    QTimer m_roomsTimer;
+    QString m_roomNameTitle;
+    QString m_roomTitle;
+    QRgb m_roomTitleColor = titleColor;
+    QString m_screenTitle;
+    int m_tab = ChatTab;
+    QString m_content;
+    bool m_chatArea = false;
+    bool m_backgroundShown = false;
+    bool m_initialized = false;
+};

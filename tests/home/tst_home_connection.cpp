@@ -1,0 +1,408 @@
+#include "ChatConnection.h"
+#include "DevStack.h"
+#include "HomeRig.h"
+#include "HomeScreen.h"
+#include "ServerCalls.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using rtmp::AmfValue;
+
+Q_DECLARE_METATYPE(rtmp::AmfValue)
+
+namespace {
+ChatLine cachedLine(const QString& text) {
+    ChatLine line;
+    line.label = text;
+    line.message = text;
+    return line;
+}
+
+// The names of the users in the current room, as users_so lists them.
+QStringList usersIn(const HomeScreen* home) {
+    QStringList names;
+    if (rtmp::SharedObject* users = home->chatConnection()->usersSO()) {
+        for (const AmfValue& record : users->data()) {
+            names.append(record["UserName"].toString());
+        }
+    }
+    names.sort();
+    return names;
+}
+} // namespace
+
+// The home screen's chat connection and frame against the real dev stack,
+// with two or three signed-in clients in the same rooms.
+class TestHomeConnection : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DevStack> m_stack;
+
+private slots:
+    void initTestCase() {
+        m_stack = std::make_unique<DevStack>(QStringList{"--no-media"});
+        QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+    }
+
+    void enteringShowsRoomNameCountAndSharedObjects() {
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QCOMPARE(ana.home()->roomTitle(), QString());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        QCOMPARE(ana.home()->roomTitleColor(), QColor(HomeScreen::titleColor));
+        QCOMPARE(ana.home()->screenTitle(), QString("Lobby"));
+        QVERIFY(ana.home()->chatConnection()->address().endsWith("/chat/lobby"));
+
+        HomeRig bob(*m_stack, "bob");
+        QVERIFY(bob.signIn());
+        QVERIFY(bob.inRoom("Lobby (2)"));
+        QTRY_COMPARE(ana.home()->roomTitle(), QString("Lobby (2)"));
+        QTRY_COMPARE(usersIn(ana.home()), QStringList({"ana", "bob"}));
+        QTRY_VERIFY(ana.home()->chatConnection()->roomsSO()->data().size() >= 5);
+        const auto rooms = ana.home()->chatConnection()->roomsSO()->data();
+        QVERIFY(std::any_of(rooms.cbegin(), rooms.cend(),
+                            [](const AmfValue& r) { return r["roomID"].toString() == "music"; }));
+        QVERIFY(ana.toast.shown.isEmpty());
+    }
+
+    // The same threshold that marks a busy room in the rooms list.
+    void titleTurnsBlueFrom300Users() {
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        QVERIFY(m_stack->control({{"busyUsers", "299"}}));
+        ana.home()->enterRoom("party");
+        QVERIFY(ana.inRoom("Party (300)"));
+        QCOMPARE(ana.home()->roomTitleColor(), QColor(HomeScreen::busyTitleColor));
+        QVERIFY(m_stack->control({{"busyUsers", "298"}}));
+        QTRY_COMPARE(ana.home()->roomTitle(), QString("Party (299)"));
+        QCOMPARE(ana.home()->roomTitleColor(), QColor(HomeScreen::titleColor));
+        QVERIFY(m_stack->control({{"busyUsers", "0"}}));
+    }
+
+    void roomChangeIsNotTakenForADrop() {
+        HomeRig ana(*m_stack, "ana");
+        HomeRig bob(*m_stack, "bob");
+        QVERIFY(ana.signIn());
+        QVERIFY(bob.signIn());
+        QVERIFY(bob.inRoom("Lobby (2)"));
+        ana.home()->tabHandler(HomeScreen::UsersTab);
+        ana.main->MESSAGES_CACHE.append(cachedLine("from the lobby"));
+        QSignalSpy counted(ana.home(), &HomeScreen::roomChangeCounted);
+
+        ana.home()->enterRoom("music");
+        QVERIFY(ana.main->changingRoom);
+        QVERIFY(ana.home()->coverShown());
+        QCOMPARE(ana.home()->screenTitle(), QString("Connecting..."));
+        QCOMPARE(ana.home()->currentTab(), int(HomeScreen::ChatTab));
+        QVERIFY(ana.main->MESSAGES_CACHE.isEmpty());
+        QCOMPARE(counted.size(), 1);
+
+        QVERIFY(ana.inRoom("Music (1)"));
+        QCOMPARE(ana.main->roomID, std::optional<QString>("music"));
+        QCOMPARE(ana.screen(), QString("homeScreen"));
+        QCOMPARE(ana.homesMade(), 1);
+        QTRY_COMPARE(usersIn(ana.home()), QStringList({"ana"}));
+        QTRY_COMPARE(bob.home()->roomTitle(), QString("Lobby (1)"));
+        QVERIFY(ana.toast.shown.isEmpty());
+    }
+
+    void roomDeletedGoesBackToTheLobby_data() {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("from another room") << "sports"
+                                           << "Sports (1)";
+        QTest::newRow("in the lobby itself") << "lobby"
+                                             << "Lobby (1)";
+    }
+    void roomDeletedGoesBackToTheLobby() {
+        QFETCH(QString, room);
+        QFETCH(QString, title);
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        if (room != "lobby") {
+            ana.home()->enterRoom(room);
+            QVERIFY(ana.inRoom(title));
+        }
+        ana.home()->tabHandler(HomeScreen::UsersTab);
+        ana.main->MESSAGES_CACHE.append(cachedLine("before the room went"));
+        QSignalSpy counted(ana.home(), &HomeScreen::roomChangeCounted);
+
+        QVERIFY(m_stack->control({{"deleteRoom", room}}));
+        QTRY_COMPARE(ana.toast.shown, QStringList({"Room deleted, back to Lobby..."}));
+        QCOMPARE(ana.main->roomID, ana.main->lobbyID);
+        QVERIFY(ana.main->MESSAGES_CACHE.isEmpty());
+        QCOMPARE(ana.home()->currentTab(), int(HomeScreen::ChatTab));
+        QCOMPARE(counted.size(), 1);
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        QVERIFY(ana.home()->chatConnection()->address().endsWith("/chat/lobby"));
+        QCOMPARE(ana.screen(), QString("homeScreen"));
+    }
+
+    void serverDropGoesToLogin() {
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        ana.home()->enterRoom("friends");
+        QVERIFY(ana.inRoom("Friends (1)"));
+        ana.home()->tabHandler(HomeScreen::UsersTab);
+        ana.main->MESSAGES_CACHE.append(cachedLine("kept until the drop"));
+        ana.main->activeCall = true;
+
+        QVERIFY(m_stack->control({{"dropUser", "ana"}}));
+        QTRY_COMPARE(ana.screen(), QString("loginScreen"));
+        QVERIFY(ana.main->MESSAGES_CACHE.isEmpty());
+        QCOMPARE(ana.main->roomID, ana.main->lobbyID);
+        QVERIFY(!ana.main->activeCall);
+        QVERIFY(ana.toast.shown.isEmpty());
+
+        // The next entry goes to the lobby.
+        QVERIFY(ana.enter());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+    }
+
+    void refusedConnectionsGoToLogin_data() {
+        QTest::addColumn<bool>("rejected");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("longNotice");
+        // Markup in the server's text stays text: the toast is plain.
+        QTest::newRow("rejected") << true << "go <b>away</b> & stay" << true;
+        QTest::newRow("failed") << false << "Connection failed, please try again" << false;
+    }
+    void refusedConnectionsGoToLogin() {
+        QFETCH(bool, rejected);
+        QFETCH(QString, notice);
+        QFETCH(bool, longNotice);
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        ana.home()->enterRoom("music");
+        QVERIFY(ana.inRoom("Music (1)"));
+        ana.home()->tabHandler(HomeScreen::SettingsTab);
+        QCOMPARE(ana.screen(), QString("settingsScreen"));
+
+        QTcpServer closed;
+        if (rejected) {
+            QVERIFY(m_stack->control({{"rejectNext", notice}}));
+        } else {
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            ana.main->rtmpURL = QString("rtmp://127.0.0.1:%1/chat/").arg(closed.serverPort());
+            closed.close();
+        }
+        QVERIFY(ana.main->myNavigator->dispatch("complete"));
+        QTRY_COMPARE(ana.screen(), QString("loginScreen"));
+        QCOMPARE(ana.toast.shown, QStringList{notice});
+        QCOMPARE(ana.toast.longOnes, QList<bool>{longNotice});
+        QCOMPARE(ana.main->roomID, ana.main->lobbyID);
+        // The close that follows at once changes nothing more.
+        QCOMPARE(ana.main->myNavigator->stack(),
+                 QStringList({"loginScreen", "homeScreen", "loginScreen"}));
+    }
+
+    void leavingAndComingBackKeepsTheRoom_data() {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("settings tab") << 0 << "settingsScreen";
+        QTest::newRow("map button") << 1 << "userMap";
+        QTest::newRow("top users button") << 2 << "likesScreen";
+    }
+    void leavingAndComingBackKeepsTheRoom() {
+        QFETCH(int, way);
+        QFETCH(QString, screen);
+        HomeRig ana(*m_stack, "ana");
+        HomeRig bob(*m_stack, "bob");
+        QVERIFY(ana.signIn());
+        QVERIFY(bob.signIn());
+        QVERIFY(ana.inRoom("Lobby (2)"));
+        ana.home()->enterRoom("music");
+        bob.home()->enterRoom("music");
+        QVERIFY(bob.inRoom("Music (2)"));
+        ana.main->MESSAGES_CACHE.append(cachedLine("still here"));
+
+        const std::function<void(HomeScreen*)> leave[] = {
+            [](HomeScreen* h) { h->tabHandler(HomeScreen::SettingsTab); },
+            [](HomeScreen* h) { h->openMap(); },
+            [](HomeScreen* h) { h->openTopUsers(); },
+        };
+        leave[way](ana.home());
+        QCOMPARE(ana.screen(), screen);
+        QVERIFY(ana.main->changingRoom);
+        QTRY_COMPARE(bob.home()->roomTitle(), QString("Music (1)"));
+        QCOMPARE(ana.screen(), screen);
+
+        QVERIFY(ana.main->myNavigator->dispatch("complete"));
+        QCOMPARE(ana.homesMade(), 2);
+        QCOMPARE(ana.home()->roomTitle(), QString());
+        QCOMPARE(ana.home()->currentTab(), int(HomeScreen::ChatTab));
+        QVERIFY(ana.inRoom("Music (2)"));
+        QVERIFY(ana.home()->chatConnection()->address().endsWith("/chat/music"));
+        QCOMPARE(ana.main->MESSAGES_CACHE.size(), 1);
+        QVERIFY(ana.toast.shown.isEmpty());
+    }
+
+    // In the background a like still counts, without its toast; the
+    // messages that are dropped then are lost, not kept for later.
+    void backgroundKeepsLikesAndLosesMessages() {
+        HomeRig ana(*m_stack, "ana");
+        HomeRig bob(*m_stack, "bob");
+        HomeRig cid(*m_stack, "cid");
+        QVERIFY(ana.signIn());
+        QVERIFY(bob.signIn());
+        QVERIFY(cid.signIn());
+        QVERIFY(ana.inRoom("Lobby (3)"));
+        ana.main->myNCObject.likes = 4;
+
+        ana.main->APPisIdle = true;
+        bob.home()->chatConnection()->call("likeUser", {"ana"});
+        QTRY_COMPARE(ana.main->myNCObject.likes, std::optional<double>(5));
+        QVERIFY(ana.toast.shown.isEmpty());
+
+        ana.main->APPisIdle = false;
+        cid.home()->chatConnection()->call("likeUser", {"ana"});
+        QTRY_COMPARE(ana.main->myNCObject.likes, std::optional<double>(6));
+        QCOMPARE(ana.toast.shown, QStringList{"cid \u2764"});
+    }
+
+    // Every likeMe counts; the sixth sends the new count to the server,
+    // which other users then read from ana's user record.
+    void everyPhpCallNumberLikesTheCountIsSent() {
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        QCOMPARE(ana.main->phpCallNumber, 6.0);
+        std::vector<std::unique_ptr<HomeRig>> fans;
+        for (int i = 0; i < 6; ++i) {
+            fans.push_back(std::make_unique<HomeRig>(*m_stack, QString("fan%1").arg(i)));
+            QVERIFY(fans.back()->signIn());
+            QVERIFY(fans.back()->inRoom(QString("Lobby (%1)").arg(i + 2)));
+            fans.back()->home()->chatConnection()->call("likeUser", {"ana"});
+            QTRY_COMPARE(ana.main->myNCObject.likes, std::optional<double>(i + 1));
+            if (i < 5) {
+                QCOMPARE(ana.main->updateEvery5, double(i + 1));
+            }
+        }
+        QCOMPARE(ana.main->updateEvery5, 0.0);
+        const auto anaRecord = [&] {
+            for (const AmfValue& r : fans.front()->home()->chatConnection()->usersSO()->data()) {
+                if (r["UserName"].toString() == "ana") {
+                    return r;
+                }
+            }
+            return AmfValue();
+        };
+        QTRY_COMPARE(anaRecord()["likes"].toNumber(), 6.0);
+    }
+
+    void privateRoomNameHoldsTheUserInTheCall() {
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        HomeScreen* home = ana.home();
+        QSignalSpy exitAsked(home, &HomeScreen::exitPrivateRoomAsked);
+        QVERIFY(home->serverCalls()->invoke("setRoomNameAndID", {"PRIVATE CHAT", "P2P_x"}));
+        QVERIFY(ana.main->activeCall);
+
+        home->tabHandler(HomeScreen::RoomsTab);
+        QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
+        QCOMPARE(home->content(), QString("chat"));
+        home->openTopUsers();
+        home->tabHandler(HomeScreen::SettingsTab);
+        QCOMPARE(exitAsked.size(), 3);
+        QCOMPARE(ana.screen(), QString("homeScreen"));
+        QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
+        QVERIFY(!ana.main->changingRoom);
+
+        // Any close clears the call, one of a room change too.
+        home->enterRoom("music");
+        QVERIFY(ana.inRoom("Music (1)"));
+        QVERIFY(!ana.main->activeCall);
+    }
+
+    void tabChanges() {
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        HomeScreen* home = ana.home();
+        QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
+        QCOMPARE(home->content(), QString("chat"));
+        QVERIFY(home->chatArea());
+        QVERIFY(home->backgroundShown());
+
+        QSignalSpy content(home, &HomeScreen::contentChanged);
+        QSignalSpy tabs(home, &HomeScreen::currentTabChanged);
+        home->tabHandler(HomeScreen::ChatTab);
+        QCOMPARE(content.size(), 0);
+        QCOMPARE(tabs.size(), 0);
+
+        home->tabHandler(HomeScreen::UsersTab);
+        QVERIFY(!home->chatArea());
+        QCOMPARE(home->content(), QString("users"));
+        home->tabHandler(HomeScreen::RoomsTab);
+        QCOMPARE(home->content(), QString("rooms"));
+        QSignalSpy camera(home, &HomeScreen::cameraTabSelected);
+        home->tabHandler(HomeScreen::CameraTab);
+        QCOMPARE(camera.size(), 1);
+        QCOMPARE(home->content(), QString());
+        // The background stays under the other tabs.
+        QVERIFY(home->backgroundShown());
+        home->selectTab(HomeScreen::ChatTab);
+        QVERIFY(home->chatArea());
+        QCOMPARE(home->content(), QString("chat"));
+        QCOMPARE(tabs.size(), 4);
+    }
+
+    // Calls that bring too few or wrongly typed arguments, or an unknown
+    // name, change nothing and do not reach the handlers.
+    void badServerCallsAreIgnored_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<AmfValue>>("arguments");
+        QTest::newRow("room name missing") << "setRoomNameAndID" << QList<AmfValue>{};
+        QTest::newRow("room id missing") << "setRoomNameAndID" << QList<AmfValue>{"X"};
+        QTest::newRow("room name a number") << "setRoomNameAndID" << QList<AmfValue>{1.0, "x"};
+        QTest::newRow("count as text") << "currentRoomUsers" << QList<AmfValue>{"300"};
+        QTest::newRow("count missing") << "currentRoomUsers" << QList<AmfValue>{};
+        QTest::newRow("count an object")
+            << "currentRoomUsers" << QList<AmfValue>{AmfValue(rtmp::AmfObject{})};
+        QTest::newRow("liker missing") << "likeMe" << QList<AmfValue>{};
+        QTest::newRow("liker a boolean") << "likeMe" << QList<AmfValue>{true};
+        QTest::newRow("unknown name") << "setRoomName" << QList<AmfValue>{"X", "x"};
+    }
+    void badServerCallsAreIgnored() {
+        QFETCH(QString, name);
+        QFETCH(QList<AmfValue>, arguments);
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        QVERIFY(!ana.home()->serverCalls()->invoke(name, arguments));
+        QCOMPARE(ana.home()->roomTitle(), QString("Lobby (1)"));
+        QCOMPARE(ana.home()->roomTitleColor(), QColor(HomeScreen::titleColor));
+        QVERIFY(!ana.main->myNCObject.likes);
+        QVERIFY(!ana.main->activeCall);
+        QVERIFY(ana.toast.shown.isEmpty());
+        // The receiver the connection uses goes through the same checks.
+        ana.home()->serverCalls()->client()->invoke(name, arguments);
+        QCOMPARE(ana.home()->roomTitle(), QString("Lobby (1)"));
+        QVERIFY(!ana.main->myNCObject.likes);
+    }
+
+    // The administrator's message goes to the log only.
+    void adminMessageShowsNothing() {
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        QTest::ignoreMessage(QtInfoMsg, "admin message: maintenance <at> noon");
+        QVERIFY(m_stack->control({{"adminMessage", "maintenance <at> noon"}}));
+        // The server calls in order: once bob's arrival is counted, the
+        // message has been handled.
+        HomeRig bob(*m_stack, "bob");
+        QVERIFY(bob.signIn());
+        QVERIFY(ana.inRoom("Lobby (2)"));
+        QVERIFY(ana.toast.shown.isEmpty());
+        QCOMPARE(ana.screen(), QString("homeScreen"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeConnection)
+#include "tst_home_connection.moc"

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "DevStack.h"
+#include "DeviceId.h"
+#include "HomeScreen.h"
+#include "KeepAwake.h"
+#include "Main.h"
+#include "MemoryCredentialStore.h"
+#include "ProfileManager.h"
+#include "Toast.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// One signed-in app without views against the dev stack: the real start-up
+// (configuration from the web host, agreement accepted), a guest connect
+// record, and a fresh HomeScreen controller made whenever the navigator
+// shows the home screen, as the view does in the app.
+class HomeRig : public QObject {
+public:
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    MemoryCredentialStore credentials;
+    ProfileManager profiles{dir.path(), &credentials};
+    FixedDeviceId deviceId;
+    RecordingKeepAwake keepAwake;
+    RecordingToast toast;
+    std::unique_ptr<Main> main;
+
+    HomeRig(const DevStack& stack, const QString& name)
+        : deviceId("dev-" + name) {
+        AppSettings settings = AppSettings::defaults();
+        settings.configHost = stack.webUrl().toString();
+        settings.dataDir = dir.path();
+        settings.lang = "en";
+        main = std::make_unique<Main>(settings, Main::Services{&network, &profiles, &credentials,
+                                                               &deviceId, &keepAwake, &toast});
+        main->myNCObject.UserName = name;
+        main->myNCObject.myGender = QStringLiteral("female");
+        main->myNCObject.appVer = QStringLiteral("0.0.2");
+        main->myNCObject.myAge = 18;
+        QObject::connect(main->myNavigator, &Navigator::showScreen, this,
+                         [this](const QString& id) { screenShown(id); });
+    }
+
+    ~HomeRig() override { delete m_home; }
+
+    // Start-up up to the login screen, then "goHomeScreen" as the login
+    // screen sends it. False when a step did not happen in time.
+    bool signIn() {
+        main->addedToStageHandler();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return main->startupState() == Main::StartupState::Agreement ||
+                           main->startupState() == Main::StartupState::Started;
+                },
+                15000)) {
+            return false;
+        }
+        if (main->startupState() == Main::StartupState::Agreement) {
+            main->agree();
+        }
+        return main->myNavigator->currentScreen() == "loginScreen" && enter();
+    }
+
+    bool enter() { return main->myNavigator->dispatch("goHomeScreen") && home(); }
+
+    QString screen() const { return main->myNavigator->currentScreen(); }
+    // The home screen on show; null while another screen is shown.
+    HomeScreen* home() const { return screen() == "homeScreen" ? m_home : nullptr; }
+    int homesMade() const { return m_homesMade; }
+
+    // Waits for the server to name the room and give its count.
+    bool inRoom(const QString& title, int timeoutMs = 10000) const {
+        return QTest::qWaitFor(
+            [&] {
+                return home() && home()->roomTitle() == title && !home()->coverShown() &&
+                       !main->changingRoom;
+            },
+            timeoutMs);
+    }
+
+private:
+    void screenShown(const QString& id) {
+        // The screen that sent the event may still be on the stack of this
+        // call; it goes once the event loop turns, like a view's controller.
+        if (m_home) {
+            m_home->deleteLater();
+            m_home = nullptr;
+        }
+        if (id == "homeScreen") {
+            m_home = new HomeScreen;
+            m_home->setMain(main.get());
+            m_home->initialize();
+            ++m_homesMade;
+        }
+    }
+
+    HomeScreen* m_home = nullptr;
+    int m_homesMade = 0;
+};
