@@ -14,20 +14,17 @@
 //
 // Row needs `QString key() const` (the identity that survives a refresh) and
 // operator==. Rows sharing a key are told apart by their order of appearance.
-template <typename Row>
-class DiffListModel : public QAbstractListModel {
+template <typename Row> class DiffListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
+    int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_rows.size());
     }
 
     const QList<Row>& rows() const { return m_rows; }
 
-    void setRows(const QList<Row>& next)
-    {
+    void setRows(const QList<Row>& next) {
         const QList<Id> nextIds = identities(next);
         QHash<Id, qsizetype> nextIndex;
         nextIndex.reserve(nextIds.size());
@@ -44,8 +41,7 @@ public:
 private:
     using Id = std::pair<QString, int>;
 
-    static QList<Id> identities(const QList<Row>& rows)
-    {
+    static QList<Id> identities(const QList<Row>& rows) {
         QList<Id> ids;
         ids.reserve(rows.size());
         QHash<QString, int> seen;
@@ -56,8 +52,7 @@ private:
         return ids;
     }
 
-    void removeGone(QList<Id>& ids, const QHash<Id, qsizetype>& nextIndex)
-    {
+    void removeGone(QList<Id>& ids, const QHash<Id, qsizetype>& nextIndex) {
         // From the end, so that the indexes still to visit stay valid.
         qsizetype i = ids.size() - 1;
         while (i >= 0) {
@@ -80,10 +75,9 @@ private:
     // Rows on a longest increasing run of target positions stay where they
     // are; only the others move, which keeps the move signals close to the
     // fewest possible (one move for a row that jumps across the list).
-    static QSet<Id> stableRows(const QList<Id>& ids, const QHash<Id, qsizetype>& nextIndex)
-    {
+    static QSet<Id> stableRows(const QList<Id>& ids, const QHash<Id, qsizetype>& nextIndex) {
         const qsizetype n = ids.size();
-        QList<qsizetype> tails;        // index into ids of the smallest tail of each run length
+        QList<qsizetype> tails; // index into ids of the smallest tail of each run length
         QList<qsizetype> previous(n, -1);
         for (qsizetype i = 0; i < n; ++i) {
             const qsizetype target = nextIndex.value(ids[i]);
@@ -112,8 +106,7 @@ private:
     }
 
     void reorderKept(QList<Id>& ids, const QList<Id>& nextIds,
-                     const QHash<Id, qsizetype>& nextIndex)
-    {
+                     const QHash<Id, qsizetype>& nextIndex) {
         const QSet<Id> stable = stableRows(ids, nextIndex);
         const QSet<Id> kept(ids.cbegin(), ids.cend());
         const qsizetype count = ids.size();
@@ -135,8 +128,7 @@ private:
         }
     }
 
-    void moveRow(QList<Id>& ids, qsizetype from, qsizetype to)
-    {
+    void moveRow(QList<Id>& ids, qsizetype from, qsizetype to) {
         if (from == to) {
             return;
         }
@@ -149,8 +141,7 @@ private:
         endMoveRows();
     }
 
-    void insertNew(QList<Id>& ids, const QList<Row>& next, const QList<Id>& nextIds)
-    {
+    void insertNew(QList<Id>& ids, const QList<Row>& next, const QList<Id>& nextIds) {
         const QSet<Id> kept(ids.cbegin(), ids.cend());
         qsizetype i = 0;
         while (i < nextIds.size()) {
@@ -171,8 +162,7 @@ private:
         }
     }
 
-    void updateChanged(const QList<Row>& next)
-    {
+    void updateChanged(const QList<Row>& next) {
         qsizetype i = 0;
         while (i < next.size()) {
             if (m_rows[i] == next[i]) {

@@ -1,7 +1,6 @@
 #include "RoomsRenderer.h"
 
-QVariant RoomsRenderer::data(const QModelIndex& index, int role) const
-{
+QVariant RoomsRenderer::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
@@ -29,8 +28,7 @@ QVariant RoomsRenderer::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> RoomsRenderer::roleNames() const
-{
+QHash<int, QByteArray> RoomsRenderer::roleNames() const {
     // The row's "data" field is exposed as "roomID": a delegate is an Item,
     // whose own "data" property a role of that name would hide.
     return {

@@ -2,23 +2,19 @@
 
 namespace {
 
-bool isAsciiLetter(QChar c)
-{
+bool isAsciiLetter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-bool registeredWoman(const UserRow& row)
-{
+bool registeredWoman(const UserRow& row) {
     return row.userReg && row.gender == u"female";
 }
 
-bool registeredMan(const UserRow& row)
-{
+bool registeredMan(const UserRow& row) {
     return row.userReg && row.gender == u"male";
 }
 
-QVariant toVariant(const rtmp::AmfValue& value)
-{
+QVariant toVariant(const rtmp::AmfValue& value) {
     if (value.isBool()) {
         return value.toBool();
     }
@@ -35,12 +31,9 @@ QVariant toVariant(const rtmp::AmfValue& value)
 
 UserRenderer::UserRenderer(bool showFlags, QObject* parent)
     : DiffListModel<UserRow>(parent)
-    , m_showFlags(showFlags)
-{
-}
+    , m_showFlags(showFlags) {}
 
-QString UserRenderer::flagPath(const QString& countryCode)
-{
+QString UserRenderer::flagPath(const QString& countryCode) {
     if (countryCode.size() != 2 || !isAsciiLetter(countryCode[0]) ||
         !isAsciiLetter(countryCode[1])) {
         return {};
@@ -48,19 +41,16 @@ QString UserRenderer::flagPath(const QString& countryCode)
     return QStringLiteral("assets/flags/") + countryCode + QStringLiteral(".png");
 }
 
-QString UserRenderer::genderIcon(const UserRow& row)
-{
+QString UserRenderer::genderIcon(const UserRow& row) {
     return registeredWoman(row) ? QStringLiteral("femaleIconTexture")
                                 : QStringLiteral("maleIconTexture");
 }
 
-double UserRenderer::genderIconOpacity(const UserRow& row)
-{
+double UserRenderer::genderIconOpacity(const UserRow& row) {
     return registeredWoman(row) || registeredMan(row) ? 0.9 : 0.5;
 }
 
-QColor UserRenderer::nameColor(const UserRow& row)
-{
+QColor UserRenderer::nameColor(const UserRow& row) {
     if (registeredMan(row)) {
         return QColor(0x256E9E);
     }
@@ -70,13 +60,11 @@ QColor UserRenderer::nameColor(const UserRow& row)
     return QColor(0xB0B0B0);
 }
 
-bool UserRenderer::likesVisible(const UserRow& row)
-{
+bool UserRenderer::likesVisible(const UserRow& row) {
     return row.userReg && row.likes >= likesBadgeFrom;
 }
 
-QVariant UserRenderer::data(const QModelIndex& index, int role) const
-{
+QVariant UserRenderer::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
@@ -129,8 +117,7 @@ QVariant UserRenderer::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> UserRenderer::roleNames() const
-{
+QHash<int, QByteArray> UserRenderer::roleNames() const {
     return {
         {LabelRole, "label"},
         {GenderRole, "gender"},

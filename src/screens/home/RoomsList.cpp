@@ -1,13 +1,11 @@
 #include "RoomsList.h"
 
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-qint64 count(const rtmp::AmfValue& value)
-{
+qint64 count(const rtmp::AmfValue& value) {
     constexpr double largest = 1e15;
     const double number = value.toNumber();
     if (!value.isNumber() || !std::isfinite(number) || number < 0) {
@@ -17,8 +15,7 @@ qint64 count(const rtmp::AmfValue& value)
 }
 
 // The sort key may be of any type; it is compared as the text it reads as.
-QString asText(const rtmp::AmfValue& value)
-{
+QString asText(const rtmp::AmfValue& value) {
     if (value.isString()) {
         return value.toString();
     }
@@ -38,15 +35,13 @@ QString asText(const rtmp::AmfValue& value)
 } // namespace
 
 RoomsList::RoomsList(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     m_timer.setInterval(refreshIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &RoomsList::timerTick);
     m_model = new RoomsRenderer(this);
 }
 
-void RoomsList::createRooms()
-{
+void RoomsList::createRooms() {
     RoomsRenderer* old = m_model;
     m_model = new RoomsRenderer(this);
     emit modelChanged();
@@ -56,13 +51,11 @@ void RoomsList::createRooms()
     timerTick();
 }
 
-void RoomsList::timerTick()
-{
+void RoomsList::timerTick() {
     updateRooms(m_source ? m_source->data() : QMap<QString, rtmp::AmfValue>());
 }
 
-std::optional<RoomRow> RoomsList::makeRow(const rtmp::AmfValue& record)
-{
+std::optional<RoomRow> RoomsList::makeRow(const rtmp::AmfValue& record) {
     if (!record.isObject()) {
         return std::nullopt;
     }
@@ -86,15 +79,13 @@ std::optional<RoomRow> RoomsList::makeRow(const rtmp::AmfValue& record)
     return row;
 }
 
-void RoomsList::sortRows(QList<RoomRow>& rows)
-{
+void RoomsList::sortRows(QList<RoomRow>& rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const RoomRow& a, const RoomRow& b) {
         return QString::compare(a.sorted, b.sorted, Qt::CaseSensitive) < 0;
     });
 }
 
-int RoomsList::updateRooms(const QMap<QString, rtmp::AmfValue>& records)
-{
+int RoomsList::updateRooms(const QMap<QString, rtmp::AmfValue>& records) {
     QList<RoomRow> rows;
     for (const rtmp::AmfValue& record : records) {
         if (std::optional<RoomRow> row = makeRow(record)) {
@@ -108,8 +99,7 @@ int RoomsList::updateRooms(const QMap<QString, rtmp::AmfValue>& records)
     return int(m_roomsArray.size());
 }
 
-RoomClick RoomsList::onRoomClick(int row, const QString& currentRoomName) const
-{
+RoomClick RoomsList::onRoomClick(int row, const QString& currentRoomName) const {
     if (row < 0 || row >= m_model->rowCount()) {
         return {};
     }

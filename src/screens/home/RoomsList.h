@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AmfValue.h"
-#include "SharedObject.h"
 #include "RoomClick.h"
 #include "RoomRow.h"
 #include "RoomsRenderer.h"
+#include "SharedObject.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,20 +1,17 @@
 #include "UsersList.h"
 
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 // Only a real boolean true counts; a server sending "true" or 1 gets false.
-bool isTrue(const rtmp::AmfValue& value)
-{
+bool isTrue(const rtmp::AmfValue& value) {
     return value.isBool() && value.toBool();
 }
 
 // Counts are whole and not negative whatever the record says.
-qint64 count(const rtmp::AmfValue& value)
-{
+qint64 count(const rtmp::AmfValue& value) {
     constexpr double largest = 1e15;
     const double number = value.toNumber();
     if (!value.isNumber() || !std::isfinite(number) || number < 0) {
@@ -26,15 +23,13 @@ qint64 count(const rtmp::AmfValue& value)
 } // namespace
 
 UsersList::UsersList(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     m_timer.setInterval(refreshIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &UsersList::timerTick);
     m_model = new UserRenderer(false, this);
 }
 
-void UsersList::createUsers(bool showFlags)
-{
+void UsersList::createUsers(bool showFlags) {
     UserRenderer* old = m_model;
     m_model = new UserRenderer(showFlags, this);
     emit modelChanged();
@@ -47,13 +42,11 @@ void UsersList::createUsers(bool showFlags)
     timerTick();
 }
 
-void UsersList::timerTick()
-{
+void UsersList::timerTick() {
     updateUsers(m_source ? m_source->data() : QMap<QString, rtmp::AmfValue>());
 }
 
-QString UsersList::genderSort(const rtmp::AmfValue& record)
-{
+QString UsersList::genderSort(const rtmp::AmfValue& record) {
     const QString gender = record["gender"].toString();
     if (gender == u"female") {
         return QStringLiteral("1");
@@ -64,8 +57,7 @@ QString UsersList::genderSort(const rtmp::AmfValue& record)
     return {};
 }
 
-QString UsersList::userSort(const rtmp::AmfValue& record)
-{
+QString UsersList::userSort(const rtmp::AmfValue& record) {
     // Each rule that holds replaces what an earlier one set; the order of the
     // rules is what makes the groups.
     const QString name = record["UserName"].toString();
@@ -90,8 +82,7 @@ QString UsersList::userSort(const rtmp::AmfValue& record)
     return key;
 }
 
-std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record)
-{
+std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
     const QString name = record["UserName"].toString();
     if (!record.isObject() || name.isEmpty()) {
         return std::nullopt;
@@ -115,8 +106,7 @@ std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record)
     return row;
 }
 
-void UsersList::sortRows(QList<UserRow>& rows)
-{
+void UsersList::sortRows(QList<UserRow>& rows) {
     // Stable, so that rows equal in both keys keep the slots' order and a
     // refresh of an unchanged room moves nothing.
     std::stable_sort(rows.begin(), rows.end(), [](const UserRow& a, const UserRow& b) {
@@ -128,8 +118,7 @@ void UsersList::sortRows(QList<UserRow>& rows)
     });
 }
 
-int UsersList::updateUsers(const QMap<QString, rtmp::AmfValue>& records)
-{
+int UsersList::updateUsers(const QMap<QString, rtmp::AmfValue>& records) {
     QList<UserRow> rows;
     rows.reserve(records.size());
     for (const rtmp::AmfValue& record : records) {
@@ -144,8 +133,7 @@ int UsersList::updateUsers(const QMap<QString, rtmp::AmfValue>& records)
     return int(m_usersArray.size());
 }
 
-void UsersList::searchInputHandler(const QString& text)
-{
+void UsersList::searchInputHandler(const QString& text) {
     if (text == m_searchText) {
         return;
     }
@@ -155,14 +143,12 @@ void UsersList::searchInputHandler(const QString& text)
     showFiltered();
 }
 
-bool UsersList::filterUsers(const UserRow& row) const
-{
+bool UsersList::filterUsers(const UserRow& row) const {
     // A search text that is not a valid expression keeps nothing.
     return m_search.isValid() && m_search.match(row.label).hasMatch();
 }
 
-void UsersList::showFiltered()
-{
+void UsersList::showFiltered() {
     if (m_searchText.isEmpty()) {
         m_model->setRows(m_usersArray);
         return;
