@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 // A list model whose refresh applies the difference between the rows it
@@ -108,6 +109,10 @@ private:
     void reorderKept(QList<Id>& ids, const QList<Id>& nextIds,
                      const QHash<Id, qsizetype>& nextIndex) {
         const QSet<Id> stable = stableRows(ids, nextIndex);
+        if (ids.size() - stable.size() > maxSingleMoves) {
+            relayout(ids, nextIndex);
+            return;
+        }
         const QSet<Id> kept(ids.cbegin(), ids.cend());
         const qsizetype count = ids.size();
         qsizetype position = 0;
@@ -126,6 +131,44 @@ private:
             }
             ++position;
         }
+    }
+
+    // Each single move shifts the rows between its ends, so many of them in
+    // a long list would cost rows × moves. Past this many, the new order is
+    // announced as one layout change instead: persistent indexes (and with
+    // them the views' current rows) still follow their rows, at a cost
+    // linear in the rows.
+    static constexpr qsizetype maxSingleMoves = 64;
+
+    void relayout(QList<Id>& ids, const QHash<Id, qsizetype>& nextIndex) {
+        emit this->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QList<qsizetype> order(ids.size());
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return nextIndex.value(ids[a]) < nextIndex.value(ids[b]);
+        });
+        QList<qsizetype> newPosition(ids.size());
+        QList<Row> rows;
+        QList<Id> reordered;
+        rows.reserve(ids.size());
+        reordered.reserve(ids.size());
+        for (qsizetype to = 0; to < order.size(); ++to) {
+            newPosition[order[to]] = to;
+            rows.append(std::move(m_rows[order[to]]));
+            reordered.append(ids[order[to]]);
+        }
+        const QModelIndexList before = this->persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& index : before) {
+            after.append(this->index(int(newPosition[index.row()])));
+        }
+        m_rows = std::move(rows);
+        ids = std::move(reordered);
+        this->changePersistentIndexList(before, after);
+        emit this->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
     void moveRow(QList<Id>& ids, qsizetype from, qsizetype to) {

@@ -38,7 +38,7 @@ QString UserRenderer::flagPath(const QString& countryCode) {
         !isAsciiLetter(countryCode[1])) {
         return {};
     }
-    return QStringLiteral("assets/flags/") + countryCode + QStringLiteral(".png");
+    return QStringLiteral("assets/flags/") + countryCode.toLower() + QStringLiteral(".png");
 }
 
 QString UserRenderer::genderIcon(const UserRow& row) {

@@ -69,6 +69,26 @@ class TestDiffListModel : public QObject {
     }
 
 private slots:
+    // A reorder of many rows in a long list is one layout change, not a
+    // move per row, and not a reset: the rows' indexes still follow them.
+    void largeReorderIsOneLayoutChange() {
+        QList<Row> rows;
+        for (int i = 0; i < 1000; ++i) {
+            rows.append({QStringLiteral("row%1").arg(i), i});
+        }
+        Model model;
+        QAbstractItemModelTester tester(&model);
+        model.setRows(rows);
+        QList<Row> reversed(rows.crbegin(), rows.crend());
+        reversed.removeAt(500);
+        Spies spies(&model);
+        applyAndCheck(model, reversed);
+        QCOMPARE(spies.layout.size(), 1);
+        QCOMPARE(spies.moved.size(), 0);
+        QCOMPARE(spies.reset.size(), 0);
+        QCOMPARE(spies.removed.size(), 1);
+    }
+
     void refresh_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");

@@ -378,8 +378,9 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("path");
 
+        // The flag files are named in lower case, whatever case a server sends.
         QTest::newRow("upper case") << "US"
-                                    << "assets/flags/US.png";
+                                    << "assets/flags/us.png";
         QTest::newRow("lower case") << "de"
                                     << "assets/flags/de.png";
         QTest::newRow("the unknown country") << "-"
