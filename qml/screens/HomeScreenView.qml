@@ -65,11 +65,21 @@ Page {
     }
     Component {
         id: usersView
-        Item { objectName: "usersView" }
+        UsersView { screen: controller }
     }
     Component {
         id: roomsView
-        Item { objectName: "roomsView" }
+        RoomsView { screen: controller }
+    }
+
+    Spinner {
+        objectName: "listsBusy"
+        parent: view
+        anchors.centerIn: parent
+        z: 50
+        color: "#E6E6E6"
+        running: controller.listsBusy
+        visible: running
     }
 
     RoomChangeCover {

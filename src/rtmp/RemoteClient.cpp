@@ -12,6 +12,11 @@ void RemoteClient::on(const QString& name, Handler handler) {
 
 bool RemoteClient::invoke(const QString& name, const QList<AmfValue>& arguments) const {
     const auto it = m_handlers.constFind(name);
+    if (it == m_handlers.constEnd() && m_any) {
+        const AnyHandler any = m_any;
+        any(name, arguments);
+        return true;
+    }
     if (it == m_handlers.constEnd()) {
         qCDebug(lcRemoteClient) << "no handler for server call" << name;
         return false;

@@ -16,14 +16,20 @@ namespace rtmp {
 class RemoteClient {
 public:
     using Handler = std::function<void(const QList<AmfValue>& arguments)>;
+    using AnyHandler = std::function<void(const QString& name, const QList<AmfValue>& arguments)>;
 
     void on(const QString& name, Handler handler);
+    // Receives the calls no named handler takes, e.g. for a tool that
+    // prints whatever a server sends.
+    void onAny(AnyHandler handler) { m_any = std::move(handler); }
     bool handles(const QString& name) const { return m_handlers.contains(name); }
-    // Runs the handler for name; a name without one is logged and ignored.
+    // Runs the handler for name, else the catch-all; a name that neither
+    // takes is logged and ignored.
     bool invoke(const QString& name, const QList<AmfValue>& arguments) const;
 
 private:
     QHash<QString, Handler> m_handlers;
+    AnyHandler m_any;
 };
 
 } // namespace rtmp

@@ -2,7 +2,9 @@
 #include "DevStack.h"
 #include "HomeRig.h"
 #include "HomeScreen.h"
+#include "RoomsList.h"
 #include "ServerCalls.h"
+#include "UsersList.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -90,15 +92,13 @@ private slots:
         QVERIFY(bob.inRoom("Lobby (2)"));
         ana.home()->tabHandler(HomeScreen::UsersTab);
         ana.main->MESSAGES_CACHE.append(cachedLine("from the lobby"));
-        QSignalSpy counted(ana.home(), &HomeScreen::roomChangeCounted);
-
         ana.home()->enterRoom("music");
         QVERIFY(ana.main->changingRoom);
         QVERIFY(ana.home()->coverShown());
         QCOMPARE(ana.home()->screenTitle(), QString("Connecting..."));
         QCOMPARE(ana.home()->currentTab(), int(HomeScreen::ChatTab));
         QVERIFY(ana.main->MESSAGES_CACHE.isEmpty());
-        QCOMPARE(counted.size(), 1);
+        QCOMPARE(ana.home()->roomChangeTimes(), 1);
 
         QVERIFY(ana.inRoom("Music (1)"));
         QCOMPARE(ana.main->roomID, std::optional<QString>("music"));
@@ -129,14 +129,14 @@ private slots:
         }
         ana.home()->tabHandler(HomeScreen::UsersTab);
         ana.main->MESSAGES_CACHE.append(cachedLine("before the room went"));
-        QSignalSpy counted(ana.home(), &HomeScreen::roomChangeCounted);
+        const int changesBefore = ana.home()->roomChangeTimes();
 
         QVERIFY(m_stack->control({{"deleteRoom", room}}));
         QTRY_COMPARE(ana.toast.shown, QStringList({"Room deleted, back to Lobby..."}));
         QCOMPARE(ana.main->roomID, ana.main->lobbyID);
         QVERIFY(ana.main->MESSAGES_CACHE.isEmpty());
         QCOMPARE(ana.home()->currentTab(), int(HomeScreen::ChatTab));
-        QCOMPARE(counted.size(), 1);
+        QCOMPARE(ana.home()->roomChangeTimes(), changesBefore + 1);
         QVERIFY(ana.inRoom("Lobby (1)"));
         QVERIFY(ana.home()->chatConnection()->address().endsWith("/chat/lobby"));
         QCOMPARE(ana.screen(), QString("homeScreen"));
@@ -319,6 +319,58 @@ private slots:
         home->enterRoom("music");
         QVERIFY(ana.inRoom("Music (1)"));
         QVERIFY(!ana.main->activeCall);
+    }
+
+    // The lists read the current room's shared objects while their tab is
+    // shown; a tap on a room decides between the chat tab and a room change.
+    void listsFollowTheRoom() {
+        // Its own stack: other tests delete rooms.
+        DevStack stack({"--no-media"});
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        HomeRig ana(stack, "ana");
+        HomeRig bob(stack, "bob");
+        QVERIFY(ana.signIn());
+        QVERIFY(bob.signIn());
+        QVERIFY(ana.inRoom("Lobby (2)"));
+        HomeScreen* home = ana.home();
+        UsersList* users = home->usersList();
+        RoomsList* rooms = home->roomsList();
+
+        home->tabHandler(HomeScreen::UsersTab);
+        QVERIFY(users->isRunning());
+        QVERIFY(!rooms->isRunning());
+        QTRY_COMPARE(users->model()->rowCount(), 2);
+        QVERIFY(!home->listsBusy());
+
+        home->tabHandler(HomeScreen::RoomsTab);
+        QVERIFY(!users->isRunning());
+        QVERIFY(rooms->isRunning());
+        QStringList listed;
+        for (const RoomRow& row : rooms->model()->rows()) {
+            listed.append(row.data);
+        }
+        // Sorted as text (10 before 2); password, no password field and
+        // automatic rooms are not listed.
+        QCOMPARE(listed, QStringList({"lobby", "music", "friends", "sports", "party"}));
+
+        home->onRoomClick(0);
+        QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
+        QVERIFY(!ana.main->changingRoom);
+        QVERIFY(!rooms->isRunning());
+
+        home->tabHandler(HomeScreen::RoomsTab);
+        home->onRoomClick(int(listed.indexOf("sports")));
+        QVERIFY(ana.main->changingRoom);
+        QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
+        QVERIFY(ana.inRoom("Sports (1)"));
+        QTRY_COMPARE(bob.home()->roomTitle(), QString("Lobby (1)"));
+
+        home->tabHandler(HomeScreen::UsersTab);
+        QTRY_COMPARE(users->model()->rowCount(), 1);
+        QCOMPARE(users->model()->rows().first().label, QString("ana"));
+        // Leaving the screen stops the refresh.
+        home->openMap();
+        QVERIFY(!users->isRunning());
     }
 
     void tabChanges() {

@@ -183,7 +183,9 @@ private slots:
         QTRY_VERIFY2(cat.has(expected), qPrintable(cat.dump()));
     }
 
-    void handleOptionPrintsOtherCalls() {
+    // Whatever the server calls is printed, names the tool has never heard of
+    // included.
+    void everyServerCallIsPrinted() {
         Server server;
         server.onConnect = [&](ServerConnection* c) {
             c->accept();
@@ -191,7 +193,7 @@ private slots:
             c->call("serverMSG", {"after"});
         };
         Cat cat;
-        cat.start({server.url("chat/lobby"), "--handle", "customEvent"});
+        cat.start({server.url("chat/lobby")});
         QTRY_VERIFY2(cat.has(R"({"call":"serverMSG","args":["after"]})"), qPrintable(cat.dump()));
         QVERIFY2(cat.has(R"({"call":"customEvent","args":["x"]})"), qPrintable(cat.dump()));
     }

@@ -42,11 +42,9 @@ QString rejectionMessage(const AmfValue& info) {
 Session::Session(SessionOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options)) {
-    for (const QString& name : std::as_const(m_options.handlers)) {
-        m_callPrinter.on(name, [this, name](const QList<AmfValue>& arguments) {
-            print("{\"call\":" + quote(name) + ",\"args\":" + toJson(arguments) + '}');
-        });
-    }
+    m_callPrinter.onAny([this](const QString& name, const QList<AmfValue>& arguments) {
+        print("{\"call\":" + quote(name) + ",\"args\":" + toJson(arguments) + '}');
+    });
     m_connection.setClient(&m_callPrinter);
     connect(&m_connection, &rtmp::NetConnection::status, this, &Session::onStatus);
 
@@ -114,12 +112,9 @@ void Session::useSharedObject(const QString& name) {
         std::make_unique<rtmp::SharedObject>(name, m_connection.uri(), m_options.persistent);
     auto printer = std::make_unique<rtmp::RemoteClient>();
     const QByteArray prefix = "{\"so\":" + quote(name);
-    for (const QString& handler : std::as_const(m_options.handlers)) {
-        printer->on(handler, [this, prefix, handler](const QList<AmfValue>& arguments) {
-            print(prefix + ",\"message\":" + quote(handler) + ",\"args\":" + toJson(arguments) +
-                  '}');
-        });
-    }
+    printer->onAny([this, prefix](const QString& handler, const QList<AmfValue>& arguments) {
+        print(prefix + ",\"message\":" + quote(handler) + ",\"args\":" + toJson(arguments) + '}');
+    });
     object->setClient(printer.get());
     rtmp::SharedObject* raw = object.get();
     connect(raw, &rtmp::SharedObject::connectedChanged, this, [this, prefix](bool connected) {

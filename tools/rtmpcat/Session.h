@@ -24,9 +24,6 @@ struct SessionOptions {
     QList<rtmp::AmfValue> connectArguments;
     QStringList sharedObjects;
     bool persistent = false;
-    // Server calls are delivered by name only, so the names to print must be
-    // known in advance.
-    QStringList handlers;
     QString play;
     QString publish;
     QList<FlvTag> tags;

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -20,12 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The calls a chat server of ours makes; --handle adds others.
-const QStringList defaultHandlers = {
-    "setRoomNameAndID",    "currentRoomUsers", "onChatMSG",  "onPVChatMSG", "serverMSG",
-    "receiveAdminMessage", "ignoredMe",        "likeMe",     "flagMe",      "rec2PV",
-    "callAccepted",        "rejectedPV",       "serverMsg9", "roomDeleted"};
 
 int usageError(const QString& message) {
     std::fprintf(stderr, "rtmpcat: %s (see --help)\n", qPrintable(message));
@@ -45,10 +38,8 @@ void onSignal(int) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("rtmpcat");
-    // Library diagnostics go to stderr; keep stdout JSON only. Server calls
-    // without a handler are logged at debug level, worth seeing here.
+    // Library diagnostics go to stderr; keep stdout JSON only.
     qSetMessagePattern("rtmpcat: %{if-category}%{category}: %{endif}%{message}");
-    QLoggingCategory::setFilterRules("brizzolan.rtmp.client.debug=true");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -64,14 +55,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption sharedObject("so", "Use the remote shared object (repeatable).",
                                           "name");
     const QCommandLineOption persistent("persistent", "Use the shared objects as persistent.");
-    const QCommandLineOption handle(
-        "handle", "Also print server calls and messages of this name (repeatable).", "name");
     const QCommandLineOption play("play", "Play the stream and print message counts.", "name");
     const QCommandLineOption publish("publish", "Publish --file under this stream name.", "name");
     const QCommandLineOption file("file", "FLV file to publish.", "path");
     const QCommandLineOption exitOnEof("exit-on-eof", "Close and exit when stdin ends.");
     parser.addOptions(
-        {connectArgs, sharedObject, persistent, handle, play, publish, file, exitOnEof});
+        {connectArgs, sharedObject, persistent, play, publish, file, exitOnEof});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
@@ -82,8 +71,6 @@ int main(int argc, char* argv[]) {
     options.url = positional.first();
     options.sharedObjects = parser.values(sharedObject);
     options.persistent = parser.isSet(persistent);
-    options.handlers = defaultHandlers + parser.values(handle);
-    options.handlers.removeDuplicates();
     options.play = parser.value(play);
     options.publish = parser.value(publish);
     options.exitOnEof = parser.isSet(exitOnEof);

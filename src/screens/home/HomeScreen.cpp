@@ -3,7 +3,9 @@
 #include "ChatConnection.h"
 #include "Main.h"
 #include "Moderation.h"
+#include "RoomsList.h"
 #include "ServerCalls.h"
+#include "UsersList.h"
 
 #include <QLoggingCategory>
 
@@ -21,11 +23,11 @@ const QString privateRoomName = QStringLiteral("PRIVATE CHAT");
 } // namespace
 
 HomeScreen::HomeScreen(QObject* parent)
-    : QObject(parent) {
-    for (QTimer* timer : {&m_usersTimer, &m_roomsTimer}) {
-        timer->setInterval(listRefreshMs);
-        timer->setSingleShot(false);
-    }
+    : QObject(parent)
+    , m_users(std::make_unique<UsersList>())
+    , m_rooms(std::make_unique<RoomsList>()) {
+    connect(m_users.get(), &UsersList::refreshed, this, &HomeScreen::listRefreshed);
+    connect(m_rooms.get(), &RoomsList::refreshed, this, &HomeScreen::listRefreshed);
 }
 
 HomeScreen::~HomeScreen() {
@@ -66,7 +68,15 @@ void HomeScreen::initialize() {
     connect(connection, &ChatConnection::playerMustClose, this, &HomeScreen::playerMustClose);
     connect(connection, &ChatConnection::privateMessagesMustClose, this,
             &HomeScreen::privateMessagesMustClose);
-    connect(connection, &ChatConnection::roomChangeCounted, this, &HomeScreen::roomChangeCounted);
+    connect(connection, &ChatConnection::roomChangeCounted, this, [this] { ++m_roomChangeTimes; });
+    connect(connection, &ChatConnection::sharedObjectsChanged, this, [this] {
+        m_users->setSource(m_connection->usersSO());
+        m_rooms->setSource(m_connection->roomsSO());
+    });
+    connect(connection, &ChatConnection::sharedObjectsChanged, this, [this] {
+        m_users->setSource(m_connection->usersSO());
+        m_rooms->setSource(m_connection->roomsSO());
+    });
     connect(connection, &ChatConnection::enteringRoom, this, [this] {
         setScreenTitle(connectingTitle);
         selectTab(ChatTab);
@@ -154,6 +164,8 @@ void HomeScreen::tabHandler(int tab) {
         buildChat();
         break;
     case UsersTab:
+        emit playerMustClose();
+        m_users->createUsers(m_main->tempProfile.value(QStringLiteral("showFlags")).toBool());
         setContent(QStringLiteral("users"));
         break;
     case RoomsTab:
@@ -162,6 +174,8 @@ void HomeScreen::tabHandler(int tab) {
             emit exitPrivateRoomAsked();
             break;
         }
+        emit playerMustClose();
+        m_rooms->createRooms();
         setContent(QStringLiteral("rooms"));
         break;
     case CameraTab:
@@ -182,17 +196,42 @@ void HomeScreen::openTopUsers() {
     leaveFor(QStringLiteral("goLikes"));
 }
 
+void HomeScreen::onRoomClick(int row) {
+    const RoomClick click = m_rooms->onRoomClick(row, m_roomNameTitle);
+    switch (click.action) {
+    case RoomClick::Action::Ignore:
+        break;
+    case RoomClick::Action::ShowChat:
+        selectTab(ChatTab);
+        break;
+    case RoomClick::Action::ChangeRoom:
+        enterRoom(click.roomID);
+        break;
+    }
+}
+
+void HomeScreen::onUserClick(int row) {
+    const auto& rows = m_users->model()->rows();
+    if (row < 0 || row >= rows.size()) {
+        return;
+    }
+    qCInfo(lcHomeScreen).noquote() << "user tapped:" << rows[row].label;
+    emit userClicked(rows[row].label);
+}
+
 void HomeScreen::enterRoom(const QString& roomId) {
     if (!m_initialized) {
         return;
     }
+    m_main->changingRoom = true;
     m_main->MESSAGES_CACHE.clear();
     emit broadcastMustStop();
-    setScreenTitle(connectingTitle);
-    selectTab(ChatTab);
-    emit roomChangeCounted();
+    ++m_roomChangeTimes;
+    m_rooms->stop();
     m_main->roomID = roomId;
     m_connection->changeRoom(m_main->rtmpURL + roomId);
+    setScreenTitle(connectingTitle);
+    selectTab(ChatTab);
 }
 
 // The top users button, the map button and the settings tab leave alike;
@@ -226,8 +265,19 @@ void HomeScreen::buildChat() {
 }
 
 void HomeScreen::stopListTimers() {
-    m_usersTimer.stop();
-    m_roomsTimer.stop();
+    m_users->stop();
+    m_rooms->stop();
+}
+
+// Shown while a refresh of either list finds nothing; it stays across tab
+// changes until one finds rows.
+void HomeScreen::listRefreshed(int rowsBuilt) {
+    const bool busy = rowsBuilt == 0;
+    if (busy == m_listsBusy) {
+        return;
+    }
+    m_listsBusy = busy;
+    emit listsBusyChanged();
 }
 
 void HomeScreen::setChatArea(bool shown) {

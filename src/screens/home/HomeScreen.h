@@ -1,12 +1,13 @@
 #pragma once
 
 #include "AmfValue.h"
+#include "RoomsList.h"
+#include "UsersList.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -37,12 +38,15 @@ class HomeScreen : public QObject {
     Q_PROPERTY(bool chatArea READ chatArea NOTIFY chatAreaChanged)
     Q_PROPERTY(bool backgroundShown READ backgroundShown NOTIFY backgroundShownChanged)
     Q_PROPERTY(bool coverShown READ coverShown NOTIFY coverShownChanged)
+    Q_PROPERTY(UsersList* usersList READ usersList CONSTANT)
+    Q_PROPERTY(RoomsList* roomsList READ roomsList CONSTANT)
+    // One busy indicator for both lists, over the whole screen.
+    Q_PROPERTY(bool listsBusy READ listsBusy NOTIFY listsBusyChanged)
 
 public:
     enum Tab { ChatTab, UsersTab, RoomsTab, CameraTab, SettingsTab };
     Q_ENUM(Tab)
 
-    static constexpr int listRefreshMs = 3000;
     static constexpr int busyRoomUsers = 300;
     static constexpr QRgb titleColor = 0x333333;
     static constexpr QRgb busyTitleColor = 0x0022FF;
@@ -61,7 +65,10 @@ public:
     // The header's buttons.
     Q_INVOKABLE void openMap();
     Q_INVOKABLE void openTopUsers();
-    // A tap on another room of the rooms list.
+    // The rows of the lists; -1 when the change left no row selected.
+    Q_INVOKABLE void onRoomClick(int row);
+    Q_INVOKABLE void onUserClick(int row);
+    // The room change of a tap on another room of the rooms list.
     void enterRoom(const QString& roomId);
 
     void setRoomName(const QString& roomName);
@@ -76,11 +83,16 @@ public:
     bool chatArea() const { return m_chatArea; }
     bool backgroundShown() const { return m_backgroundShown; }
     bool coverShown() const;
+    bool listsBusy() const { return m_listsBusy; }
+    // Room changes since this screen was made or the advertising rule last
+    // reset the count.
+    int roomChangeTimes() const { return m_roomChangeTimes; }
+    void resetRoomChangeTimes() { m_roomChangeTimes = 0; }
 
     ChatConnection* chatConnection() const { return m_connection.get(); }
     ServerCalls* serverCalls() const { return m_calls.get(); }
-    const QTimer& usersTimer() const { return m_usersTimer; }
-    const QTimer& roomsTimer() const { return m_roomsTimer; }
+    UsersList* usersList() const { return m_users.get(); }
+    RoomsList* roomsList() const { return m_rooms.get(); }
 
 signals:
     void mainChanged();
@@ -97,8 +109,9 @@ signals:
     void broadcastMustStop();
     void playerMustClose();
     void privateMessagesMustClose();
-    // One room change for the advertising rule.
-    void roomChangeCounted();
+    // A tap on a user row, for the decision that comes with watching.
+    void userClicked(const QString& userName);
+    void listsBusyChanged();
 
 private:
     void registerServerCalls();
@@ -109,13 +122,16 @@ private:
     void setChatArea(bool shown);
     void setScreenTitle(const QString& title);
     void setContent(const QString& content);
+    void listRefreshed(int rowsBuilt);
 
     QPointer<Main> m_main;
     std::unique_ptr<ServerCalls> m_calls;
     std::unique_ptr<ChatConnection> m_connection;
     std::unique_ptr<Moderation> m_moderation;
-    QTimer m_usersTimer;
-    QTimer m_roomsTimer;
+    std::unique_ptr<UsersList> m_users;
+    std::unique_ptr<RoomsList> m_rooms;
+    bool m_listsBusy = false;
+    int m_roomChangeTimes = 0;
     QString m_roomNameTitle;
     QString m_roomTitle;
     QRgb m_roomTitleColor = titleColor;

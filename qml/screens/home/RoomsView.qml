@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import Brizzolan
+
+// The rooms tab: the open rooms; a tap asks the screen what it means.
+ListView {
+    id: rooms
+
+    required property HomeScreen screen
+
+    objectName: "roomsList"
+    clip: true
+    currentIndex: -1
+    model: screen.roomsList.model
+    boundsBehavior: Flickable.StopAtBounds
+
+    delegate: ItemDelegate {
+        id: row
+
+        required property int index
+        required property string label
+        required property string icon
+        required property real iconOpacity
+        required property color labelColor
+
+        width: ListView.view.width
+        height: 42
+        highlighted: ListView.isCurrentItem
+        Accessible.name: label
+        background: Rectangle {
+            color: row.down ? "#DDDDDD" : row.highlighted ? "#EEEEEE" : "white"
+        }
+        onClicked: {
+            rooms.currentIndex = index
+            rooms.screen.onRoomClick(index)
+        }
+
+        contentItem: Row {
+            spacing: 8
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 36
+                height: 36
+                source: EmbeddedAssets[row.icon] ?? ""
+                opacity: row.iconOpacity
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                width: row.availableWidth - x
+                text: row.label
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.bold: true
+                font.pixelSize: 20
+                color: row.labelColor
+            }
+        }
+    }
+}

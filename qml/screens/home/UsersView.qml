@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Controls
+import Brizzolan
+
+// The users tab: the search field over the list of the room's users. The
+// rows' looks come from the model; names are plain text.
+Item {
+    id: usersView
+
+    required property HomeScreen screen
+    readonly property UsersList list: screen.usersList
+
+    objectName: "usersView"
+
+    Item {
+        id: search
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 4
+        height: 40
+
+        RoundedBackground {
+            anchors.fill: parent
+            color: "#F8FBFC"
+        }
+        Image {
+            id: searchIcon
+            anchors.left: parent.left
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 22
+            height: 22
+            source: EmbeddedAssets.browseIconTexture
+            opacity: 0.5
+        }
+        TextField {
+            objectName: "searchField"
+            anchors.left: searchIcon.right
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 6
+            background: null
+            font.pixelSize: 20
+            color: "#444444"
+            placeholderText: "Search Users"
+            placeholderTextColor: "#B6B6B6"
+            text: usersView.list.searchText
+            onTextEdited: usersView.list.searchText = text
+            Accessible.name: "Search Users"
+        }
+    }
+
+    ListView {
+        id: users
+        objectName: "usersList"
+        anchors.top: search.bottom
+        anchors.topMargin: 4
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        currentIndex: -1
+        model: usersView.list.model
+        boundsBehavior: Flickable.StopAtBounds
+
+        delegate: ItemDelegate {
+            id: row
+
+            required property int index
+            required property string label
+            required property bool liveIconVisible
+            required property string genderIcon
+            required property real genderIconOpacity
+            required property color nameColor
+            required property bool likesVisible
+            required property var likes
+            required property string flagSource
+
+            width: ListView.view.width
+            height: 40
+            highlighted: ListView.isCurrentItem
+            Accessible.name: label
+            background: Rectangle {
+                color: row.down ? "#DDDDDD" : row.highlighted ? "#EEEEEE" : "white"
+            }
+            onClicked: {
+                users.currentIndex = index
+                usersView.screen.onUserClick(index)
+            }
+
+            contentItem: Row {
+                spacing: 6
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.liveIconVisible
+                    width: 28
+                    height: 28
+                    source: EmbeddedAssets.livecamTexture
+                    opacity: 0.9
+                }
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    source: EmbeddedAssets[row.genderIcon] ?? ""
+                    opacity: row.genderIconOpacity
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: row.availableWidth - x - badge.width - flag.width - 12
+                    text: row.label
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.bold: true
+                    font.pixelSize: 20
+                    color: row.nameColor
+                }
+                Label {
+                    id: badge
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.likesVisible
+                    width: visible ? implicitWidth : 0
+                    text: String(row.likes)
+                    textFormat: Text.PlainText
+                    font.bold: true
+                    font.pixelSize: 14
+                    color: "#018337"
+                }
+                Image {
+                    id: flag
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.flagSource !== ""
+                    width: visible ? 34 : 0
+                    height: 34
+                    source: row.flagSource !== "" ? AssetPath.url(row.flagSource) : ""
+                    opacity: 0.7
+                    cache: true
+                    asynchronous: true
+                }
+            }
+        }
+    }
+}

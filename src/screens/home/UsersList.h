@@ -1,0 +1,74 @@
+#pragma once
+
+#include "AmfValue.h"
+#include "SharedObject.h"
+#include "UserRenderer.h"
+#include "UserRow.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The users tab: builds the rows from the users shared object on every
+// refresh, orders them, applies the search and hands the result to the model
+// as a difference.
+class UsersList : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the home screen")
+    Q_PROPERTY(UserRenderer* model READ model NOTIFY modelChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE searchInputHandler NOTIFY searchTextChanged)
+
+public:
+    static constexpr int refreshIntervalMs = 3000;
+
+    explicit UsersList(QObject* parent = nullptr);
+
+    // The slots are read on every refresh; no change notification is used.
+    void setSource(rtmp::SharedObject* users) { m_source = users; }
+
+    // A fresh view: new model and rows, empty search, the flags preference
+    // as the profile has it now; starts the timer and refreshes once.
+    void createUsers(bool showFlags);
+    // The tab is left.
+    void stop() { m_timer.stop(); }
+    bool isRunning() const { return m_timer.isActive(); }
+
+    // One refresh from the slots (slot name to user record); returns the number of rows built,
+    // before the search, which decides the busy indicator.
+    int updateUsers(const QMap<QString, rtmp::AmfValue>& records);
+    void searchInputHandler(const QString& text);
+    bool filterUsers(const UserRow& row) const;
+
+    UserRenderer* model() const { return m_model; }
+    QString searchText() const { return m_searchText; }
+    // The ordered rows of the last refresh, search not applied.
+    const QList<UserRow>& usersArray() const { return m_usersArray; }
+
+    static QString genderSort(const rtmp::AmfValue& record);
+    static QString userSort(const rtmp::AmfValue& record);
+    // No row for a record that is not an object or has no name.
+    static std::optional<UserRow> makeRow(const rtmp::AmfValue& record);
+    static void sortRows(QList<UserRow>& rows);
+
+signals:
+    void modelChanged();
+    void searchTextChanged();
+    void refreshed(int rowsBuilt);
+
+private:
+    void timerTick();
+    void showFiltered();
+
+    QPointer<rtmp::SharedObject> m_source;
+    UserRenderer* m_model = nullptr;
+    QTimer m_timer;
+    QString m_searchText;
+    QRegularExpression m_search;
+    QList<UserRow> m_usersArray;
+};
