@@ -27,6 +27,7 @@ class DeviceId;
 class KeepAwake;
 class Toast;
 class ProfileManager;
+class UrlOpener;
 
 // The app-wide state and the start-up sequence. One instance per run (tests
 // make their own); QML reaches it as the singleton `Main`.
@@ -62,6 +63,7 @@ public:
         DeviceId* deviceId = nullptr;
         KeepAwake* keepAwake = nullptr;
         Toast* toast = nullptr;
+        UrlOpener* urlOpener = nullptr;
     };
 
     Main(const AppSettings& settings, const Services& services, QObject* parent = nullptr);

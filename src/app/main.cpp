@@ -8,6 +8,7 @@
 #include "ProfileManager.h"
 #include "ScreenshotWriter.h"
 #include "Toast.h"
+#include "UrlOpener.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -48,8 +49,10 @@ int main(int argc, char* argv[])
     ScreenSaverKeepAwake keepAwake;
     GuiAppLifecycle lifecycle;
     InAppToast toast;
+    DesktopUrlOpener urlOpener;
 
-    Main main(settings, {&network, &profiles, &credentials, &deviceId, &keepAwake, &toast});
+    Main main(settings,
+              {&network, &profiles, &credentials, &deviceId, &keepAwake, &toast, &urlOpener});
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;
