@@ -18,6 +18,8 @@ namespace {
 // Texts that are English in every language.
 const QString networkErrorText = QStringLiteral("Network error, check your internet access");
 const QString bannedText = QStringLiteral("Account Banned");
+// The login answer's `error` for a banned account (worded the other way round).
+const QString bannedError = QStringLiteral("Banned Account");
 const QString okLabel = QStringLiteral("OK");
 
 QRegularExpression anchored(const QString& pattern,
@@ -310,7 +312,7 @@ void LoginScreen::loginUser(const QString& email, const QString& password) {
     connect(request, &LoginRequest::answered, this,
             [this, request, email, password](const LoginRequest::Answer& answer) {
                 request->deleteLater();
-                if (answer.error == bannedText) {
+                if (answer.error == bannedError) {
                     toast(bannedText, true);
                     alert(bannedText, {{QString(), QString()}});
                     setPanel(Panel::None);

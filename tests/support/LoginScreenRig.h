@@ -78,13 +78,27 @@ struct LoginScreenRig {
     ConnectRecord& record() const { return main->myNCObject; }
 
     // Fills the register panel and answers its confirmation.
-    void signUp(const QString& nickname, const QString& email, const QString& answer = "YES") {
+    void signUp(const QString& nickname, const QString& email, const QString& gender = "male",
+                const QString& answer = "YES") {
         screen->showRegister();
         screen->setNickname(nickname);
         screen->setRegEmail(email);
         screen->setRegEmailConfirm(email);
+        screen->setGender(gender);
         screen->regButtonHandler();
         screen->alertClosed(answer);
+    }
+
+    void resetPassword(const QString& email) {
+        screen->showReset();
+        screen->setResetEmail(email);
+        screen->resetButtonHandler();
+    }
+
+    void enterAsGuest(const QString& name) {
+        screen->showUserNameInput();
+        screen->setUserName(name);
+        screen->chatButtonHandler();
     }
 
     void signIn(const QString& email, const QString& password) {
