@@ -13,7 +13,7 @@ ModalPanel {
 
     overlayOpacity: 0.3
     width: 320
-    height: 380
+    height: 330
 
     Connections {
         target: panel.screen

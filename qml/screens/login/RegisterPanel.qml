@@ -13,7 +13,7 @@ ModalPanel {
 
     overlayOpacity: 0.3
     width: 340
-    height: 520
+    height: 470
 
     Connections {
         target: panel.screen
