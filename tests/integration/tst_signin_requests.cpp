@@ -4,6 +4,7 @@
 #include "ScriptedWebHost.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 
 #include <memory>
@@ -24,6 +25,11 @@ rtmp::AmfObject knownCountry(const QString& code = "it") {
     profile.set("myCountry", "Italy");
     profile.set("myCountryCode", code);
     return profile;
+}
+
+QStringList s_logged;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    s_logged.append(message);
 }
 
 // Form variables as a host reads them, in order.
@@ -213,6 +219,25 @@ private slots:
         QCOMPARE(next.screen->panel(), Panel::Login);
         QCOMPARE(next.screen->loginTitle(), QString("@Bob"));
         QVERIFY(!next.screen->guestWayOpen());
+    }
+
+    void passwordNeverReachesTheLog() {
+        answer("login.php", "body", "login=1&UserName=%40Bob&gender=male");
+        LoginScreenRig rig;
+        QVERIFY(rig.open(knownCountry(), m_stack->webUrl()));
+        QLoggingCategory::setFilterRules("brizzolan.*=true");
+        s_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        rig.signIn(email, password);
+        const bool home = QTest::qWaitFor([&rig] { return rig.wentHome(); }, answerTimeoutMs);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules({});
+        QVERIFY(home);
+        // The request was logged, with the password left out.
+        QVERIFY(s_logged.join('\n').contains("user_password=<redacted>"));
+        for (const QString& line : std::as_const(s_logged)) {
+            QVERIFY2(!line.contains(password), qPrintable(line));
+        }
     }
 
     void registerAccepted() {
