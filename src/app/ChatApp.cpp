@@ -37,7 +37,7 @@ bool ChatApp::start()
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     RoundedImageProvider::install(m_engine);
-    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/Main.qml")));
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/AppWindow.qml")));
     if (!window()) {
         qCCritical(lcChatApp) << "the main view did not load";
         return false;

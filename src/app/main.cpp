@@ -9,6 +9,7 @@
 #include "ProfileManager.h"
 #include "ScreenshotWriter.h"
 #include "Toast.h"
+#include "UrlOpener.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -51,9 +52,16 @@ int main(int argc, char* argv[])
     GuiAppLifecycle lifecycle;
     InAppToast toast;
     MediaSoundOutput sounds;
+    DesktopUrlOpener urlOpener;
 
-    Main main(settings,
-              {&network, &profiles, &credentials, &deviceId, &keepAwake, &toast, &sounds});
+    Main main(settings, {.network = &network,
+                         .profiles = &profiles,
+                         .credentials = &credentials,
+                         .deviceId = &deviceId,
+                         .keepAwake = &keepAwake,
+                         .toast = &toast,
+                         .sounds = &sounds,
+                         .urlOpener = &urlOpener});
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;

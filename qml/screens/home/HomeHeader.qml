@@ -20,7 +20,7 @@ ToolBar {
 
         HeaderButton {
             objectName: "mapButton"
-            icon: AssetPath.url("assets/images/map_icon.png")
+            iconSource: AssetPath.url("assets/images/map_icon.png")
             Accessible.name: "Map"
             onClicked: header.screen.openMap()
         }
@@ -58,20 +58,20 @@ ToolBar {
 
         HeaderButton {
             objectName: "topUsersButton"
-            icon: AssetPath.url("assets/images/like_top.png")
+            iconSource: AssetPath.url("assets/images/like_top.png")
             Accessible.name: "Top users"
             onClicked: header.screen.openTopUsers()
         }
     }
 
     component HeaderButton: AbstractButton {
-        property url icon
+        property url iconSource
 
         implicitWidth: 36
         implicitHeight: 36
         Accessible.role: Accessible.Button
         contentItem: Image {
-            source: parent.icon
+            source: parent.iconSource
             width: 34
             height: 34
             sourceSize: Qt.size(68, 68)

@@ -19,7 +19,8 @@ ListView {
 
         required property int index
         required property string label
-        required property string icon
+        // The icon role by its model name: a button's own icon is final.
+        required property var model
         required property real iconOpacity
         required property color labelColor
 
@@ -41,7 +42,7 @@ ListView {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 36
                 height: 36
-                source: EmbeddedAssets[row.icon] ?? ""
+                source: EmbeddedAssets[row.model.icon] ?? ""
                 opacity: row.iconOpacity
             }
             Label {
