@@ -20,26 +20,31 @@ TabBar {
     }
 
     HomeTab {
+        objectName: "chatTab"
         Accessible.name: "chat"
         normalIcon: EmbeddedAssets.chatIconTexture
         selectedIcon: EmbeddedAssets.chatIconTextureS
     }
     HomeTab {
+        objectName: "usersTab"
         Accessible.name: "users"
         normalIcon: EmbeddedAssets.usersIconTexture
         selectedIcon: EmbeddedAssets.usersIconSTexture
     }
     HomeTab {
+        objectName: "roomsTab"
         Accessible.name: "rooms"
         normalIcon: EmbeddedAssets.roomIconTexture
         selectedIcon: EmbeddedAssets.roomIconSTexture
     }
     HomeTab {
+        objectName: "cameraTab"
         Accessible.name: "camera"
         normalIcon: EmbeddedAssets.camIconTexture
         normalOpacity: 0.8
     }
     HomeTab {
+        objectName: "settingsTab"
         Accessible.name: "settings"
         normalIcon: EmbeddedAssets.settingsIconTexture
     }

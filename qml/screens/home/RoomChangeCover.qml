@@ -6,6 +6,7 @@ import Brizzolan
 Rectangle {
     color: "white"
     opacity: 0.5
+    objectName: "roomChangeCover"
     Accessible.name: "Changing room"
 
     MouseArea {
