@@ -30,6 +30,7 @@ class KeepAwake;
 class ProfileManager;
 class SoundOutput;
 class SoundPlayer;
+class UrlOpener;
 
 // The app-wide state and the start-up sequence. One instance per run (tests
 // make their own); QML reaches it as the singleton `Main`.
@@ -69,6 +70,7 @@ public:
         KeepAwake* keepAwake = nullptr;
         Toast* toast = nullptr;
         SoundOutput* sounds = nullptr;
+        UrlOpener* urlOpener = nullptr;
     };
 
     Main(const AppSettings& settings, const Services& services, QObject* parent = nullptr);

@@ -3,11 +3,19 @@
 #include <QRandomGenerator>
 
 namespace WebRequest {
-QNetworkRequest plain(const QUrl& url)
+QNetworkRequest plain(const QUrl& url, int timeout)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
+    request.setTransferTimeout(timeout);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Brizzolan/0.0.2"));
+    return request;
+}
+
+QNetworkRequest form(const QUrl& url, int timeout)
+{
+    QNetworkRequest request = plain(url, timeout);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
     return request;
 }
 

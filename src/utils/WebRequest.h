@@ -8,7 +8,9 @@
 namespace WebRequest {
 inline constexpr int timeoutMs = 20000;
 
-QNetworkRequest plain(const QUrl& url);
+QNetworkRequest plain(const QUrl& url, int timeout = timeoutMs);
+// A POST of form-encoded variables (see UrlVariables::encode).
+QNetworkRequest form(const QUrl& url, int timeout = timeoutMs);
 // The address followed by "?" and a fresh random fraction, which the host
 // ignores and which defeats caches on the way.
 QUrl withRandomQuery(const QUrl& url);

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brizzolan
+
+// Guest entry: a name and CHAT!, or the way to the account login.
+ModalPanel {
+    id: panel
+
+    required property LoginScreen screen
+
+    overlayOpacity: 0.3
+    width: 300
+    height: 240
+
+    Connections {
+        target: panel.screen
+        function onFocusRequested(field) {
+            if (field === LoginScreen.GuestName)
+                nameField.forceActiveFocus()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: nameField.placeholderText
+
+        InputField {
+            id: nameField
+            objectName: "UserNameInput"
+            value: panel.screen.userName
+            onEdited: (text) => panel.screen.userName = text
+            maximumLength: panel.screen.nameMaxLength
+            validator: panel.screen.nameValidator
+            placeholderText: Main.texts.enterName ?? ""
+            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhLatinOnly
+            Layout.fillWidth: true
+        }
+        SkinButton {
+            objectName: "chatButton"
+            text: Main.texts.chat ?? ""
+            skinColor: "#0099FF"
+            pressedColor: "#007ACC"
+            Layout.fillWidth: true
+            onClicked: panel.screen.chatButtonHandler()
+        }
+        TextLink {
+            text: Main.texts.login ?? ""
+            Layout.alignment: Qt.AlignHCenter
+            onClicked: panel.screen.showLogin()
+        }
+    }
+}

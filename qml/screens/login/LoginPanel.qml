@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brizzolan
+
+// Account login: e-mail, password, Sign in; for guests also the way back
+// and the way to registration.
+ModalPanel {
+    id: panel
+
+    required property LoginScreen screen
+
+    overlayOpacity: 0.3
+    width: 320
+    height: 380
+
+    Connections {
+        target: panel.screen
+        function onFocusRequested(field) {
+            if (field === LoginScreen.LoginEmail)
+                emailField.forceActiveFocus()
+            else if (field === LoginScreen.LoginPassword)
+                passwordField.forceActiveFocus()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+        Accessible.role: Accessible.Dialog
+        Accessible.name: panel.screen.loginTitle
+
+        PanelHeader {
+            title: panel.screen.loginTitle
+            closable: panel.screen.guestWayOpen
+            closeIcon: panel.screen.asset("assets/images/cancel2.png")
+            Layout.fillWidth: true
+            onCloseClicked: panel.screen.showUserNameInput()
+        }
+        InputField {
+            id: emailField
+            objectName: "loginEmail"
+            value: panel.screen.loginEmail
+            onEdited: (text) => panel.screen.loginEmail = text
+            validator: panel.screen.emailValidator
+            placeholderText: Main.texts.emailPrompt ?? ""
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            Layout.fillWidth: true
+        }
+        InputField {
+            id: passwordField
+            objectName: "loginPassword"
+            value: panel.screen.loginPassword
+            onEdited: (text) => panel.screen.loginPassword = text
+            echoMode: TextInput.Password
+            placeholderText: Main.texts.passPrompt ?? ""
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+            Layout.fillWidth: true
+        }
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 44
+
+            SkinButton {
+                objectName: "lginButton"
+                anchors.fill: parent
+                visible: panel.screen.lginButtonVisible
+                text: Main.texts.login ?? ""
+                skinColor: "#0099FF"
+                pressedColor: "#007ACC"
+                onClicked: panel.screen.lginButtonHandler()
+            }
+            BusyIndicator {
+                objectName: "regSpinner"
+                anchors.centerIn: parent
+                height: parent.height
+                running: panel.screen.regSpinner
+                visible: running
+                Material.accent: "#0099FF"
+                Accessible.name: "Loading"
+            }
+        }
+        TextLink {
+            visible: panel.screen.guestWayOpen
+            text: Main.texts.logReg ?? ""
+            Layout.fillWidth: true
+            onClicked: panel.screen.showRegister()
+        }
+        TextLink {
+            text: Main.texts.forgotPass ?? ""
+            Layout.fillWidth: true
+            onClicked: panel.screen.showReset()
+        }
+        Item { Layout.fillHeight: true }
+    }
+}

@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brizzolan
+
+// Registration: nickname, e-mail twice and the gender; the password comes
+// by e-mail.
+ModalPanel {
+    id: panel
+
+    required property LoginScreen screen
+
+    overlayOpacity: 0.3
+    width: 340
+    height: 520
+
+    Connections {
+        target: panel.screen
+        function onFocusRequested(field) {
+            if (field === LoginScreen.Nickname)
+                nicknameField.forceActiveFocus()
+            else if (field === LoginScreen.RegEmail)
+                emailField.forceActiveFocus()
+            else if (field === LoginScreen.RegEmailConfirm)
+                confirmField.forceActiveFocus()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 10
+        Accessible.role: Accessible.Dialog
+        Accessible.name: panel.screen.registerTitle
+
+        PanelHeader {
+            title: panel.screen.registerTitle
+            closable: true
+            closeIcon: panel.screen.asset("assets/images/cancel2.png")
+            Layout.fillWidth: true
+            onCloseClicked: panel.screen.showLogin()
+        }
+        InputField {
+            id: nicknameField
+            objectName: "nickname"
+            value: panel.screen.nickname
+            onEdited: (text) => panel.screen.nickname = text
+            maximumLength: panel.screen.nicknameMaxLength
+            validator: panel.screen.nicknameValidator
+            placeholderText: "~{Nick}~"
+            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            Layout.fillWidth: true
+        }
+        Label {
+            text: Main.texts.yourEmail ?? ""
+            textFormat: Text.PlainText
+            font.family: "Roboto"
+            color: "#3C3C3C"
+        }
+        InputField {
+            id: emailField
+            objectName: "regEmail"
+            value: panel.screen.regEmail
+            onEdited: (text) => panel.screen.regEmail = text
+            validator: panel.screen.emailValidator
+            placeholderText: Main.texts.emailPrompt ?? ""
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            Layout.fillWidth: true
+        }
+        Label {
+            text: Main.texts.confirmEmail ?? ""
+            textFormat: Text.PlainText
+            font.family: "Roboto"
+            color: "#3C3C3C"
+        }
+        InputField {
+            id: confirmField
+            objectName: "regEmailConfirm"
+            value: panel.screen.regEmailConfirm
+            onEdited: (text) => panel.screen.regEmailConfirm = text
+            validator: panel.screen.emailValidator
+            placeholderText: Main.texts.emailPrompt ?? ""
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 24
+
+            ButtonGroup { id: genders }
+            Repeater {
+                model: ["male", "female"]
+
+                RowLayout {
+                    required property string modelData
+                    spacing: 4
+
+                    Image {
+                        source: panel.screen.asset("assets/images/" + modelData + ".png")
+                        sourceSize: Qt.size(40, 40)
+                        Accessible.ignored: true
+                    }
+                    RadioButton {
+                        objectName: modelData + "Radio"
+                        ButtonGroup.group: genders
+                        checked: panel.screen.gender === modelData
+                        onToggled: if (checked) panel.screen.gender = modelData
+                        Accessible.name: modelData
+                    }
+                }
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 44
+
+            SkinButton {
+                objectName: "regButton"
+                anchors.fill: parent
+                visible: panel.screen.regButtonVisible
+                text: Main.texts.register ?? ""
+                skinColor: "#089535"
+                pressedColor: "#08762D"
+                onClicked: panel.screen.regButtonHandler()
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                height: parent.height
+                running: panel.screen.regSpinner
+                visible: running
+                Material.accent: "#0099FF"
+                Accessible.name: "Loading"
+            }
+        }
+        Item { Layout.fillHeight: true }
+    }
+}

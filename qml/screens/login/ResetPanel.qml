@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brizzolan
+
+// A new password by e-mail.
+ModalPanel {
+    id: panel
+
+    required property LoginScreen screen
+
+    overlayOpacity: 0.3
+    width: 320
+    height: 240
+
+    Connections {
+        target: panel.screen
+        function onFocusRequested(field) {
+            if (field === LoginScreen.ResetEmail)
+                emailField.forceActiveFocus()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 14
+        Accessible.role: Accessible.Dialog
+        Accessible.name: Main.texts.resetPass ?? ""
+
+        PanelHeader {
+            title: Main.texts.resetPass ?? ""
+            closable: true
+            closeIcon: panel.screen.asset("assets/images/cancel2.png")
+            Layout.fillWidth: true
+            onCloseClicked: panel.screen.showLogin()
+        }
+        InputField {
+            id: emailField
+            objectName: "resetEmail"
+            value: panel.screen.resetEmail
+            onEdited: (text) => panel.screen.resetEmail = text
+            validator: panel.screen.emailValidator
+            placeholderText: Main.texts.emailPrompt ?? ""
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            Layout.fillWidth: true
+        }
+        SkinButton {
+            objectName: "resetButton"
+            text: Main.texts.resetPass ?? ""
+            skinColor: "#FF9900"
+            pressedColor: "#E68A00"
+            Layout.fillWidth: true
+            onClicked: panel.screen.resetButtonHandler()
+        }
+        Item { Layout.fillHeight: true }
+    }
+}

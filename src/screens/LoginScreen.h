@@ -1,0 +1,220 @@
+#pragma once
+
+#include "AmfValue.h"
+#include "Main.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+// The login screen: guest entry, account login, registration, password
+// reset, the update prompt and the country step. Created by its view for
+// every showing; the view binds to these properties and calls the
+// operations, all rules live here.
+class LoginScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // Typed QObject for QML, where the name Main also stands for the window
+    // of Main.qml.
+    Q_PROPERTY(QObject* main READ main WRITE setMainObject NOTIFY mainChanged)
+    Q_PROPERTY(Panel panel READ panel NOTIFY panelChanged)
+    Q_PROPERTY(bool updatePromptOpen READ updatePromptOpen NOTIFY panelChanged)
+    Q_PROPERTY(bool screenBusy READ screenBusy NOTIFY busyChanged)
+    Q_PROPERTY(bool regSpinner READ regSpinner NOTIFY busyChanged)
+    Q_PROPERTY(bool lginButtonVisible READ lginButtonVisible NOTIFY busyChanged)
+    Q_PROPERTY(bool regButtonVisible READ regButtonVisible NOTIFY busyChanged)
+    Q_PROPERTY(QString loginTitle READ loginTitle NOTIFY panelChanged)
+    Q_PROPERTY(bool guestWayOpen READ guestWayOpen NOTIFY panelChanged)
+    Q_PROPERTY(QString registerTitle READ registerTitle NOTIFY fieldsChanged)
+
+    Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY fieldsChanged)
+    Q_PROPERTY(QString loginEmail READ loginEmail WRITE setLoginEmail NOTIFY fieldsChanged)
+    Q_PROPERTY(QString loginPassword READ loginPassword WRITE setLoginPassword NOTIFY fieldsChanged)
+    Q_PROPERTY(QString nickname READ nickname WRITE setNickname NOTIFY fieldsChanged)
+    Q_PROPERTY(QString regEmail READ regEmail WRITE setRegEmail NOTIFY fieldsChanged)
+    Q_PROPERTY(
+        QString regEmailConfirm READ regEmailConfirm WRITE setRegEmailConfirm NOTIFY fieldsChanged)
+    Q_PROPERTY(QString gender READ gender WRITE setGender NOTIFY fieldsChanged)
+    Q_PROPERTY(QString resetEmail READ resetEmail WRITE setResetEmail NOTIFY fieldsChanged)
+
+    Q_PROPERTY(bool alertOpen READ alertOpen NOTIFY alertChanged)
+    Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
+    Q_PROPERTY(QVariantList alertButtons READ alertButtons NOTIFY alertChanged)
+
+    // Typing rules of the fields.
+    Q_PROPERTY(QValidator* nameValidator READ nameValidator CONSTANT)
+    Q_PROPERTY(QValidator* nicknameValidator READ nicknameValidator CONSTANT)
+    Q_PROPERTY(QValidator* emailValidator READ emailValidator CONSTANT)
+    Q_PROPERTY(int nameMaxLength MEMBER nameMaxLength CONSTANT)
+    Q_PROPERTY(int nicknameMaxLength MEMBER nicknameMaxLength CONSTANT)
+    Q_PROPERTY(int randNum READ randNum CONSTANT)
+
+public:
+    enum class Panel { None, Guest, Login, Register, Reset };
+    Q_ENUM(Panel)
+    enum class Field {
+        GuestName,
+        LoginEmail,
+        LoginPassword,
+        Nickname,
+        RegEmail,
+        RegEmailConfirm,
+        ResetEmail
+    };
+    Q_ENUM(Field)
+
+    static constexpr int nameMaxLength = 12;
+    static constexpr int nicknameMaxLength = 15;
+    static constexpr int minNameLength = 4;
+    static constexpr int minAccountLength = 5;
+    static constexpr const char* GO_HOMESCREEN = "goHomeScreen";
+    static constexpr const char* passwordKey = "UserPass";
+
+    explicit LoginScreen(QObject* parent = nullptr);
+    ~LoginScreen() override;
+
+    Main* main() const { return m_main; }
+    void setMain(Main* main);
+    void setMainObject(QObject* main) { setMain(qobject_cast<Main*>(main)); }
+    // Requests made from now on give up after this long (tests shorten it).
+    void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
+
+    Q_INVOKABLE void initialize();
+    Q_INVOKABLE void showUserNameInput();
+    Q_INVOKABLE void chatButtonHandler();
+    Q_INVOKABLE void updateNeeded();
+    Q_INVOKABLE void notNow();
+    Q_INVOKABLE void updateNow();
+    Q_INVOKABLE void showLogin();
+    Q_INVOKABLE void showRegister();
+    Q_INVOKABLE void showReset();
+    // The panels' buttons: Sign in, SIGN UP, reset.
+    Q_INVOKABLE void lginButtonHandler();
+    Q_INVOKABLE void regButtonHandler();
+    Q_INVOKABLE void resetButtonHandler();
+    // The view closed the alert with the chosen button's data text.
+    Q_INVOKABLE void alertClosed(const QString& data);
+    Q_INVOKABLE QUrl asset(const QString& path) const;
+
+    // The word found in `name` (after lowering and the look-alike table);
+    // on a hit `field` is cleared and `invalidName` shown. The empty text
+    // when nothing is found, and also for a hit on an empty list entry:
+    // callers look at the field, not at the result.
+    QString checkName(const QString& name, Field field);
+    static bool isValidEmail(const QString& text);
+    // Every listed code contained in `code` (after the look-alike table)
+    // makes the user's gender "male".
+    void checkISO(const QString& code);
+    void getCountryName();
+
+    Panel panel() const { return m_panel; }
+    bool updatePromptOpen() const { return m_updatePrompt; }
+    bool screenBusy() const { return m_screenBusy; }
+    bool regSpinner() const { return m_regSpinner; }
+    bool lginButtonVisible() const { return m_lginButtonVisible; }
+    bool regButtonVisible() const { return m_regButtonVisible; }
+    QString loginTitle() const;
+    // Close button and register link of the login panel: guests only.
+    bool guestWayOpen() const;
+    QString registerTitle() const { return QStringLiteral("@") + m_nickname; }
+
+    QString userName() const { return m_userName; }
+    void setUserName(const QString& text);
+    QString loginEmail() const { return m_loginEmail; }
+    void setLoginEmail(const QString& text);
+    QString loginPassword() const { return m_loginPassword; }
+    void setLoginPassword(const QString& text);
+    QString nickname() const { return m_nickname; }
+    void setNickname(const QString& text);
+    QString regEmail() const { return m_regEmail; }
+    void setRegEmail(const QString& text);
+    QString regEmailConfirm() const { return m_regEmailConfirm; }
+    void setRegEmailConfirm(const QString& text);
+    QString gender() const { return m_gender; }
+    void setGender(const QString& gender);
+    QString resetEmail() const { return m_resetEmail; }
+    void setResetEmail(const QString& text);
+
+    bool alertOpen() const { return m_alertOpen; }
+    QString alertMessage() const { return m_alertMessage; }
+    QVariantList alertButtons() const { return m_alertButtons; }
+
+    QValidator* nameValidator() { return &m_nameValidator; }
+    QValidator* nicknameValidator() { return &m_nicknameValidator; }
+    QValidator* emailValidator() { return &m_emailValidator; }
+    int randNum() const { return m_randNum; }
+
+signals:
+    void mainChanged();
+    void panelChanged();
+    void busyChanged();
+    void fieldsChanged();
+    void alertChanged();
+    void focusRequested(LoginScreen::Field field);
+
+private:
+    struct AlertButton {
+        QString label;
+        QString data;
+    };
+    using AlertAnswer = std::function<void(const QString&)>;
+
+    void setPanel(Panel panel);
+    void setField(QString& member, const QString& text);
+    void setBusy(bool screenBusy, bool regSpinner, bool lginButton, bool regButton);
+    void toast(const QString& message, bool longNotice = false);
+    QString text(const char* key) const;
+    void alert(const QString& message, const QList<AlertButton>& buttons, AlertAnswer answer = {});
+    void alertOK(const QString& message);
+    void focus(Field field) { emit focusRequested(field); }
+    void clearField(Field field);
+    ConnectRecord& record();
+    void saveProfile();
+
+    void loginUser(const QString& email, const QString& password);
+    void regUser(const QString& name, const QString& email, const QString& gender);
+    void resetPW(const QString& email);
+    void phpResponse(const QString& country, const QString& code);
+    void onCountryError();
+    void networkError();
+    void goHome();
+
+    QPointer<Main> m_main;
+    rtmp::AmfObject tempObject;
+    const int m_randNum;
+    const QRegularExpression allowedChars;
+    int m_requestTimeoutMs;
+
+    Panel m_panel = Panel::None;
+    int m_showing = 0; // counts panel openings, so late keychain reads find their panel gone
+    bool m_updatePrompt = false;
+    bool m_screenBusy = false;
+    bool m_regSpinner = false;
+    bool m_lginButtonVisible = true;
+    bool m_regButtonVisible = true;
+
+    QString m_userName;
+    QString m_loginEmail;
+    QString m_loginPassword;
+    QString m_nickname;
+    QString m_regEmail;
+    QString m_regEmailConfirm;
+    QString m_gender = QStringLiteral("male");
+    QString m_resetEmail;
+
+    bool m_alertOpen = false;
+    QString m_alertMessage;
+    QVariantList m_alertButtons;
+    AlertAnswer m_alertAnswer;
+
+    QRegularExpressionValidator m_nameValidator;
+    QRegularExpressionValidator m_nicknameValidator;
+    QRegularExpressionValidator m_emailValidator;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "WebRequest.h"
+
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// Registration: a form POST to regPHP + "register.php", answered with the
+// text "SUCCESS" or a message for the user. One instance per request.
+class RegisterRequest : public QObject {
+    Q_OBJECT
+
+public:
+    RegisterRequest(QNetworkAccessManager* network, int timeoutMs = WebRequest::timeoutMs,
+                    QObject* parent = nullptr);
+
+    static QUrl address(const QString& regPHP);
+
+    // `name` already carries its "@".
+    void send(const QString& regPHP, const QString& name, const QString& gender,
+              const QString& email, const QString& lang);
+
+signals:
+    void accepted();
+    void refused(const QString& message);
+    // No answer, an HTTP error, a timeout or an empty body.
+    void failed();
+
+private:
+    QNetworkAccessManager* m_network;
+    int m_timeoutMs;
+};

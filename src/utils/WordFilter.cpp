@@ -1,0 +1,72 @@
+#include "WordFilter.h"
+
+namespace WordFilter {
+const ReplacementTable& loginLookAlikes() {
+    // "ä" appears twice on purpose: the table is kept as it is published.
+    static const ReplacementTable table = {
+        {QStringLiteral("@"), QStringLiteral("a")},
+        {QStringLiteral("|<"), QStringLiteral("k")},
+        {QStringLiteral("|/|"), QStringLiteral("m")},
+        {QStringLiteral("ä"), QStringLiteral("a")},
+        {QStringLiteral("ã"), QStringLiteral("a")},
+        {QStringLiteral("â"), QStringLiteral("a")},
+        {QStringLiteral("ä"), QStringLiteral("a")},
+        {QStringLiteral("á"), QStringLiteral("a")},
+        {QStringLiteral("à"), QStringLiteral("a")},
+        {QStringLiteral("å"), QStringLiteral("a")},
+        {QStringLiteral("é"), QStringLiteral("e")},
+        {QStringLiteral("è"), QStringLiteral("e")},
+        {QStringLiteral("ë"), QStringLiteral("e")},
+        {QStringLiteral("ê"), QStringLiteral("e")},
+        {QStringLiteral("§"), QStringLiteral("s")},
+        {QStringLiteral("$"), QStringLiteral("s")},
+        {QStringLiteral("£"), QStringLiteral("l")},
+        {QStringLiteral("€"), QStringLiteral("e")},
+        {QStringLiteral("ü"), QStringLiteral("u")},
+        {QStringLiteral("û"), QStringLiteral("u")},
+        {QStringLiteral("ú"), QStringLiteral("u")},
+        {QStringLiteral("ù"), QStringLiteral("u")},
+        {QStringLiteral("î"), QStringLiteral("i")},
+        {QStringLiteral("ï"), QStringLiteral("i")},
+        {QStringLiteral("í"), QStringLiteral("i")},
+        {QStringLiteral("ì"), QStringLiteral("i")},
+        {QStringLiteral("ÿ"), QStringLiteral("y")},
+        {QStringLiteral("ý"), QStringLiteral("y")},
+        {QStringLiteral("ö"), QStringLiteral("o")},
+        {QStringLiteral("ô"), QStringLiteral("o")},
+        {QStringLiteral("õ"), QStringLiteral("o")},
+        {QStringLiteral("ó"), QStringLiteral("o")},
+        {QStringLiteral("ò"), QStringLiteral("o")},
+        {QStringLiteral("(.)"), QStringLiteral("boob")},
+        {QStringLiteral("(*)"), QStringLiteral("boob")},
+        {QStringLiteral("(,)"), QStringLiteral("boob")},
+    };
+    return table;
+}
+
+QString strReplace(const QString& input, const QString& find, const QString& replace) {
+    if (find.isEmpty()) {
+        return input;
+    }
+    QString result(input);
+    return result.replace(find, replace);
+}
+
+QString applyReplacements(QString text, const ReplacementTable& table) {
+    for (const Replacement& pair : table) {
+        text = strReplace(text, pair.find, pair.replace);
+    }
+    return text;
+}
+
+std::optional<QString> findBadWord(const QString& text, const QStringList& badWords,
+                                   const ReplacementTable& table) {
+    const QString copy = applyReplacements(text.toLower(), table);
+    for (const QString& word : badWords) {
+        if (copy.contains(word)) {
+            return word;
+        }
+    }
+    return std::nullopt;
+}
+} // namespace WordFilter

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "LoginScreen.h"
+#include "Main.h"
+#include "MemoryCredentialStore.h"
+#include "ProfileManager.h"
+#include "Toast.h"
+#include "UrlOpener.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// One showing of the login screen on a fresh Main, with recording doubles
+// for the toast and the store page, a credential store in memory and the
+// profile in a data directory (its own, or one shared with a later rig to
+// play the next showing on the same device).
+//
+//     LoginScreenRig rig;
+//     QVERIFY(rig.open({}, stack.webUrl()));
+//     rig.screen->chatButtonHandler();
+struct LoginScreenRig {
+    QTemporaryDir ownDir;
+    QString dataDir;
+    QNetworkAccessManager network;
+    MemoryCredentialStore credentials;
+    ProfileManager profiles;
+    RecordingToast toast;
+    RecordingUrlOpener opener;
+    std::unique_ptr<Main> main;
+    std::unique_ptr<LoginScreen> screen;
+
+    explicit LoginScreenRig(const QString& sharedDataDir = {})
+        : dataDir(sharedDataDir.isEmpty() ? ownDir.path() : sharedDataDir)
+        , profiles(dataDir, &credentials) {}
+
+    static AppSettings settings(const QString& dataDir) {
+        AppSettings s = AppSettings::defaults();
+        s.dataDir = dataDir;
+        s.lang = "en";
+        s.guestPicUrl = "http://127.0.0.1:9/pics/guest.png";
+        s.storePage = "http://127.0.0.1:9/store.html";
+        return s;
+    }
+
+    // `profile` is saved first when given; `web` stands for regPHP, and
+    // countryPHP is its "country.php". Screens are registered as Main does,
+    // with the login screen as the root.
+    bool open(const rtmp::AmfObject& profile = {}, const QUrl& web = {},
+              int requestTimeoutMs = 10000) {
+        if (!profile.members.isEmpty()) {
+            profiles.saveProfile(profile);
+        }
+        main = std::make_unique<Main>(settings(dataDir),
+                                      Main::Services{&network, &profiles, &credentials, nullptr,
+                                                     nullptr, &toast, nullptr, &opener});
+        if (!QTest::qWaitFor([this] { return main->langLoaded; })) {
+            return false;
+        }
+        main->regPHP = web.toString();
+        main->countryPHP = web.isEmpty() ? QString() : web.resolved(QUrl("country.php")).toString();
+        main->myNavigator->registerScreen(
+            "loginScreen", {QUrl("login.qml"), {{"goHomeScreen", "homeScreen"}}, {}});
+        main->myNavigator->registerScreen("homeScreen", {QUrl("home.qml"), {}, {}});
+        main->myNavigator->setRootScreen("loginScreen");
+        screen = std::make_unique<LoginScreen>();
+        screen->setMain(main.get());
+        screen->setRequestTimeout(requestTimeoutMs);
+        screen->initialize();
+        return true;
+    }
+
+    QString text(const char* key) const { return main->text(key); }
+    bool wentHome() const { return main->myNavigator->currentScreen() == "homeScreen"; }
+    ConnectRecord& record() const { return main->myNCObject; }
+
+    // Fills the register panel and answers its confirmation.
+    void signUp(const QString& nickname, const QString& email, const QString& answer = "YES") {
+        screen->showRegister();
+        screen->setNickname(nickname);
+        screen->setRegEmail(email);
+        screen->setRegEmailConfirm(email);
+        screen->regButtonHandler();
+        screen->alertClosed(answer);
+    }
+
+    void signIn(const QString& email, const QString& password) {
+        screen->showLogin();
+        screen->setLoginEmail(email);
+        screen->setLoginPassword(password);
+        screen->lginButtonHandler();
+    }
+};
