@@ -54,7 +54,8 @@ Item {
 
     Connections {
         target: view.chat
-        function onScrollToEndRequested() { list.scrollDown() }
+        // A burst of lines costs one layout, not one each.
+        function onScrollToEndRequested() { Qt.callLater(list.scrollDown) }
     }
 
     TextField {
