@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(rig.chat->model()->rowCount(), 0);
         // The last message outlives room changes.
         rig.chat->sendMessage("hello");
-        QVERIFY(rig.calls.size() == 1);
+        QCOMPARE(rig.calls.size(), 1);
         QCOMPARE(rig.chat->model()->rowCount(), 1);
     }
 

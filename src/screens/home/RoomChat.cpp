@@ -102,8 +102,7 @@ void RoomChat::sendMessage(const QString& typed) {
         return;
     }
     text = withoutFirstDigits(text);
-    if (const auto word =
-            WordFilter::findBadWord(text, m_main->badWords, WordFilter::chatLookAlikes())) {
+    if (WordFilter::findBadWord(text, m_main->badWords, WordFilter::chatLookAlikes())) {
         holdBack(text);
         return;
     }
