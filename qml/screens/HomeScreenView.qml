@@ -61,7 +61,10 @@ Page {
 
     Component {
         id: chatView
-        Item { objectName: "chatView" }
+        RoomChatView {
+            objectName: "chatView"
+            chat: controller.roomChat
+        }
     }
     Component {
         id: usersView

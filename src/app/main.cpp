@@ -1,10 +1,10 @@
+#include "Main.h"
 #include "AppLifecycle.h"
 #include "AppSettings.h"
 #include "ChatApp.h"
 #include "DeviceId.h"
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
-#include "Main.h"
 #include "MediaSoundOutput.h"
 #include "ProfileManager.h"
 #include "ScreenshotWriter.h"
@@ -21,8 +21,7 @@
 
 Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Brizzolan"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brizzolan"));
     QGuiApplication::setApplicationVersion(QStringLiteral("0.0.2"));
@@ -67,7 +66,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (!settings.screenshotDir.isEmpty()) {
-        auto* screenshots = new ScreenshotWriter(chatApp.window(), settings.screenshotDir, &chatApp);
+        auto* screenshots =
+            new ScreenshotWriter(chatApp.window(), settings.screenshotDir, &chatApp);
         QObject::connect(&main, &Main::viewChanged, screenshots, &ScreenshotWriter::viewChanged);
         screenshots->viewChanged(QStringLiteral("start"));
     }

@@ -20,6 +20,10 @@ using ReplacementTable = QList<Replacement>;
 // The login screen's table of look-alikes ("@" for "a", "$" for "s", ...),
 // applied in order.
 const ReplacementTable& loginLookAlikes();
+// The room chat's table, applied in order. Unlike the login one it maps
+// digits and "+" (but not 4, 6 or "(*)"); "@" becomes "a" before "+" becomes
+// "@", so a "+" ends as "@".
+const ReplacementTable& chatLookAlikes();
 
 // Every occurrence of `find`, left to right without overlaps.
 QString strReplace(const QString& input, const QString& find, const QString& replace);

@@ -239,7 +239,11 @@ private slots:
         QCOMPARE(ana.home()->currentTab(), int(HomeScreen::ChatTab));
         QVERIFY(ana.inRoom("Music (2)"));
         QVERIFY(ana.home()->chatConnection()->address().endsWith("/chat/music"));
-        QCOMPARE(ana.main->MESSAGES_CACHE.size(), 1);
+        // The cached line is shown again, with the server's greeting after it.
+        const QList<ChatLine>& cache = ana.main->MESSAGES_CACHE;
+        QVERIFY(std::any_of(cache.cbegin(), cache.cend(),
+                            [](const ChatLine& l) { return l.message == "still here"; }));
+        QCOMPARE(ana.home()->roomChat()->model()->rowCount(), int(cache.size()));
         QVERIFY(ana.toast.shown.isEmpty());
     }
 
@@ -256,14 +260,22 @@ private slots:
         ana.main->myNCObject.likes = 4;
 
         ana.main->APPisIdle = true;
+        const qsizetype cachedBefore = ana.main->MESSAGES_CACHE.size();
+        // One connection keeps its order: the message is in before the like.
+        bob.home()->chatConnection()->call("onChatMSG", {"while you were away", 0x112233});
         bob.home()->chatConnection()->call("likeUser", {"ana"});
         QTRY_COMPARE(ana.main->myNCObject.likes, std::optional<double>(5));
         QVERIFY(ana.toast.shown.isEmpty());
+        QCOMPARE(ana.main->MESSAGES_CACHE.size(), cachedBefore);
+        QCOMPARE(ana.home()->roomChat()->model()->rowCount(), int(cachedBefore));
 
         ana.main->APPisIdle = false;
         cid.home()->chatConnection()->call("likeUser", {"ana"});
         QTRY_COMPARE(ana.main->myNCObject.likes, std::optional<double>(6));
         QCOMPARE(ana.toast.shown, QStringList{"cid \u2764"});
+        bob.home()->chatConnection()->call("onChatMSG", {"welcome back", 0x112233});
+        QTRY_COMPARE(ana.main->MESSAGES_CACHE.size(), cachedBefore + 1);
+        QCOMPARE(ana.main->MESSAGES_CACHE.last().message, QString("welcome back"));
     }
 
     // Every likeMe counts; the sixth sends the new count to the server,

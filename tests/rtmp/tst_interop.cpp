@@ -215,9 +215,15 @@ private slots:
         }
         RtmpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        QPointer<ServerConnection> seen;
+        // What the connection asked is copied at once: rtmpdump may be done,
+        // and the connection gone, before the test looks.
+        bool seen = false;
+        QString app;
+        QList<rtmp::AmfValue> arguments;
         QObject::connect(&server, &RtmpServer::connectRequested, [&](ServerConnection* c) {
-            seen = c;
+            seen = true;
+            app = c->app();
+            arguments = c->connectArguments();
             c->accept();
         });
         QProcess rtmpdump;
@@ -228,10 +234,10 @@ private slots:
                                     "--live", "--timeout", "5", "-C", "O:1", "-C",
                                     "NS:UserName:dumper", "-C", "O:0", "-o", "/dev/null"});
         QVERIFY(rtmpdump.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
-        QCOMPARE(seen->app(), QString("chat/lobby"));
-        QCOMPARE(seen->connectArguments().size(), 1);
-        QCOMPARE(seen->connectArguments()[0]["UserName"].toString(), QString("dumper"));
+        QTRY_VERIFY2_WITH_TIMEOUT(seen, rtmpdump.peek(4096).constData(), 10000);
+        QCOMPARE(app, QString("chat/lobby"));
+        QCOMPARE(arguments.size(), 1);
+        QCOMPARE(arguments[0]["UserName"].toString(), QString("dumper"));
         // Our server carries no media, so its play answer ends rtmpdump.
         QTRY_VERIFY_WITH_TIMEOUT(rtmpdump.state() == QProcess::NotRunning, 15000);
         const QString output = QString::fromUtf8(rtmpdump.readAll());

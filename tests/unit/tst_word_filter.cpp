@@ -42,6 +42,31 @@ private slots:
         QCOMPARE(loginLookAlikes().at(3).find, loginLookAlikes().at(6).find);
     }
 
+    void chatLookAlikes_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("mapped");
+        QTest::newRow("digits with an entry") << "01235789"
+                                              << "oirestbg";
+        QTest::newRow("4 and 6 stay") << "46"
+                                      << "46";
+        // "@" is mapped before "+" becomes "@".
+        QTest::newRow("plus ends as at sign") << "+@"
+                                              << "@a";
+        QTest::newRow("k, m and n of several characters") << "|<|/|||"
+                                                          << "kmn";
+        QTest::newRow("accents, currency, section") << "äãâáàå éèëê §$£€ üûúù îïíì ÿý öôõóò"
+                                                    << "aaaaaa eeee ssle uuuu iiii yy ooooo";
+        QTest::newRow("two bracketed pictures, not the star") << "(.)(,)(*)"
+                                                              << "boobboob(*)";
+    }
+
+    void chatLookAlikes() {
+        QFETCH(QString, input);
+        QFETCH(QString, mapped);
+        QCOMPARE(WordFilter::applyReplacements(input, WordFilter::chatLookAlikes()), mapped);
+        QCOMPARE(WordFilter::chatLookAlikes().size(), 44);
+    }
+
     void badWords_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("badWords");

@@ -59,6 +59,12 @@ void HomeScreen::initialize() {
     m_calls = std::make_unique<ServerCalls>([main = m_main] { return main && main->APPisIdle; });
     m_connection = std::make_unique<ChatConnection>(m_main, m_calls->client());
     m_moderation = std::make_unique<Moderation>(m_main, m_connection.get());
+    m_chat = std::make_unique<RoomChat>(
+        m_main,
+        [connection = m_connection.get()](const QString& name, const QList<AmfValue>& arguments) {
+            connection->call(name, arguments);
+        });
+    emit roomChatChanged();
     registerServerCalls();
 
     ChatConnection* connection = m_connection.get();
@@ -76,6 +82,11 @@ void HomeScreen::initialize() {
     connect(connection, &ChatConnection::sharedObjectsChanged, this, [this] {
         m_users->setSource(m_connection->usersSO());
         m_rooms->setSource(m_connection->roomsSO());
+    });
+    connect(connection, &ChatConnection::shownChatMustEmpty, this, [this] {
+        if (m_tab == ChatTab) {
+            m_chat->clearShownList();
+        }
     });
     connect(connection, &ChatConnection::enteringRoom, this, [this] {
         setScreenTitle(connectingTitle);
@@ -103,14 +114,16 @@ void HomeScreen::registerServerCalls() {
     calls.add("currentRoomUsers", {Arg::Number}, WhileIdle::Run,
               [this](const QList<AmfValue>& a) { setRoomUsers(a[0].toNumber()); });
     calls.add("onChatMSG", {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
-              later("onChatMSG"));
+              [this](const QList<AmfValue>& a) { m_chat->onChatMSG(a); });
     calls.add("onPVChatMSG", {Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
               later("onPVChatMSG"));
-    calls.add("serverMSG", {Arg::Text}, WhileIdle::Drop, later("serverMSG"));
+    calls.add("serverMSG", {Arg::Text}, WhileIdle::Drop,
+              [this](const QList<AmfValue>& a) { m_chat->serverMSG(a); });
     calls.add("receiveAdminMessage", {Arg::Text}, WhileIdle::Run, [](const QList<AmfValue>& a) {
         qCInfo(lcHomeScreen).noquote() << "admin message:" << a[0].toString();
     });
-    calls.add("ignoredMe", {Arg::Text}, WhileIdle::Drop, later("ignoredMe"));
+    calls.add("ignoredMe", {Arg::Text}, WhileIdle::Drop,
+              [this](const QList<AmfValue>& a) { m_chat->ignoredMe(a); });
     // Counted in the background as well; Moderation skips only the toast.
     calls.add("likeMe", {Arg::Text}, WhileIdle::Run,
               [this](const QList<AmfValue>& a) { m_moderation->likeMe(a[0].toString()); });
@@ -157,6 +170,7 @@ void HomeScreen::tabHandler(int tab) {
     m_tab = tab;
     emit currentTabChanged();
     setChatArea(false);
+    m_chat->leaveChat();
     stopListTimers();
 
     switch (Tab(tab)) {
@@ -257,6 +271,7 @@ void HomeScreen::leaveFor(const QString& event) {
 
 void HomeScreen::buildChat() {
     setContent(QStringLiteral("chat"));
+    m_chat->createChat();
     if (!m_backgroundShown) {
         m_backgroundShown = true;
         emit backgroundShownChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AmfValue.h"
+#include "RoomChat.h"
 #include "RoomsList.h"
 #include "UsersList.h"
 
@@ -38,6 +39,7 @@ class HomeScreen : public QObject {
     Q_PROPERTY(bool chatArea READ chatArea NOTIFY chatAreaChanged)
     Q_PROPERTY(bool backgroundShown READ backgroundShown NOTIFY backgroundShownChanged)
     Q_PROPERTY(bool coverShown READ coverShown NOTIFY coverShownChanged)
+    Q_PROPERTY(RoomChat* roomChat READ roomChat NOTIFY roomChatChanged)
     Q_PROPERTY(UsersList* usersList READ usersList CONSTANT)
     Q_PROPERTY(RoomsList* roomsList READ roomsList CONSTANT)
     // One busy indicator for both lists, over the whole screen.
@@ -91,6 +93,7 @@ public:
 
     ChatConnection* chatConnection() const { return m_connection.get(); }
     ServerCalls* serverCalls() const { return m_calls.get(); }
+    RoomChat* roomChat() const { return m_chat.get(); }
     UsersList* usersList() const { return m_users.get(); }
     RoomsList* roomsList() const { return m_rooms.get(); }
 
@@ -112,6 +115,7 @@ signals:
     // A tap on a user row, for the decision that comes with watching.
     void userClicked(const QString& userName);
     void listsBusyChanged();
+    void roomChatChanged();
 
 private:
     void registerServerCalls();
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<ServerCalls> m_calls;
     std::unique_ptr<ChatConnection> m_connection;
     std::unique_ptr<Moderation> m_moderation;
+    std::unique_ptr<RoomChat> m_chat;
     std::unique_ptr<UsersList> m_users;
     std::unique_ptr<RoomsList> m_rooms;
     bool m_listsBusy = false;

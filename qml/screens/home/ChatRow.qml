@@ -1,0 +1,47 @@
+import QtQuick
+import Brizzolan
+
+// One line of the room chat. Authors' lines carry the red ignore cross at
+// the left; the notices of the app and the server start at the edge.
+Item {
+    id: row
+
+    required property int index
+    required property string label
+    required property var fontColor
+    required property bool showsIgnore
+    property real textSize: 18
+
+    signal ignoreClicked(int index)
+
+    implicitHeight: Math.max(line.implicitHeight, showsIgnore ? ignoreButton.height : 0)
+
+    Image {
+        id: ignoreButton
+        objectName: "ignoreButton"
+        visible: row.showsIgnore
+        width: 25
+        height: 25
+        opacity: 0.6
+        source: EmbeddedAssets.redxTexture
+        fillMode: Image.PreserveAspectFit
+
+        TapHandler {
+            onTapped: row.ignoreClicked(row.index)
+        }
+    }
+
+    Text {
+        id: line
+        objectName: "chatLine"
+        x: row.showsIgnore ? 20 : 0
+        width: Math.min(320, row.width - x)
+        text: row.label
+        textFormat: Text.StyledText
+        wrapMode: Text.Wrap
+        font.family: "Roboto"
+        font.pixelSize: row.textSize
+        lineHeight: 1
+        color: row.fontColor ?? "#000000"
+    }
+}

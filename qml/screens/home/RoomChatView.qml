@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import Brizzolan
+
+// The chat tab: the room's lines above, the input and the send button along
+// the bottom. RoomChat holds the text and the rules; this only shows them.
+Item {
+    id: view
+
+    required property RoomChat chat
+
+    // Over the chat's background picture, as the home screen sets it.
+    Image {
+        anchors.fill: parent
+        source: AssetPath.url("assets/images/chat-bg2.png")
+        fillMode: Image.PreserveAspectCrop
+    }
+
+    ListView {
+        id: list
+        objectName: "chatList"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        // The open player's video takes the top of the area.
+        anchors.topMargin: view.chat.playerOpen ? 270 : 0
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 50
+        clip: true
+        spacing: 2
+        model: view.chat.model
+        delegate: ChatRow {
+            width: ListView.view.width
+            textSize: view.chat.textSize
+            onIgnoreClicked: index => view.chat.model.ignoreClicked(index)
+        }
+
+        NumberAnimation {
+            id: scrollToEnd
+            target: list
+            property: "contentY"
+            duration: 500
+            easing.type: Easing.OutQuad
+        }
+
+        function scrollDown() {
+            list.forceLayout()
+            const end = Math.max(list.originY, list.originY + list.contentHeight - list.height)
+            scrollToEnd.stop()
+            scrollToEnd.to = end
+            scrollToEnd.start()
+        }
+    }
+
+    Connections {
+        target: view.chat
+        // A burst of lines costs one layout, not one each.
+        function onScrollToEndRequested() { Qt.callLater(list.scrollDown) }
+    }
+
+    TextField {
+        id: input
+        objectName: "chatInput"
+        anchors.left: parent.left
+        anchors.right: sendButton.left
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 4
+        height: 45
+        focus: true
+        text: view.chat.inputText
+        onTextEdited: view.chat.inputText = text
+        onAccepted: view.chat.sendMessage(text)
+        validator: view.chat.inputValidator
+        maximumLength: view.chat.inputMaxLength
+        placeholderText: view.chat.prompt
+        placeholderTextColor: "#B6B6B6"
+        font.family: "Roboto"
+        font.bold: true
+        font.pixelSize: 18
+        color: view.chat.textColor
+        leftPadding: 12
+        rightPadding: 12
+        Accessible.name: placeholderText
+        background: RoundedBackground {
+            color: "#F8FBFC"
+        }
+    }
+
+    // The prompt is smaller than the typed text.
+    Binding {
+        target: input
+        property: "font.pixelSize"
+        value: 16
+        when: input.text.length === 0
+    }
+
+    Image {
+        id: sendButton
+        objectName: "sendButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 1
+        width: 43
+        height: 43
+        source: EmbeddedAssets.sendButtonTexture
+        Accessible.role: Accessible.Button
+        Accessible.name: "Send"
+
+        // A tap here leaves the keyboard focus in the input.
+        TapHandler {
+            onTapped: view.chat.sendMessage(input.text)
+        }
+    }
+}

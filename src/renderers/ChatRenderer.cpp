@@ -1,0 +1,85 @@
+#include "ChatRenderer.h"
+
+#include "ChatLines.h"
+
+#include <QColor>
+
+namespace {
+bool isNotice(const ChatLine& line) {
+    return line.fromWho == QLatin1String(ChatLines::adminName);
+}
+} // namespace
+
+int ChatRenderer::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant ChatRenderer::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return {};
+    }
+    const ChatLine& line = m_lines.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case LabelRole:
+        return line.label;
+    case FromWhoRole:
+        return line.fromWho;
+    case DeviceIDRole:
+        return line.deviceID;
+    case PicURLRole:
+        return line.picURL;
+    case FontColorRole:
+        return line.fontColor ? QVariant(QColor(QRgb(*line.fontColor))) : QVariant();
+    case MessageRole:
+        return line.message;
+    case IsPMRole:
+        return line.isPM;
+    case ShowsIgnoreRole:
+        return !isNotice(line);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ChatRenderer::roleNames() const {
+    return {
+        {LabelRole, "label"},   {FromWhoRole, "fromWho"},         {DeviceIDRole, "deviceID"},
+        {PicURLRole, "picURL"}, {FontColorRole, "fontColor"},     {MessageRole, "message"},
+        {IsPMRole, "isPM"},     {ShowsIgnoreRole, "showsIgnore"},
+    };
+}
+
+void ChatRenderer::append(const ChatLine& line) {
+    if (m_lines.size() >= MAX_SHOWN) {
+        beginRemoveRows({}, 0, int(m_lines.size()) - MAX_SHOWN);
+        m_lines.remove(0, m_lines.size() - MAX_SHOWN + 1);
+        endRemoveRows();
+    }
+    const int row = int(m_lines.size());
+    beginInsertRows({}, row, row);
+    m_lines.append(line);
+    endInsertRows();
+}
+
+void ChatRenderer::setLines(const QList<ChatLine>& lines) {
+    beginResetModel();
+    m_lines = lines.mid(qMax<qsizetype>(0, lines.size() - MAX_SHOWN));
+    endResetModel();
+}
+
+void ChatRenderer::clear() {
+    if (m_lines.isEmpty()) {
+        return;
+    }
+    beginRemoveRows({}, 0, int(m_lines.size()) - 1);
+    m_lines.clear();
+    endRemoveRows();
+}
+
+void ChatRenderer::ignoreClicked(int row) {
+    if (row < 0 || row >= m_lines.size() || isNotice(m_lines.at(row))) {
+        return;
+    }
+    emit goIgnore(m_lines.at(row));
+}

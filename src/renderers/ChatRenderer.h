@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ChatLine.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+// The rows of the chat list. The list keeps only the newest lines, so an
+// hour in a busy room costs no more than a minute.
+class ChatRenderer : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The chat list belongs to its RoomChat")
+
+public:
+    static constexpr int MAX_SHOWN = 500;
+
+    enum Role {
+        LabelRole = Qt::UserRole + 1,
+        FromWhoRole,
+        DeviceIDRole,
+        PicURLRole,
+        FontColorRole, // a QColor; nothing on notices
+        MessageRole,
+        IsPMRole,
+        ShowsIgnoreRole, // false on the app's and the server's notices
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void append(const ChatLine& line);
+    // Replaces every row; at most the newest MAX_SHOWN are kept.
+    void setLines(const QList<ChatLine>& lines);
+    void clear();
+    const QList<ChatLine>& lines() const { return m_lines; }
+
+    // The ignore button of a row: announces the row's record.
+    Q_INVOKABLE void ignoreClicked(int row);
+
+signals:
+    void goIgnore(const ChatLine& line);
+
+private:
+    QList<ChatLine> m_lines;
+};

@@ -1,0 +1,241 @@
+#include "RoomChat.h"
+
+#include "ChatLines.h"
+#include "Main.h"
+#include "SoundPlayer.h"
+#include "WordFilter.h"
+
+#include <QColor>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcRoomChat, "brizzolan.home.chat")
+
+using rtmp::AmfValue;
+
+namespace {
+// What the field lets through: guests write plain letters and a little
+// punctuation; account users anything but the characters of addresses and
+// markup tricks.
+const QRegularExpression accountInput(QStringLiteral("[^.:/@*+]*"));
+const QRegularExpression guestInput(QStringLiteral("[a-zA-Z,!? ]*"));
+
+// The first run of the digits 0 to 9 goes; later runs stay ("a1b2" -> "ab2").
+QString withoutFirstDigits(QString text) {
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype start = 0;
+    while (start < text.size() && !isDigit(text.at(start))) {
+        ++start;
+    }
+    qsizetype end = start;
+    while (end < text.size() && isDigit(text.at(end))) {
+        ++end;
+    }
+    return text.remove(start, end - start);
+}
+
+std::optional<QString> textArg(const QList<AmfValue>& args, qsizetype i) {
+    if (i >= args.size() || !args.at(i).isString()) {
+        return std::nullopt;
+    }
+    return args.at(i).toString();
+}
+
+// Senders' colours come as decimal text; a number is taken as well.
+std::optional<quint32> colorArg(const QList<AmfValue>& args, qsizetype i) {
+    if (i >= args.size()) {
+        return std::nullopt;
+    }
+    double value = -1;
+    if (args.at(i).isNumber()) {
+        value = args.at(i).toNumber(-1);
+    } else if (args.at(i).isString()) {
+        bool ok = false;
+        value = args.at(i).toString().trimmed().toDouble(&ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    if (!(value >= 0 && value <= 0xFFFFFF)) {
+        return std::nullopt;
+    }
+    return quint32(value);
+}
+} // namespace
+
+RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
+    : QObject(parent)
+    , m_main(main)
+    , m_remoteCall(std::move(remoteCall))
+    , m_cache(main->MESSAGES_CACHE) {
+    m_scrollTimer.setSingleShot(true);
+    m_scrollTimer.setInterval(SCROLL_DELAY_MS);
+    connect(&m_scrollTimer, &QTimer::timeout, this, &RoomChat::scrollToEndRequested);
+    connect(&m_model, &ChatRenderer::goIgnore, this, &RoomChat::ignoreClicked);
+    updateInputRules();
+}
+
+void RoomChat::createChat() {
+    updateInputRules();
+    m_model.setLines(m_cache.lines());
+    m_scrollTimer.start();
+    if (!m_chatArea) {
+        m_chatArea = true;
+        emit chatAreaChanged();
+    }
+}
+
+void RoomChat::leaveChat() {
+    m_scrollTimer.stop();
+    if (m_chatArea) {
+        m_chatArea = false;
+        emit chatAreaChanged();
+    }
+}
+
+void RoomChat::sendMessage(const QString& typed) {
+    QString text = typed.toLower();
+    setInputText(text);
+    // A repeat is compared as typed, digits and all, with what was sent.
+    if (!text.isEmpty() && text == m_main->lastMSG) {
+        holdBack(text);
+        return;
+    }
+    text = withoutFirstDigits(text);
+    if (WordFilter::findBadWord(text, m_main->badWords, WordFilter::chatLookAlikes())) {
+        holdBack(text);
+        return;
+    }
+    if (text.isEmpty()) {
+        return;
+    }
+    if (m_remoteCall) {
+        m_remoteCall(QStringLiteral("onChatMSG"), {text, double(m_main->myColor & 0xFFFFFF)});
+    }
+    m_main->lastMSG = text;
+    setInputText({});
+}
+
+void RoomChat::holdBack(const QString& text) {
+    // The sender sees the line as if it had gone out; nobody else does.
+    updateChat(ChatLines::heldBack(text, m_main->myNCObject.UserName.value_or(QString()),
+                                   m_main->myColor,
+                                   m_main->myNCObject.myPicURL.value_or(QString())));
+    setInputText({});
+}
+
+void RoomChat::onChatMSG(const QList<AmfValue>& args) {
+    if (m_main->APPisIdle) {
+        return;
+    }
+    const auto message = textArg(args, 0);
+    const auto name = textArg(args, 1);
+    const auto color = colorArg(args, 2);
+    const auto deviceID = textArg(args, 3);
+    const auto picURL = textArg(args, 4);
+    if (!message || !name || !color || !deviceID || !picURL) {
+        qCWarning(lcRoomChat) << "onChatMSG with bad arguments ignored:" << args.size()
+                              << "arguments";
+        return;
+    }
+    if (m_main->ignoredPPL.contains(*deviceID)) {
+        return;
+    }
+    const ChatLine line = ChatLines::roomMessage(*message, *name, *color, *deviceID, *picURL);
+    updateChat(line);
+    m_cache.addMessage(line);
+}
+
+void RoomChat::serverMSG(const QList<AmfValue>& args) {
+    const auto text = textArg(args, 0);
+    if (!text) {
+        qCWarning(lcRoomChat) << "serverMSG without a text ignored";
+        return;
+    }
+    serverMessage(*text);
+}
+
+void RoomChat::serverMessage(const QString& text) {
+    if (m_main->APPisIdle) {
+        return;
+    }
+    const ChatLine line = ChatLines::serverMessage(text);
+    updateChat(line);
+    m_cache.addMessage(line);
+}
+
+void RoomChat::receiveAdminMessage(const QList<AmfValue>& args) {
+    qCInfo(lcRoomChat).noquote() << "admin message:" << textArg(args, 0).value_or(QString());
+}
+
+void RoomChat::ignoredMe(const QList<AmfValue>& args) {
+    if (m_main->APPisIdle) {
+        return;
+    }
+    const auto name = textArg(args, 0);
+    if (!name) {
+        qCWarning(lcRoomChat) << "ignoredMe without a name ignored";
+        return;
+    }
+    updateChat(ChatLines::ignoredMe(*name));
+}
+
+void RoomChat::ignoreConfirmed(const QString& name) {
+    updateChat(ChatLines::ignoreConfirmation(name));
+}
+
+void RoomChat::updateChat(const ChatLine& line) {
+    if (!m_chatArea) {
+        return;
+    }
+    if (line.isPM) {
+        m_main->soundPlayer().playSoundFX(QStringLiteral("assets/sounds/pm.mp3"));
+    }
+    m_model.append(line);
+    emit scrollToEndRequested();
+}
+
+void RoomChat::ignoreClicked(const ChatLine& line) {
+    // Own lines, held-back lines and copies of own private messages.
+    if (line.fromWho == m_main->myNCObject.UserName.value_or(QString())) {
+        return;
+    }
+    emit ignoreRequested(line.fromWho, line.deviceID, line.picURL);
+}
+
+void RoomChat::setInputText(const QString& text) {
+    if (text == m_inputText) {
+        return;
+    }
+    m_inputText = text;
+    emit inputTextChanged();
+}
+
+int RoomChat::inputMaxLength() const {
+    return m_main->authUser ? ACCOUNT_MAX_LENGTH : GUEST_MAX_LENGTH;
+}
+
+QColor RoomChat::textColor() const {
+    return QColor(QRgb(m_main->myColor & 0xFFFFFF));
+}
+
+double RoomChat::textSize() const {
+    return m_main->chatTextSize;
+}
+
+QString RoomChat::prompt() const {
+    return m_main->text(QStringLiteral("chatPrompt"));
+}
+
+void RoomChat::setPlayerOpen(bool open) {
+    if (open == m_playerOpen) {
+        return;
+    }
+    m_playerOpen = open;
+    emit playerOpenChanged();
+}
+
+void RoomChat::updateInputRules() {
+    m_validator.setRegularExpression(m_main->authUser ? accountInput : guestInput);
+    emit inputRulesChanged();
+}

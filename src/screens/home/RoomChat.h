@@ -1,0 +1,114 @@
+#pragma once
+
+#include "AmfValue.h"
+#include "ChatLine.h"
+#include "ChatRenderer.h"
+#include "MessagesManager.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QRegularExpressionValidator>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class Main;
+
+// The room's text chat: the input and its checks, the lines that arrive
+// from the server, the shown list and the message cache. The home screen
+// owns one, routes the server calls to it and says when the chat tab is
+// built or left and when the room changes; RoomChatView.qml shows it.
+class RoomChat : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The home screen owns its RoomChat")
+    Q_PROPERTY(ChatRenderer* model READ model CONSTANT)
+    Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
+    Q_PROPERTY(QValidator* inputValidator READ inputValidator NOTIFY inputRulesChanged)
+    Q_PROPERTY(int inputMaxLength READ inputMaxLength NOTIFY inputRulesChanged)
+    Q_PROPERTY(QColor textColor READ textColor NOTIFY inputRulesChanged)
+    Q_PROPERTY(double textSize READ textSize NOTIFY inputRulesChanged)
+    Q_PROPERTY(QString prompt READ prompt NOTIFY inputRulesChanged)
+    Q_PROPERTY(bool chatArea READ chatArea NOTIFY chatAreaChanged)
+    Q_PROPERTY(bool playerOpen READ playerOpen WRITE setPlayerOpen NOTIFY playerOpenChanged)
+
+public:
+    // A remote call on the chat connection; nobody waits for an answer.
+    using RemoteCall = std::function<void(const QString& name, const QList<rtmp::AmfValue>& args)>;
+
+    static constexpr int ACCOUNT_MAX_LENGTH = 80;
+    static constexpr int GUEST_MAX_LENGTH = 40;
+    static constexpr int SCROLL_DELAY_MS = 600;
+
+    RoomChat(Main* main, RemoteCall remoteCall, QObject* parent = nullptr);
+
+    // Builds the list from the cache and marks the chat as shown; the view
+    // is told to scroll to the end SCROLL_DELAY_MS later, once laid out.
+    void createChat();
+    // Another tab is shown: lines are still cached, but no longer listed.
+    void leaveChat();
+
+    // The send button, with the text of the input field.
+    Q_INVOKABLE void sendMessage(const QString& text);
+
+    // Server calls, with their arguments as they came.
+    void onChatMSG(const QList<rtmp::AmfValue>& args);
+    void serverMSG(const QList<rtmp::AmfValue>& args);
+    void receiveAdminMessage(const QList<rtmp::AmfValue>& args);
+    void ignoredMe(const QList<rtmp::AmfValue>& args);
+
+    void serverMessage(const QString& text);
+    // The notice after the user ignored `name`; shown only, never cached.
+    void ignoreConfirmed(const QString& name);
+
+    // Shows one line when the chat tab is up; lines meant to survive a tab
+    // change are cached by their maker.
+    void updateChat(const ChatLine& line);
+    void cacheMessage(const ChatLine& line) { m_cache.addMessage(line); }
+
+    // Room changes the user makes or the server orders, and a dropped
+    // connection, empty the cache; a deleted room and a call also empty
+    // the shown list.
+    void clearCache() { m_cache.clear(); }
+    void clearShownList() { m_model.clear(); }
+
+    ChatRenderer* model() { return &m_model; }
+    QString inputText() const { return m_inputText; }
+    void setInputText(const QString& text);
+    QValidator* inputValidator() { return &m_validator; }
+    int inputMaxLength() const;
+    QColor textColor() const;
+    double textSize() const;
+    QString prompt() const;
+    bool chatArea() const { return m_chatArea; }
+    bool playerOpen() const { return m_playerOpen; }
+    void setPlayerOpen(bool open);
+
+signals:
+    void inputTextChanged();
+    void inputRulesChanged();
+    void chatAreaChanged();
+    void playerOpenChanged();
+    // The view scrolls to the newest line (animated).
+    void scrollToEndRequested();
+    // An author's ignore button, on someone else's line.
+    void ignoreRequested(const QString& fromWho, const QString& deviceID, const QString& picURL);
+
+private:
+    void ignoreClicked(const ChatLine& line);
+    void holdBack(const QString& text);
+    void updateInputRules();
+
+    Main* m_main;
+    RemoteCall m_remoteCall;
+    MessagesManager m_cache;
+    ChatRenderer m_model;
+    QRegularExpressionValidator m_validator;
+    QTimer m_scrollTimer;
+    QString m_inputText;
+    bool m_chatArea = false;
+    bool m_playerOpen = false;
+};

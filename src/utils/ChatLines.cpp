@@ -1,0 +1,92 @@
+#include "ChatLines.h"
+
+namespace ChatLines {
+namespace {
+QString colored(quint32 rgb, const QString& styled) {
+    return QStringLiteral("<font color=\"%1\">%2</font>").arg(colorName(rgb), styled);
+}
+
+QString bold(const QString& styled) {
+    return QStringLiteral("<b>%1</b>").arg(styled);
+}
+
+QString italic(const QString& styled) {
+    return QStringLiteral("<i>%1</i>").arg(styled);
+}
+
+QString escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+ChatLine notice(const QString& text, quint32 rgb) {
+    ChatLine line;
+    line.label = colored(rgb, bold(italic(escaped(text))));
+    line.fromWho = QString::fromLatin1(adminName);
+    line.deviceID = QStringLiteral("none");
+    line.picURL = QStringLiteral("none");
+    return line;
+}
+} // namespace
+
+QString colorName(quint32 rgb) {
+    return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+ChatLine roomMessage(const QString& message, const QString& name, quint32 color,
+                     const QString& deviceID, const QString& picURL) {
+    ChatLine line;
+    line.label = colored(color, bold(escaped(name + QStringLiteral(": ") + message)));
+    line.fromWho = name;
+    line.deviceID = deviceID;
+    line.picURL = picURL;
+    line.fontColor = color & 0xFFFFFF;
+    line.message = message;
+    return line;
+}
+
+ChatLine heldBack(const QString& text, const QString& ownName, quint32 myColor,
+                  const QString& ownPicURL) {
+    ChatLine line;
+    line.label = colored(myColor, bold(escaped(ownName + QStringLiteral(": ") + text)));
+    line.fromWho = ownName;
+    line.deviceID = QString::fromLatin1(heldBackDeviceID);
+    line.picURL = ownPicURL;
+    line.fontColor = myColor & 0xFFFFFF;
+    return line;
+}
+
+ChatLine serverMessage(const QString& text) {
+    return notice(text, 0xFF0000);
+}
+
+ChatLine ignoreConfirmation(const QString& name) {
+    return notice(name + QStringLiteral(" has been ignored"), 0x666666);
+}
+
+ChatLine ignoredMe(const QString& name) {
+    return notice(name + QStringLiteral(" ignored me"), 0xCD6155);
+}
+
+ChatLine privateMessage(const QString& message, const QString& name, const QString& deviceID,
+                        const QString& picURL) {
+    ChatLine line;
+    line.label = bold(colored(0x0000FF, escaped(name + QStringLiteral(" {PM}:"))) +
+                      QStringLiteral(" ") + colored(0xFF0000, escaped(message)));
+    line.fromWho = name;
+    line.deviceID = deviceID;
+    line.picURL = picURL;
+    line.fontColor = 0x0000FF;
+    line.message = message;
+    line.isPM = true;
+    return line;
+}
+
+ChatLine ownPrivateCopy(const QString& message, const QString& recipient, const QString& ownName) {
+    ChatLine line;
+    line.label = colored(0xFF0066, bold(escaped(QStringLiteral("PM to ") + recipient + ":"))) +
+                 QStringLiteral(" ") + colored(0x009900, escaped(message));
+    line.fromWho = ownName;
+    line.fontColor = 0x009900;
+    return line;
+}
+} // namespace ChatLines

@@ -1,0 +1,146 @@
+#include "RoundedImageProvider.h"
+#include "support/RoomChatRig.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
+
+namespace {
+// The chat view in a phone-sized window, bound to the rig's RoomChat.
+struct ChatWindow {
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+    QQuickItem* view = nullptr;
+
+    explicit ChatWindow(RoomChat* chat) {
+        engine.addImportPath("qrc:/qt/qml");
+        RoundedImageProvider::install(&engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Brizzolan\n"
+                          "Window { width: 360; height: 640; visible: true\n"
+                          "  property alias chat: view.chat\n"
+                          "  RoomChatView { id: view; anchors.fill: parent } }",
+                          QUrl());
+        root.reset(component.createWithInitialProperties({{"chat", QVariant::fromValue(chat)}}));
+        if (!root) {
+            qWarning().noquote() << component.errorString();
+            return;
+        }
+        window = qobject_cast<QQuickWindow*>(root.get());
+        view = window->contentItem()->childItems().value(0);
+    }
+
+    template <typename T = QQuickItem> T* named(const QString& name) const {
+        return view->findChild<T*>(name);
+    }
+
+    // Visible items of that name in the scene, in the order of the tree;
+    // list rows are items of the list, not QObject children of the view.
+    QList<QQuickItem*> shown(const QString& name) const {
+        QList<QQuickItem*> found;
+        collect(view, name, found);
+        return found;
+    }
+
+    static void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+        if (!item->isVisible()) {
+            return;
+        }
+        if (item->objectName() == name) {
+            found.append(item);
+        }
+        for (QQuickItem* child : item->childItems()) {
+            collect(child, name, found);
+        }
+    }
+
+    void type(const QString& keys) const {
+        for (const QChar c : keys) {
+            QTest::keyClick(window, c.toLatin1());
+        }
+    }
+
+    void tap(QQuickItem* item) const {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+};
+} // namespace
+
+class TestRoomChatUi : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The field itself refuses what the user may not type.
+    void typingRules_data() {
+        QTest::addColumn<bool>("authUser");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("guest: digits and $ refused") << false << "hi5 $you!"
+                                                     << "hi you!";
+        QTest::newRow("account: address characters refused") << true << "a.b:c/d@e*f+g 5$"
+                                                             << "abcdefg 5$";
+        QTest::newRow("guest: 40 at most") << false << QString(45, 'a') << QString(40, 'a');
+        QTest::newRow("account: 80 at most") << true << QString(85, 'a') << QString(80, 'a');
+    }
+
+    void typingRules() {
+        QFETCH(bool, authUser);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        RoomChatRig rig;
+        rig.main->authUser = authUser;
+        rig.chat->createChat();
+        ChatWindow ui(rig.chat.get());
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        auto* input = ui.named("chatInput");
+        QVERIFY(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        ui.type(keys);
+        QCOMPARE(input->property("text").toString(), shown);
+        QCOMPARE(rig.chat->inputText(), shown);
+    }
+
+    // Send button, relay, and the row's ignore cross.
+    void sendAndIgnoreThroughTheView() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        ChatWindow ui(rig.chat.get());
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        QTRY_VERIFY(ui.named("chatInput")->hasActiveFocus());
+
+        ui.type("Hello");
+        ui.tap(ui.named("sendButton"));
+        QCOMPARE(rig.calls.size(), 1);
+        QCOMPARE(rig.calls.first().args.value(0).toString(), QString("hello"));
+        QCOMPARE(ui.named("chatInput")->property("text").toString(), QString());
+        // The tap left the keyboard in the field.
+        QVERIFY(ui.named("chatInput")->hasActiveFocus());
+
+        rig.chat->serverMessage("welcome");
+        rig.receive("hi", "<b>ann</b>");
+        QTRY_COMPARE(ui.shown("chatLine").size(), 2);
+        QSignalSpy ignore(rig.chat.get(), &RoomChat::ignoreRequested);
+        const QList<QQuickItem*> crosses = ui.shown("ignoreButton");
+        QCOMPARE(crosses.size(), 1); // the server's line has none
+        ui.tap(crosses.first());
+        QCOMPARE(ignore.size(), 1);
+        QCOMPARE(ignore.first().value(0).toString(), QString("<b>ann</b>"));
+        QCOMPARE(ui.shown("chatLine").last()->property("x").toReal(), 20.0);
+        QCOMPARE(ui.shown("chatLine").first()->property("x").toReal(), 0.0);
+    }
+};
+
+QTEST_MAIN(TestRoomChatUi)
+#include "tst_room_chat_ui.moc"

@@ -1,0 +1,485 @@
+#include "ChatLines.h"
+#include "WordFilter.h"
+#include "support/RoomChatRig.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+using rtmp::AmfValue;
+
+namespace {
+// The label as a reader sees it: runs of text with their looks, written
+// "text|b|i|#RRGGBB" ("-" for a look that is off, nothing for no colour).
+QStringList looks(const QString& label) {
+    QTextDocument document;
+    document.setHtml(label);
+    QStringList runs;
+    QString last;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const QString look = QStringLiteral("|%1|%2|%3")
+                                     .arg(format.fontWeight() >= QFont::Bold ? "b" : "-",
+                                          format.fontItalic() ? "i" : "-",
+                                          format.foreground().style() == Qt::NoBrush
+                                              ? QString()
+                                              : format.foreground().color().name().toUpper());
+            if (!runs.isEmpty() && look == last) {
+                runs.last().insert(runs.last().size() - look.size(), fragment.text());
+            } else {
+                runs.append(fragment.text() + look);
+            }
+            last = look;
+        }
+    }
+    return runs;
+}
+
+QString shownText(const ChatLine& line) {
+    QTextDocument document;
+    document.setHtml(line.label);
+    return document.toPlainText();
+}
+
+QStringList shownTexts(const QList<ChatLine>& lines) {
+    QStringList texts;
+    for (const ChatLine& line : lines) {
+        texts.append(shownText(line));
+    }
+    return texts;
+}
+
+QStringList sentTexts(const QList<RoomChatRig::Call>& calls) {
+    QStringList texts;
+    for (const auto& call : calls) {
+        texts.append(call.args.value(0).toString());
+    }
+    return texts;
+}
+} // namespace
+
+class TestRoomChat : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The checks before a message goes out, one sequence of sends per row.
+    void sendRules_data() {
+        QTest::addColumn<QStringList>("badWords");
+        QTest::addColumn<QString>("lastMSG");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("heldBack");
+
+        const QStringList words{"sex", "ass"};
+        QTest::newRow("passes, lowered") << words << "" << QStringList{"Hello There"}
+                                         << QStringList{"hello there"} << QStringList{};
+        QTest::newRow("same text twice") << words << "" << QStringList{"hello", "Hello"}
+                                         << QStringList{"hello"} << QStringList{"me: hello"};
+        QTest::newRow("repeat of the run's last message, before any send here")
+            << words << "hello" << QStringList{"hello"} << QStringList{}
+            << QStringList{"me: hello"};
+        // The repeat test sees the digit, lastMSG does not.
+        QTest::newRow("hi 5 twice") << words << "" << QStringList{"hi 5", "hi 5"}
+                                    << QStringList{"hi ", "hi "} << QStringList{};
+        QTest::newRow("only digits")
+            << words << "" << QStringList{"12345"} << QStringList{} << QStringList{};
+        QTest::newRow("empty input")
+            << words << "" << QStringList{""} << QStringList{} << QStringList{};
+        QTest::newRow("first run of digits only")
+            << words << "" << QStringList{"a1b2 33"} << QStringList{"ab2 33"} << QStringList{};
+        QTest::newRow("dollar for s")
+            << words << "" << QStringList{"$EX"} << QStringList{} << QStringList{"me: $ex"};
+        // "12" goes before the check; the 3 that is left reads as an e.
+        QTest::newRow("held back as it stands after the digits")
+            << words << "" << QStringList{"ab12cd s3x"} << QStringList{}
+            << QStringList{"me: abcd s3x"};
+        QTest::newRow("substring, no word boundaries")
+            << words << "" << QStringList{"classic"} << QStringList{} << QStringList{"me: classic"};
+        // Spaces go out as typed.
+        QTest::newRow("later digits pass")
+            << words << "" << QStringList{"hi 2 u 3"} << QStringList{"hi  u 3"} << QStringList{};
+        QTest::newRow("empty list entry holds everything back")
+            << QStringList{"foo", "", "bar"} << "" << QStringList{"hello"} << QStringList{}
+            << QStringList{"me: hello"};
+        QTest::newRow("entries are matched with their case")
+            << QStringList{"SEX"} << "" << QStringList{"sex"} << QStringList{"sex"}
+            << QStringList{};
+    }
+
+    void sendRules() {
+        QFETCH(QStringList, badWords);
+        QFETCH(QString, lastMSG);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, heldBack);
+
+        RoomChatRig rig;
+        rig.main->badWords = badWords;
+        rig.main->lastMSG = lastMSG;
+        rig.chat->createChat();
+        for (const QString& text : typed) {
+            rig.chat->sendMessage(text);
+        }
+
+        QCOMPARE(sentTexts(rig.calls), sent);
+        for (const auto& call : rig.calls) {
+            QCOMPARE(call.name, QString("onChatMSG"));
+            QCOMPARE(call.args.size(), 2);
+            QVERIFY(call.args.at(1).isNumber());
+            QCOMPARE(call.args.at(1).toNumber(), double(0x336699));
+        }
+        QCOMPARE(rig.main->lastMSG, sent.isEmpty() ? lastMSG : sent.last());
+        // A message that passes waits for the server's relay to be shown.
+        QCOMPARE(shownTexts(rig.chat->model()->lines()), heldBack);
+        for (const ChatLine& line : rig.chat->model()->lines()) {
+            QCOMPARE(line.deviceID, QString(ChatLines::heldBackDeviceID));
+            QCOMPARE(line.fromWho, QString("me"));
+        }
+        QVERIFY(rig.main->MESSAGES_CACHE.isEmpty());
+    }
+
+    void inputIsEmptiedOnlyWhenSomethingHappened_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("sent") << "Hello"
+                              << "";
+        QTest::newRow("held back") << "$ex"
+                                   << "";
+        QTest::newRow("only digits, shown lowered") << "42"
+                                                    << "42";
+    }
+
+    void inputIsEmptiedOnlyWhenSomethingHappened() {
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        RoomChatRig rig;
+        rig.main->badWords = {"sex"};
+        rig.chat->setInputText(typed);
+        rig.chat->sendMessage(typed);
+        QCOMPARE(rig.chat->inputText(), left);
+    }
+
+    void inputRules_data() {
+        QTest::addColumn<bool>("authUser");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("account: words, digits, accents, $") << true << "Hi 5, ça va? $ !" << true;
+        for (const char* c : {".", ":", "/", "@", "*", "+"}) {
+            QTest::addRow("account: %s", c) << true << QString("a%1b").arg(c) << false;
+        }
+        QTest::newRow("guest: letters and , ! ? space") << false << "Hi you, ok!?" << true;
+        for (const char* c : {"5", "$", "é", "-", ".", "'"}) {
+            QTest::addRow("guest: %s", c) << false << QString("a%1b").arg(c) << false;
+        }
+    }
+
+    void inputRules() {
+        QFETCH(bool, authUser);
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        RoomChatRig rig;
+        rig.main->authUser = authUser;
+        rig.chat->createChat();
+        int pos = 0;
+        QCOMPARE(rig.chat->inputValidator()->validate(text, pos) == QValidator::Acceptable,
+                 accepted);
+        QCOMPARE(rig.chat->inputMaxLength(), authUser ? 80 : 40);
+    }
+
+    // Every kind of line through the entry point its maker uses.
+    void lineLooks_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("runs");
+        QTest::addColumn<QString>("fromWho");
+        QTest::addColumn<bool>("cached");
+
+        QTest::newRow("room message")
+            << "room" << QStringList{"ann: hi there|b|-|#FF0000"} << "ann" << true;
+        QTest::newRow("room message with markup in name and text")
+            << "room-markup"
+            << QStringList{"<b>eve</b>: <i>x</i> &amp; <font color=blue>|b|-|#FF0000"}
+            << "<b>eve</b>" << true;
+        QTest::newRow("held back own message")
+            << "held" << QStringList{"me: <u>$ex</u>|b|-|#336699"} << "me" << false;
+        QTest::newRow("server message")
+            << "server" << QStringList{"<b>Welcome</b>|b|i|#FF0000"} << "@DMIN" << true;
+        QTest::newRow("ignore confirmation")
+            << "ignored" << QStringList{"<i>bob</i> has been ignored|b|i|#666666"} << "@DMIN"
+            << false;
+        QTest::newRow("ignored me")
+            << "ignoredMe" << QStringList{"bob ignored me|b|i|#CD6155"} << "@DMIN" << false;
+        QTest::newRow("private message")
+            << "pm" << QStringList{"ann {PM}:|b|-|#0000FF", " |b|-|", "<hi>|b|-|#FF0000"} << "ann"
+            << true;
+        QTest::newRow("own private message copy")
+            << "pmCopy" << QStringList{"PM to ann:|b|-|#FF0066", " |-|-|", "<hi>|-|-|#009900"}
+            << "me" << true;
+    }
+
+    void lineLooks() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, runs);
+        QFETCH(QString, fromWho);
+        QFETCH(bool, cached);
+
+        RoomChatRig rig;
+        rig.main->badWords = {"sex"};
+        rig.chat->createChat();
+        if (kind == "room") {
+            rig.receive("hi there");
+        } else if (kind == "room-markup") {
+            rig.receive("<i>x</i> &amp; <font color=blue>", "<b>eve</b>");
+        } else if (kind == "held") {
+            rig.chat->sendMessage("<u>$EX</u>");
+        } else if (kind == "server") {
+            rig.chat->serverMSG(QList<AmfValue>{"<b>Welcome</b>"});
+        } else if (kind == "ignored") {
+            rig.chat->ignoreConfirmed("<i>bob</i>");
+        } else if (kind == "ignoredMe") {
+            rig.chat->ignoredMe({"bob"});
+        } else if (kind == "pm") {
+            // Private lines are made by their own concern, cached by it.
+            const ChatLine line = ChatLines::privateMessage("<hi>", "ann", "dev-ann", "pic");
+            rig.chat->updateChat(line);
+            rig.chat->cacheMessage(line);
+        } else if (kind == "pmCopy") {
+            const ChatLine line = ChatLines::ownPrivateCopy("<hi>", "ann", "me");
+            rig.chat->updateChat(line);
+            rig.chat->cacheMessage(line);
+        }
+
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        const ChatLine line = rig.chat->model()->lines().first();
+        QCOMPARE(looks(line.label), runs);
+        QCOMPARE(line.fromWho, fromWho);
+        QCOMPARE(rig.main->MESSAGES_CACHE.size(), cached ? 1 : 0);
+        const QModelIndex row = rig.chat->model()->index(0);
+        QCOMPARE(row.data(ChatRenderer::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
+        QCOMPARE(row.data(ChatRenderer::FontColorRole).isValid(), fromWho != "@DMIN");
+    }
+
+    void roomMessageRecord() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        rig.chat->onChatMSG({"hi", "ann", "255", "dev-ann", "http://pics/ann.png"});
+        const ChatLine line = rig.main->MESSAGES_CACHE.value(0);
+        QCOMPARE(line.message, QString("hi"));
+        QCOMPARE(line.deviceID, QString("dev-ann"));
+        QCOMPARE(line.picURL, QString("http://pics/ann.png"));
+        QCOMPARE(line.fontColor, std::optional<quint32>(0x0000FF));
+        QVERIFY(!line.isPM);
+    }
+
+    void droppedLines_data() {
+        QTest::addColumn<bool>("idle");
+        QTest::addColumn<QStringList>("ignored");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("kept");
+
+        QTest::newRow("room message in the background") << true << QStringList{} << "room" << false;
+        QTest::newRow("server message in the background")
+            << true << QStringList{} << "server" << false;
+        QTest::newRow("ignored-me notice in the background")
+            << true << QStringList{} << "ignoredMe" << false;
+        QTest::newRow("ignored sender") << false << QStringList{"x", "dev-ann"} << "room" << false;
+        QTest::newRow("another sender ignored")
+            << false << QStringList{"dev-bob"} << "room" << true;
+        QTest::newRow("ignoring names nobody's device")
+            << false << QStringList{"ann"} << "room" << true;
+    }
+
+    void droppedLines() {
+        QFETCH(bool, idle);
+        QFETCH(QStringList, ignored);
+        QFETCH(QString, call);
+        QFETCH(bool, kept);
+
+        RoomChatRig rig;
+        rig.chat->createChat();
+        rig.main->APPisIdle = idle;
+        rig.main->ignoredPPL = ignored;
+        if (call == "room") {
+            rig.receive("hi", "ann", "dev-ann");
+        } else if (call == "server") {
+            rig.chat->serverMSG({"maintenance"});
+        } else {
+            rig.chat->ignoredMe({"bob"});
+        }
+        QCOMPARE(rig.chat->model()->rowCount(), kept ? 1 : 0);
+        if (call != "ignoredMe") {
+            QCOMPARE(rig.main->MESSAGES_CACHE.size(), kept ? 1 : 0);
+        }
+    }
+
+    void badArgumentsAreIgnored_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QList<AmfValue>>("args");
+
+        QTest::newRow("room: none") << "room" << QList<AmfValue>{};
+        QTest::newRow("room: four") << "room" << QList<AmfValue>{"hi", "ann", "255", "dev"};
+        QTest::newRow("room: number as message")
+            << "room" << QList<AmfValue>{5.0, "ann", "255", "dev", "pic"};
+        QTest::newRow("room: colour not a number")
+            << "room" << QList<AmfValue>{"hi", "ann", "red", "dev", "pic"};
+        QTest::newRow("room: colour negative")
+            << "room" << QList<AmfValue>{"hi", "ann", "-1", "dev", "pic"};
+        QTest::newRow("room: colour above 24 bits")
+            << "room" << QList<AmfValue>{"hi", "ann", 16777216.0, "dev", "pic"};
+        QTest::newRow("room: null device")
+            << "room" << QList<AmfValue>{"hi", "ann", "255", AmfValue::null(), "pic"};
+        QTest::newRow("server: none") << "server" << QList<AmfValue>{};
+        QTest::newRow("server: object") << "server" << QList<AmfValue>{rtmp::AmfObject{}};
+        QTest::newRow("ignoredMe: number") << "ignoredMe" << QList<AmfValue>{1.0};
+    }
+
+    void badArgumentsAreIgnored() {
+        QFETCH(QString, call);
+        QFETCH(QList<AmfValue>, args);
+        RoomChatRig rig;
+        rig.chat->createChat();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignored"));
+        if (call == "room") {
+            rig.chat->onChatMSG(args);
+        } else if (call == "server") {
+            rig.chat->serverMSG(args);
+        } else {
+            rig.chat->ignoredMe(args);
+        }
+        QCOMPARE(rig.chat->model()->rowCount(), 0);
+        QVERIFY(rig.main->MESSAGES_CACHE.isEmpty());
+    }
+
+    void colourAsNumberIsTaken() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        rig.chat->onChatMSG({"hi", "ann", 65280.0, "dev", "pic"});
+        QCOMPARE(rig.main->MESSAGES_CACHE.value(0).fontColor, std::optional<quint32>(0x00FF00));
+    }
+
+    // Lines made while another tab is up: cached ones come back with the
+    // chat view, the others are gone; the 26th pushes out the first.
+    void cacheRebuildsTheView() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        rig.receive("before");
+        rig.chat->leaveChat();
+        for (int i = 1; i <= 25; ++i) {
+            rig.receive(QString::number(i));
+        }
+        rig.chat->ignoreConfirmed("bob");
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        QCOMPARE(rig.main->MESSAGES_CACHE.size(), MessagesManager::MAX_MESSAGES);
+
+        // A new home screen (the cache belongs to the run, not to it).
+        rig.renew();
+        rig.chat->createChat();
+        QStringList expected;
+        for (int i = 1; i <= 25; ++i) {
+            expected.append("ann: " + QString::number(i));
+        }
+        QCOMPARE(shownTexts(rig.chat->model()->lines()), expected);
+    }
+
+    void cacheDropsTheOldest() {
+        QList<ChatLine> cache;
+        MessagesManager manager(cache);
+        for (int i = 1; i <= 26; ++i) {
+            manager.addMessage(ChatLines::serverMessage(QString::number(i)));
+        }
+        QCOMPARE(cache.size(), 25);
+        QCOMPARE(shownText(cache.first()), QString("2"));
+        QCOMPARE(shownText(cache.last()), QString("26"));
+    }
+
+    void emptying() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        rig.chat->sendMessage("hello");
+        rig.receive("hello", "me", "my-device");
+        rig.receive("hi");
+
+        rig.chat->clearCache();
+        QVERIFY(rig.main->MESSAGES_CACHE.isEmpty());
+        QCOMPARE(rig.chat->model()->rowCount(), 2);
+        rig.chat->clearShownList();
+        QCOMPARE(rig.chat->model()->rowCount(), 0);
+        // The last message outlives room changes.
+        rig.chat->sendMessage("hello");
+        QCOMPARE(rig.calls.size(), 1);
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+    }
+
+    // The newest lines only, whatever an hour in a busy room brings.
+    void shownListIsBounded() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        const int total = ChatRenderer::MAX_SHOWN + 100;
+        for (int i = 1; i <= total; ++i) {
+            rig.receive(QString::number(i));
+        }
+        QCOMPARE(rig.chat->model()->rowCount(), ChatRenderer::MAX_SHOWN);
+        QCOMPARE(rig.chat->model()->lines().first().message, QString::number(101));
+        QCOMPARE(rig.chat->model()->lines().last().message, QString::number(total));
+
+        ChatRenderer model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setLines(QList<ChatLine>(ChatRenderer::MAX_SHOWN + 1, ChatLines::serverMessage("x")));
+        QCOMPARE(model.rowCount(), ChatRenderer::MAX_SHOWN);
+    }
+
+    void ignoreButton_data() {
+        QTest::addColumn<QString>("fromWho");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("someone else's line") << "ann" << true;
+        QTest::newRow("own line") << "me" << false;
+        QTest::newRow("notice") << "@DMIN" << false;
+    }
+
+    void ignoreButton() {
+        QFETCH(QString, fromWho);
+        QFETCH(bool, asks);
+        RoomChatRig rig;
+        rig.chat->createChat();
+        QSignalSpy spy(rig.chat.get(), &RoomChat::ignoreRequested);
+        if (fromWho == "@DMIN") {
+            rig.chat->serverMessage("hello");
+        } else {
+            rig.receive("hi", fromWho, "dev-" + fromWho);
+        }
+        rig.chat->model()->ignoreClicked(0);
+        rig.chat->model()->ignoreClicked(7); // no such row
+        QCOMPARE(spy.size(), asks ? 1 : 0);
+        if (asks) {
+            QCOMPARE(spy.first(), (QVariantList{"ann", "dev-ann", "http://pics/ann.png"}));
+        }
+    }
+
+    void privateLinePlaysItsSound() {
+        RoomChatRig rig;
+        rtmp::AmfObject profile = rig.profiles.loadProfile();
+        profile.set("soundsOn", true);
+        rig.profiles.saveProfile(profile);
+        rig.chat->createChat();
+        rig.receive("hi");
+        QVERIFY(rig.sounds.played.isEmpty());
+        rig.chat->updateChat(ChatLines::privateMessage("hi", "ann", "dev", "pic"));
+        QCOMPARE(rig.sounds.played, QList<QUrl>{QUrl("qrc:/assets/sounds/pm.mp3")});
+    }
+
+    void viewScrollsToTheEndAfterBuilding() {
+        RoomChatRig rig;
+        QSignalSpy scroll(rig.chat.get(), &RoomChat::scrollToEndRequested);
+        rig.chat->createChat();
+        QCOMPARE(scroll.size(), 0); // the view is not laid out yet
+        QVERIFY(scroll.wait(5000));
+        QCOMPARE(scroll.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestRoomChat)
+#include "tst_room_chat.moc"
