@@ -134,7 +134,10 @@ private slots:
         QVERIFY(m_stack->control({{"deleteRoom", room}}));
         QTRY_COMPARE(ana.toast.shown, QStringList({"Room deleted, back to Lobby..."}));
         QCOMPARE(ana.main->roomID, ana.main->lobbyID);
-        QVERIFY(ana.main->MESSAGES_CACHE.isEmpty());
+        // The old room's lines are gone; the lobby's welcome may already be in.
+        for (const ChatLine& line : std::as_const(ana.main->MESSAGES_CACHE)) {
+            QVERIFY(!line.label.contains("before the room went"));
+        }
         QCOMPARE(ana.home()->currentTab(), int(HomeScreen::ChatTab));
         QCOMPARE(ana.home()->roomChangeTimes(), changesBefore + 1);
         QVERIFY(ana.inRoom("Lobby (1)"));
