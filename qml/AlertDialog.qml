@@ -50,7 +50,8 @@ Dialog {
                 flat: true
                 font.family: "Roboto"
                 font.bold: true
-                Accessible.name: text
+                // A button may come without a label (the banned-account alert).
+                Accessible.name: text !== "" ? text : "Close"
                 onClicked: alert.chosen(index)
             }
         }
