@@ -8,6 +8,8 @@ import Brizzolan
 Dialog {
     id: alert
 
+    objectName: "appAlert"
+
     property bool open: false
     property string message
     property var buttons: []
@@ -46,6 +48,7 @@ Dialog {
                 required property var modelData
                 required property int index
 
+                objectName: "alertButton"
                 text: modelData.label
                 flat: true
                 font.family: "Roboto"

@@ -377,6 +377,22 @@ private slots:
         QVERIFY(rig.screen->regSpinner());
     }
 
+    // The app's alert outlives the screen that asked: an answer given after
+    // the navigator disposed the screen must not reach it.
+    void confirmationAnsweredAfterTheScreenIsGone() {
+        LoginScreenRig rig;
+        QVERIFY(rig.open());
+        rig.screen->showRegister();
+        rig.screen->setNickname("ab~cd");
+        rig.screen->setRegEmail("bob@example.org");
+        rig.screen->setRegEmailConfirm("bob@example.org");
+        rig.screen->regButtonHandler();
+        QVERIFY(rig.alerts().isShowing());
+        rig.screen.reset();
+        QVERIFY(rig.answerAlert("YES"));
+        QVERIFY(!rig.alerts().isShowing());
+    }
+
     void resetChecks_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("toast");
