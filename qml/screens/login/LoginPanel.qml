@@ -12,7 +12,7 @@ ModalPanel {
 
     overlayOpacity: 0.3
     width: 320
-    height: 330
+    height: 310
 
     Connections {
         target: panel.screen

@@ -12,7 +12,7 @@ ModalPanel {
 
     overlayOpacity: 0.3
     width: 340
-    height: 470
+    height: 430
 
     Connections {
         target: panel.screen

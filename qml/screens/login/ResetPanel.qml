@@ -11,7 +11,7 @@ ModalPanel {
 
     overlayOpacity: 0.3
     width: 320
-    height: 240
+    height: 200
 
     Connections {
         target: panel.screen
