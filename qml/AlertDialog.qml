@@ -8,6 +8,8 @@ import Brizzolan
 Dialog {
     id: alert
 
+    objectName: "appAlert"
+
     property bool open: false
     property string message
     property var buttons: []
@@ -46,11 +48,13 @@ Dialog {
                 required property var modelData
                 required property int index
 
+                objectName: "alertButton"
                 text: modelData.label
                 flat: true
                 font.family: "Roboto"
                 font.bold: true
-                Accessible.name: text
+                // A button may come without a label (the banned-account alert).
+                Accessible.name: text !== "" ? text : "Close"
                 onClicked: alert.chosen(index)
             }
         }

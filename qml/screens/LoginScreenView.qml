@@ -1,10 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Brizzolan
 
 // The login screen's view: background, logo, the panels and the spinner,
-// all bound to the controller.
+// all bound to the controller. Its messages show in the app's alert.
 Page {
     id: view
 
@@ -23,7 +22,7 @@ Page {
     }
 
     background: Image {
-        source: controller.asset("assets/images/bg2.png")
+        source: AssetPath.url("assets/images/bg2.png")
         fillMode: Image.PreserveAspectCrop
         Accessible.ignored: true
     }
@@ -34,20 +33,19 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 144
         height: 144
-        source: controller.asset("assets/images/logo256.png")
+        source: AssetPath.url("assets/images/logo256.png")
         sourceSize: Qt.size(288, 288)
         fillMode: Image.PreserveAspectFit
         Accessible.role: Accessible.Graphic
         Accessible.name: "Brizzolan"
     }
 
-    BusyIndicator {
+    Spinner {
         objectName: "screenSpinner"
         anchors.centerIn: parent
+        color: "#0099FF"
         running: controller.screenBusy
         visible: running
-        Material.accent: "#0099FF"
-        Accessible.name: "Loading"
     }
 
     GuestPanel {
@@ -69,11 +67,5 @@ Page {
     UpdatePrompt {
         screen: controller
         open: controller.updatePromptOpen
-    }
-    LoginAlert {
-        open: controller.alertOpen
-        message: controller.alertMessage
-        buttons: controller.alertButtons
-        onChosen: (data) => controller.alertClosed(data)
     }
 }

@@ -1,6 +1,6 @@
 #include "LoginScreen.h"
 
-#include "AssetPath.h"
+#include "Alerts.h"
 #include "CountryRequest.h"
 #include "CredentialStore.h"
 #include "LoginRequest.h"
@@ -54,10 +54,6 @@ void LoginScreen::setMain(Main* main) {
         m_main = main;
         emit mainChanged();
     }
-}
-
-QUrl LoginScreen::asset(const QString& path) const {
-    return AssetPath::url(path);
 }
 
 ConnectRecord& LoginScreen::record() {
@@ -120,32 +116,21 @@ void LoginScreen::setBusy(bool screenBusy, bool regSpinner, bool lginButton, boo
 }
 
 void LoginScreen::alert(const QString& message, const QList<AlertButton>& buttons,
-                        AlertAnswer answer) {
-    m_alertMessage = message;
-    m_alertButtons.clear();
-    for (const AlertButton& button : buttons) {
-        m_alertButtons.append(QVariantMap{{QStringLiteral("label"), button.label},
-                                          {QStringLiteral("data"), button.data}});
+                        std::function<void(const QString&)> answer) {
+    Alerts::Answer onAnswer;
+    if (answer) {
+        onAnswer = [self = QPointer<LoginScreen>(this),
+                    answer = std::move(answer)](const QString& data) {
+            if (self) {
+                answer(data);
+            }
+        };
     }
-    m_alertAnswer = std::move(answer);
-    m_alertOpen = true;
-    emit alertChanged();
+    m_main->alerts()->showAlert(message, buttons, std::move(onAnswer));
 }
 
 void LoginScreen::alertOK(const QString& message) {
     alert(message, {{okLabel, {}}});
-}
-
-void LoginScreen::alertClosed(const QString& data) {
-    if (!m_alertOpen) {
-        return;
-    }
-    m_alertOpen = false;
-    const AlertAnswer answer = std::exchange(m_alertAnswer, {});
-    emit alertChanged();
-    if (answer) {
-        answer(data);
-    }
 }
 
 // Guest entry ---------------------------------------------------------------

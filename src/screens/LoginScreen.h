@@ -8,8 +8,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QString>
-#include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -43,10 +41,6 @@ class LoginScreen : public QObject {
         QString regEmailConfirm READ regEmailConfirm WRITE setRegEmailConfirm NOTIFY fieldsChanged)
     Q_PROPERTY(QString gender READ gender WRITE setGender NOTIFY fieldsChanged)
     Q_PROPERTY(QString resetEmail READ resetEmail WRITE setResetEmail NOTIFY fieldsChanged)
-
-    Q_PROPERTY(bool alertOpen READ alertOpen NOTIFY alertChanged)
-    Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
-    Q_PROPERTY(QVariantList alertButtons READ alertButtons NOTIFY alertChanged)
 
     // Typing rules of the fields.
     Q_PROPERTY(QValidator* nameValidator READ nameValidator CONSTANT)
@@ -99,9 +93,6 @@ public:
     Q_INVOKABLE void lginButtonHandler();
     Q_INVOKABLE void regButtonHandler();
     Q_INVOKABLE void resetButtonHandler();
-    // The view closed the alert with the chosen button's data text.
-    Q_INVOKABLE void alertClosed(const QString& data);
-    Q_INVOKABLE QUrl asset(const QString& path) const;
 
     // The word found in `name` (after lowering and the look-alike table);
     // on a hit `field` is cleared and `invalidName` shown. The empty text
@@ -142,10 +133,6 @@ public:
     QString resetEmail() const { return m_resetEmail; }
     void setResetEmail(const QString& text);
 
-    bool alertOpen() const { return m_alertOpen; }
-    QString alertMessage() const { return m_alertMessage; }
-    QVariantList alertButtons() const { return m_alertButtons; }
-
     QValidator* nameValidator() { return &m_nameValidator; }
     QValidator* nicknameValidator() { return &m_nicknameValidator; }
     QValidator* emailValidator() { return &m_emailValidator; }
@@ -156,22 +143,18 @@ signals:
     void panelChanged();
     void busyChanged();
     void fieldsChanged();
-    void alertChanged();
     void focusRequested(LoginScreen::Field field);
 
 private:
-    struct AlertButton {
-        QString label;
-        QString data;
-    };
-    using AlertAnswer = std::function<void(const QString&)>;
-
     void setPanel(Panel panel);
     void setField(QString& member, const QString& text);
     void setBusy(bool screenBusy, bool regSpinner, bool lginButton, bool regButton);
     void toast(const QString& message, bool longNotice = false);
     QString text(const char* key) const;
-    void alert(const QString& message, const QList<AlertButton>& buttons, AlertAnswer answer = {});
+    // Alerts go to Main's queue, which outlives this screen: an answer that
+    // arrives after the screen was disposed is dropped.
+    void alert(const QString& message, const QList<AlertButton>& buttons,
+               std::function<void(const QString&)> answer = {});
     void alertOK(const QString& message);
     void focus(Field field) { emit focusRequested(field); }
     void clearField(Field field);
@@ -208,11 +191,6 @@ private:
     QString m_regEmailConfirm;
     QString m_gender = QStringLiteral("male");
     QString m_resetEmail;
-
-    bool m_alertOpen = false;
-    QString m_alertMessage;
-    QVariantList m_alertButtons;
-    AlertAnswer m_alertAnswer;
 
     QRegularExpressionValidator m_nameValidator;
     QRegularExpressionValidator m_nicknameValidator;

@@ -121,19 +121,17 @@ private slots:
         answer("login.php", how, body);
         LoginScreenRig rig;
         QVERIFY(rig.open(knownCountry(), m_stack->webUrl()));
-        QSignalSpy alerts(rig.screen.get(), &LoginScreen::alertChanged);
         rig.signIn(email, password);
         QVERIFY(rig.screen->regSpinner());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.screen->alertOpen(), answerTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
 
         const bool banned = shown == "Account Banned";
         const bool wrongPass = shown == "wrongPass";
         if (wrongPass) {
             shown = rig.text("wrongPass");
         }
-        QCOMPARE(rig.screen->alertMessage(), shown);
-        QCOMPARE(alerts.size(), 1); // one alert, never the server text as well
-        const QVariantList buttons = rig.screen->alertButtons();
+        QCOMPARE(rig.alerts().message(), shown);
+        const QVariantList buttons = rig.alerts().buttons();
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons.first().toMap().value("label").toString(), banned ? "" : "OK");
         if (banned) {
@@ -150,6 +148,9 @@ private slots:
         QVERIFY(!rig.wentHome());
         QVERIFY(!rig.credentials.stored("UserPass"));
         QVERIFY(!rig.profiles.loadProfile().contains("authUser"));
+        // One alert, never the server text as well: none waits behind it.
+        rig.alerts().choose(0);
+        QVERIFY(!rig.alerts().isShowing());
     }
 
     void loginSucceeds_data() {
@@ -189,7 +190,7 @@ private slots:
         rig.signIn(email, password);
         QTRY_VERIFY_WITH_TIMEOUT(rig.wentHome(), answerTimeoutMs);
 
-        QVERIFY(!rig.screen->alertOpen());
+        QVERIFY(!rig.alerts().isShowing());
         QCOMPARE(rig.screen->panel(), Panel::None);
         QVERIFY(rig.screen->screenBusy());
         QCOMPARE(rig.record().UserName, QString("@Bob"));
@@ -244,10 +245,10 @@ private slots:
         answer("register.php", "body", "SUCCESS");
         LoginScreenRig rig;
         QVERIFY(rig.open({}, m_stack->webUrl()));
-        rig.signUp("Bob~1", email, "female");
+        QVERIFY(rig.signUp("Bob~1", email, "female"));
         QVERIFY(rig.screen->regSpinner());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.screen->alertOpen(), answerTimeoutMs);
-        QCOMPARE(rig.screen->alertMessage(), rig.text("regSuccess") + " " + email);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
+        QCOMPARE(rig.alerts().message(), rig.text("regSuccess") + " " + email);
         QCOMPARE(rig.screen->panel(), Panel::Login);
         QCOMPARE(rig.screen->loginEmail(), email);
         QVERIFY(!rig.screen->regSpinner());
@@ -277,10 +278,10 @@ private slots:
         answer("register.php", how, body);
         LoginScreenRig rig;
         QVERIFY(rig.open({}, m_stack->webUrl()));
-        rig.signUp("Bob~1", email);
+        QVERIFY(rig.signUp("Bob~1", email));
         QVERIFY(!rig.screen->regButtonVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.screen->alertOpen(), answerTimeoutMs);
-        QCOMPARE(rig.screen->alertMessage(), shown);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
+        QCOMPARE(rig.alerts().message(), shown);
         QCOMPARE(rig.screen->panel(), Panel::Register);
         QVERIFY(rig.screen->regButtonVisible());
         QVERIFY(!rig.screen->regSpinner());
@@ -290,7 +291,7 @@ private slots:
     void registerNotConfirmedSendsNothing() {
         LoginScreenRig rig;
         QVERIFY(rig.open({}, m_stack->webUrl()));
-        rig.signUp("Bob~1", email, "male", "NO");
+        QVERIFY(rig.signUp("Bob~1", email, "male", "NO"));
         QVERIFY(rig.screen->regButtonVisible());
         QVERIFY(!rig.screen->regSpinner());
         QVERIFY(rig.screen->findChildren<RegisterRequest*>().isEmpty());
@@ -317,17 +318,17 @@ private slots:
         rig.resetPassword(email);
         QCOMPARE(rig.screen->panel(), Panel::Login);
         if (shown == networkError) {
-            QTRY_VERIFY_WITH_TIMEOUT(rig.screen->alertOpen(), answerTimeoutMs);
-            QCOMPARE(rig.screen->alertMessage(), networkError);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
+            QCOMPARE(rig.alerts().message(), networkError);
             QVERIFY(rig.toast.shown.isEmpty());
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(rig.toast.shown, QStringList{shown}, answerTimeoutMs);
         QCOMPARE(rig.toast.longOnes, QList<bool>{true});
         const bool sent = body != "fail";
-        QCOMPARE(rig.screen->alertOpen(), sent);
+        QCOMPARE(rig.alerts().isShowing(), sent);
         if (sent) {
-            QCOMPARE(rig.screen->alertMessage(), rig.text("passWillBeSent") + ": " + email);
+            QCOMPARE(rig.alerts().message(), rig.text("passWillBeSent") + ": " + email);
         }
         QCOMPARE(rig.screen->panel(), Panel::Login);
     }
@@ -398,7 +399,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.wentHome(), answerTimeoutMs);
         QCOMPARE(rig.record().myCountry, country);
         QCOMPARE(rig.record().myCountryCode, code);
-        QVERIFY(!rig.screen->alertOpen());
+        QVERIFY(!rig.alerts().isShowing());
         QVERIFY(rig.toast.shown.isEmpty());
         const rtmp::AmfObject profile = rig.profiles.loadProfile();
         QCOMPARE(profile.contains("myCountry"), stored);
@@ -466,7 +467,7 @@ private slots:
         if (request == "login.php") {
             rig.signIn(address, password);
         } else if (request == "register.php") {
-            rig.signUp("Bob~(1)", address, "female");
+            QVERIFY(rig.signUp("Bob~(1)", address, "female"));
         } else if (request == "reset.php") {
             rig.resetPassword(address);
         } else {
@@ -484,7 +485,7 @@ private slots:
             QVERIFY(sent.body.isEmpty());
         }
         // The 404 of the fixture still ends in the request's failure path.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.screen->alertOpen() || rig.wentHome(), answerTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing() || rig.wentHome(), answerTimeoutMs);
     }
 
     void unansweredRequestsTimeOut_data() {
@@ -505,7 +506,7 @@ private slots:
         if (request == "login.php") {
             rig.signIn(email, password);
         } else if (request == "register.php") {
-            rig.signUp("Bob~1", email);
+            QVERIFY(rig.signUp("Bob~1", email));
         } else if (request == "reset.php") {
             rig.resetPassword(email);
         } else {
@@ -516,8 +517,8 @@ private slots:
             QCOMPARE(rig.record().myCountry, QString("Unknown"));
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(rig.screen->alertOpen(), answerTimeoutMs);
-        QCOMPARE(rig.screen->alertMessage(), networkError);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
+        QCOMPARE(rig.alerts().message(), networkError);
         QVERIFY(!rig.screen->regSpinner());
         QVERIFY(rig.screen->lginButtonVisible());
         QVERIFY(rig.screen->regButtonVisible());

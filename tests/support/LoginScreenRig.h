@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Alerts.h"
 #include "AppSettings.h"
 #include "LoginScreen.h"
 #include "Main.h"
@@ -80,9 +81,28 @@ struct LoginScreenRig {
     QString text(const char* key) const { return main->text(key); }
     bool wentHome() const { return main->myNavigator->currentScreen() == "homeScreen"; }
     ConnectRecord& record() const { return main->myNCObject; }
+    // The app's alerts, where the screen shows its messages.
+    Alerts& alerts() const { return *main->alerts(); }
 
-    // Fills the register panel and answers its confirmation.
-    void signUp(const QString& nickname, const QString& email, const QString& gender = "male",
+    // Chooses the button of the alert on screen that answers `data` (its
+    // data text, or its label when it has none); false when no alert shows
+    // such a button.
+    bool answerAlert(const QString& data) const {
+        const QVariantList buttons = alerts().buttons();
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QVariantMap button = buttons.at(i).toMap();
+            const QString answer = button.value("data").toString();
+            if ((answer.isEmpty() ? button.value("label").toString() : answer) == data) {
+                alerts().choose(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Fills the register panel and answers its confirmation; false when no
+    // confirmation asked for that answer.
+    bool signUp(const QString& nickname, const QString& email, const QString& gender = "male",
                 const QString& answer = "YES") {
         screen->showRegister();
         screen->setNickname(nickname);
@@ -90,7 +110,7 @@ struct LoginScreenRig {
         screen->setRegEmailConfirm(email);
         screen->setGender(gender);
         screen->regButtonHandler();
-        screen->alertClosed(answer);
+        return answerAlert(answer);
     }
 
     void resetPassword(const QString& email) {

@@ -1,3 +1,4 @@
+#include "Alerts.h"
 #include "AppLifecycle.h"
 #include "AppSettings.h"
 #include "ChatApp.h"
@@ -11,6 +12,8 @@
 #include "Toast.h"
 #include "UrlOpener.h"
 
+#include <QFile>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,6 +23,7 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
@@ -47,14 +51,13 @@ struct App {
         settings.configHost = host.toString();
         settings.dataDir = dir.path();
         settings.lang = "en";
-        main = std::make_unique<Main>(settings,
-                                      Main::Services{.network = &network,
-                                                     .profiles = &profiles,
-                                                     .credentials = &credentials,
-                                                     .deviceId = &deviceId,
-                                                     .keepAwake = &keepAwake,
-                                                     .toast = &toast,
-                                                     .urlOpener = &opener});
+        main = std::make_unique<Main>(settings, Main::Services{.network = &network,
+                                                               .profiles = &profiles,
+                                                               .credentials = &credentials,
+                                                               .deviceId = &deviceId,
+                                                               .keepAwake = &keepAwake,
+                                                               .toast = &toast,
+                                                               .urlOpener = &opener});
         chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
     }
 
@@ -62,22 +65,64 @@ struct App {
 
     // A control the user can see, by its text or by its object name.
     QQuickItem* visible(const char* property, const QString& value) const {
-        return find(window()->contentItem(), property, value);
+        return find(window()->contentItem(),
+                    [&](QQuickItem* item) { return item->property(property).toString() == value; });
     }
 
-    static QQuickItem* find(QQuickItem* item, const char* property, const QString& value) {
+    // The button of the app's alert with this label, while it shows.
+    QQuickItem* alertButton(const QString& label) const {
+        return find(window()->contentItem(), [&](QQuickItem* item) {
+            return item->objectName() == "alertButton" && item->property("text") == label;
+        });
+    }
+
+    static QQuickItem* find(QQuickItem* item, const std::function<bool(QQuickItem*)>& wanted) {
         if (!item->isVisible() || item->opacity() == 0) {
             return nullptr;
         }
-        if (item->property(property).toString() == value) {
+        if (wanted(item)) {
             return item;
         }
         for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = find(child, property, value)) {
+            if (QQuickItem* found = find(child, wanted)) {
                 return found;
             }
         }
         return nullptr;
+    }
+
+    // Waits for a visible control with this text or object name and clicks it.
+    bool clickWhenShown(const char* property, const QString& value) const {
+        QQuickItem* item = nullptr;
+        if (!QTest::qWaitFor([&] { return (item = visible(property, value)); })) {
+            return false;
+        }
+        click(item);
+        return true;
+    }
+
+    // Clicks the field of this object name and types `text` (Latin-1) key by key;
+    // true when the field then holds exactly that text.
+    bool type(const QString& objectName, const QString& text) const {
+        QQuickItem* field = nullptr;
+        if (!QTest::qWaitFor([&] { return (field = visible("objectName", objectName)); })) {
+            return false;
+        }
+        click(field);
+        if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); })) {
+            return false;
+        }
+        for (const char key : text.toLatin1()) {
+            QTest::keyClick(window(), key);
+        }
+        return field->property("text").toString() == text;
+    }
+
+    // Starts the app and waits for the login screen.
+    bool startToLogin() {
+        return chatApp->start() && QTest::qWaitForWindowExposed(window()) &&
+               QTest::qWaitFor(
+                   [this] { return main->myNavigator->currentScreen() == "loginScreen"; }, 15000);
     }
 
     void click(QQuickItem* item) const {
@@ -137,6 +182,99 @@ private slots:
         QCOMPARE(app.main->myNCObject.myCountry, QString("Italy"));
         QCOMPARE(app.profiles.loadProfile().value("UserName").toString(), name);
         QTRY_VERIFY(app.visible("objectName", "HomeScreen"));
+    }
+
+    // An account that exists on the dev web host signs in from the guest
+    // panel's "Sign in" link, as a user types it.
+    void accountSignsInThroughTheLoginPanel() {
+        const QString email = "ana@x.test";
+        const QString password = "pw12345";
+        DevStack stack(
+            {"--no-media", "--seed-account", email + ":" + password + ":@AnaMaria:female:safecam"});
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        App app(stack.webUrl());
+        QVERIFY(app.startToLogin());
+
+        QVERIFY(app.clickWhenShown("text", "Sign in"));
+        QVERIFY(app.type("loginEmail", email));
+        QVERIFY(app.type("loginPassword", password));
+        QVERIFY(app.clickWhenShown("objectName", "lginButton"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(app.main->myNavigator->currentScreen(), QString("homeScreen"),
+                                  15000);
+        QVERIFY(!app.main->alerts()->isShowing());
+        const ConnectRecord& record = app.main->myNCObject;
+        QCOMPARE(record.UserName, QString("@AnaMaria"));
+        QVERIFY(record.safeCam.has_value());
+        QVERIFY(*record.safeCam);
+        QVERIFY(app.main->authUser);
+
+        const rtmp::AmfObject profile = app.profiles.loadProfile();
+        QCOMPARE(profile.value("authUser"), rtmp::AmfValue(true));
+        QCOMPARE(profile.value("UserName").toString(), QString("@AnaMaria"));
+        QCOMPARE(profile.value("UserEmail").toString(), email);
+        // The password went to the credential store only.
+        QCOMPARE(app.credentials.stored("UserPass"), password);
+        QVERIFY(!profile.contains("UserPass"));
+        QFile file(app.profiles.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(password.toUtf8()));
+        QTRY_VERIFY(app.visible("objectName", "HomeScreen"));
+    }
+
+    // Registration through the panels and the app's alert: the host mails
+    // the password, and the new account signs in with it.
+    void registrationMailsThePasswordThatSignsIn() {
+        const QString email = "nina@x.test";
+        QTemporaryDir hostData;
+        DevStack stack({"--no-media", "--data-dir", hostData.path()});
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        App app(stack.webUrl());
+        QVERIFY(app.startToLogin());
+        Alerts* alerts = app.main->alerts();
+
+        QVERIFY(app.clickWhenShown("text", "Sign in"));
+        QVERIFY(app.clickWhenShown("text", app.main->text("logReg")));
+        QVERIFY(app.type("nickname", "Nina~1"));
+        QVERIFY(app.type("regEmail", email));
+        QVERIFY(app.type("regEmailConfirm", email));
+        QVERIFY(app.clickWhenShown("objectName", "femaleRadio"));
+        QVERIFY(app.clickWhenShown("objectName", "regButton"));
+
+        QTRY_VERIFY(alerts->isShowing());
+        QCOMPARE(alerts->message(), app.main->text("passWillBeSent") + ": " + email);
+        QVERIFY(DevStack::outbox(hostData.path()).isEmpty());
+        QQuickItem* confirm = nullptr;
+        QTRY_VERIFY((confirm = app.alertButton(app.main->text("register"))));
+        app.click(confirm);
+
+        QTRY_COMPARE_WITH_TIMEOUT(alerts->message(), app.main->text("regSuccess") + " " + email,
+                                  10000);
+        QString mailed;
+        for (const QJsonObject& mail : DevStack::outbox(hostData.path())) {
+            if (mail.value("to").toString() == email) {
+                mailed = mail.value("password").toString();
+            }
+        }
+        QVERIFY(!mailed.isEmpty());
+        QQuickItem* ok = nullptr;
+        QTRY_VERIFY((ok = app.alertButton("OK")));
+        // Until the alert has faded out, clicks still end on its overlay.
+        QSignalSpy closed(app.window()->findChild<QObject*>("appAlert"), SIGNAL(closed()));
+        QVERIFY(closed.isValid());
+        app.click(ok);
+        QTRY_VERIFY(!closed.isEmpty());
+        QVERIFY(!alerts->isShowing());
+
+        // The login panel took over with the address filled in.
+        QQuickItem* emailField = nullptr;
+        QTRY_VERIFY((emailField = app.visible("objectName", "loginEmail")));
+        QCOMPARE(emailField->property("text").toString(), email);
+        QVERIFY(app.type("loginPassword", mailed));
+        QVERIFY(app.clickWhenShown("objectName", "lginButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.main->myNavigator->currentScreen(), QString("homeScreen"),
+                                  15000);
+        QCOMPARE(app.main->myNCObject.UserName, QString("@Nina~1"));
     }
 };
 

@@ -355,26 +355,42 @@ private slots:
         QCOMPARE(rig.toast.shown, expected);
         if (focus >= 0) {
             QCOMPARE(focusedFields(focused), QList<Field>{Field(focus)});
-            QVERIFY(!rig.screen->alertOpen());
+            QVERIFY(!rig.alerts().isShowing());
             return;
         }
-        QVERIFY(rig.screen->alertOpen());
-        QCOMPARE(rig.screen->alertMessage(), "Password will be sent to: " + email);
-        const QVariantList buttons = rig.screen->alertButtons();
+        QVERIFY(rig.alerts().isShowing());
+        QCOMPARE(rig.alerts().message(), "Password will be sent to: " + email);
+        const QVariantList buttons = rig.alerts().buttons();
         QCOMPARE(buttons.size(), 2);
         QCOMPARE(buttons.at(0).toMap().value("label").toString(), rig.text("cancel"));
         QCOMPARE(buttons.at(0).toMap().value("data").toString(), QString("NO"));
         QCOMPARE(buttons.at(1).toMap().value("label").toString(), rig.text("register"));
         QCOMPARE(buttons.at(1).toMap().value("data").toString(), QString("YES"));
 
-        rig.screen->alertClosed("NO");
-        QVERIFY(!rig.screen->alertOpen());
+        QVERIFY(rig.answerAlert("NO"));
+        QVERIFY(!rig.alerts().isShowing());
         QVERIFY(rig.screen->regButtonVisible());
         QVERIFY(!rig.screen->regSpinner());
         rig.screen->regButtonHandler();
-        rig.screen->alertClosed("YES");
+        QVERIFY(rig.answerAlert("YES"));
         QVERIFY(!rig.screen->regButtonVisible());
         QVERIFY(rig.screen->regSpinner());
+    }
+
+    // The app's alert outlives the screen that asked: an answer given after
+    // the navigator disposed the screen must not reach it.
+    void confirmationAnsweredAfterTheScreenIsGone() {
+        LoginScreenRig rig;
+        QVERIFY(rig.open());
+        rig.screen->showRegister();
+        rig.screen->setNickname("ab~cd");
+        rig.screen->setRegEmail("bob@example.org");
+        rig.screen->setRegEmailConfirm("bob@example.org");
+        rig.screen->regButtonHandler();
+        QVERIFY(rig.alerts().isShowing());
+        rig.screen.reset();
+        QVERIFY(rig.answerAlert("YES"));
+        QVERIFY(!rig.alerts().isShowing());
     }
 
     void resetChecks_data() {

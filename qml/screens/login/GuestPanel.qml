@@ -27,11 +27,11 @@ ModalPanel {
         Accessible.role: Accessible.Dialog
         Accessible.name: nameField.placeholderText
 
-        InputField {
+        PopupTextField {
             id: nameField
             objectName: "UserNameInput"
-            value: panel.screen.userName
-            onEdited: (text) => panel.screen.userName = text
+            text: panel.screen.userName
+            onTextEdited: panel.screen.userName = text
             maximumLength: panel.screen.nameMaxLength
             validator: panel.screen.nameValidator
             placeholderText: Main.texts.enterName ?? ""

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brizzolan
 
@@ -13,7 +12,7 @@ ModalPanel {
 
     overlayOpacity: 0.3
     width: 320
-    height: 330
+    height: 310
 
     Connections {
         target: panel.screen
@@ -34,25 +33,24 @@ ModalPanel {
         PanelHeader {
             title: panel.screen.loginTitle
             closable: panel.screen.guestWayOpen
-            closeIcon: panel.screen.asset("assets/images/cancel2.png")
             Layout.fillWidth: true
             onCloseClicked: panel.screen.showUserNameInput()
         }
-        InputField {
+        PopupTextField {
             id: emailField
             objectName: "loginEmail"
-            value: panel.screen.loginEmail
-            onEdited: (text) => panel.screen.loginEmail = text
+            text: panel.screen.loginEmail
+            onTextEdited: panel.screen.loginEmail = text
             validator: panel.screen.emailValidator
             placeholderText: Main.texts.emailPrompt ?? ""
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             Layout.fillWidth: true
         }
-        InputField {
+        PopupTextField {
             id: passwordField
             objectName: "loginPassword"
-            value: panel.screen.loginPassword
-            onEdited: (text) => panel.screen.loginPassword = text
+            text: panel.screen.loginPassword
+            onTextEdited: panel.screen.loginPassword = text
             echoMode: TextInput.Password
             placeholderText: Main.texts.passPrompt ?? ""
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
@@ -71,14 +69,13 @@ ModalPanel {
                 pressedColor: "#007ACC"
                 onClicked: panel.screen.lginButtonHandler()
             }
-            BusyIndicator {
+            Spinner {
                 objectName: "regSpinner"
                 anchors.centerIn: parent
                 height: parent.height
+                color: "#0099FF"
                 running: panel.screen.regSpinner
                 visible: running
-                Material.accent: "#0099FF"
-                Accessible.name: "Loading"
             }
         }
         TextLink {

@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Brizzolan
 
-// Title of a sign-in panel with an optional close button at its right.
+// Title of a sign-in panel with an optional close button at its right. The
+// title is centred on the panel, not on the space the button leaves.
 RowLayout {
     id: header
 
     property string title
     property bool closable: false
-    property url closeIcon
 
     signal closeClicked
 
@@ -26,19 +27,9 @@ RowLayout {
         Layout.fillWidth: true
         Layout.leftMargin: header.closable ? 40 : 0
     }
-    AbstractButton {
+    PanelCloseButton {
         objectName: "closeButton"
         visible: header.closable
-        implicitWidth: 32
-        implicitHeight: 32
-        Accessible.role: Accessible.Button
-        Accessible.name: "Close"
-        contentItem: Image {
-            source: header.closeIcon
-            sourceSize: Qt.size(24, 24)
-            fillMode: Image.PreserveAspectFit
-        }
-        background: null
         onClicked: header.closeClicked()
     }
 }

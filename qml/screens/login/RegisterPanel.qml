@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brizzolan
 
@@ -13,7 +12,7 @@ ModalPanel {
 
     overlayOpacity: 0.3
     width: 340
-    height: 470
+    height: 430
 
     Connections {
         target: panel.screen
@@ -36,15 +35,14 @@ ModalPanel {
         PanelHeader {
             title: panel.screen.registerTitle
             closable: true
-            closeIcon: panel.screen.asset("assets/images/cancel2.png")
             Layout.fillWidth: true
             onCloseClicked: panel.screen.showLogin()
         }
-        InputField {
+        PopupTextField {
             id: nicknameField
             objectName: "nickname"
-            value: panel.screen.nickname
-            onEdited: (text) => panel.screen.nickname = text
+            text: panel.screen.nickname
+            onTextEdited: panel.screen.nickname = text
             maximumLength: panel.screen.nicknameMaxLength
             validator: panel.screen.nicknameValidator
             placeholderText: "~{Nick}~"
@@ -57,11 +55,11 @@ ModalPanel {
             font.family: "Roboto"
             color: "#3C3C3C"
         }
-        InputField {
+        PopupTextField {
             id: emailField
             objectName: "regEmail"
-            value: panel.screen.regEmail
-            onEdited: (text) => panel.screen.regEmail = text
+            text: panel.screen.regEmail
+            onTextEdited: panel.screen.regEmail = text
             validator: panel.screen.emailValidator
             placeholderText: Main.texts.emailPrompt ?? ""
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -73,11 +71,11 @@ ModalPanel {
             font.family: "Roboto"
             color: "#3C3C3C"
         }
-        InputField {
+        PopupTextField {
             id: confirmField
             objectName: "regEmailConfirm"
-            value: panel.screen.regEmailConfirm
-            onEdited: (text) => panel.screen.regEmailConfirm = text
+            text: panel.screen.regEmailConfirm
+            onTextEdited: panel.screen.regEmailConfirm = text
             validator: panel.screen.emailValidator
             placeholderText: Main.texts.emailPrompt ?? ""
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -96,7 +94,7 @@ ModalPanel {
                     spacing: 4
 
                     Image {
-                        source: panel.screen.asset("assets/images/" + modelData + ".png")
+                        source: AssetPath.url("assets/images/" + modelData + ".png")
                         sourceSize: Qt.size(40, 40)
                         Accessible.ignored: true
                     }
@@ -123,13 +121,12 @@ ModalPanel {
                 pressedColor: "#08762D"
                 onClicked: panel.screen.regButtonHandler()
             }
-            BusyIndicator {
+            Spinner {
                 anchors.centerIn: parent
                 height: parent.height
+                color: "#0099FF"
                 running: panel.screen.regSpinner
                 visible: running
-                Material.accent: "#0099FF"
-                Accessible.name: "Loading"
             }
         }
         Item { Layout.fillHeight: true }

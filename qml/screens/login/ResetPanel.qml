@@ -11,7 +11,7 @@ ModalPanel {
 
     overlayOpacity: 0.3
     width: 320
-    height: 240
+    height: 200
 
     Connections {
         target: panel.screen
@@ -30,15 +30,14 @@ ModalPanel {
         PanelHeader {
             title: Main.texts.resetPass ?? ""
             closable: true
-            closeIcon: panel.screen.asset("assets/images/cancel2.png")
             Layout.fillWidth: true
             onCloseClicked: panel.screen.showLogin()
         }
-        InputField {
+        PopupTextField {
             id: emailField
             objectName: "resetEmail"
-            value: panel.screen.resetEmail
-            onEdited: (text) => panel.screen.resetEmail = text
+            text: panel.screen.resetEmail
+            onTextEdited: panel.screen.resetEmail = text
             validator: panel.screen.emailValidator
             placeholderText: Main.texts.emailPrompt ?? ""
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
