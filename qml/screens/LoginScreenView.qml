@@ -13,12 +13,8 @@ Page {
 
     LoginScreen {
         id: controller
-        // Assigned here, not bound: in a binding the compiler takes the name
-        // Main for the window type of Main.qml and the value never arrives.
-        Component.onCompleted: {
-            main = Main
-            initialize()
-        }
+        main: Main
+        Component.onCompleted: initialize()
     }
 
     background: Image {

@@ -19,9 +19,7 @@
 class LoginScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // Typed QObject for QML, where the name Main also stands for the window
-    // of Main.qml.
-    Q_PROPERTY(QObject* main READ main WRITE setMainObject NOTIFY mainChanged)
+    Q_PROPERTY(Main* main READ main WRITE setMain NOTIFY mainChanged)
     Q_PROPERTY(Panel panel READ panel NOTIFY panelChanged)
     Q_PROPERTY(bool updatePromptOpen READ updatePromptOpen NOTIFY panelChanged)
     Q_PROPERTY(bool screenBusy READ screenBusy NOTIFY busyChanged)
@@ -76,7 +74,6 @@ public:
 
     Main* main() const { return m_main; }
     void setMain(Main* main);
-    void setMainObject(QObject* main) { setMain(qobject_cast<Main*>(main)); }
     // Requests made from now on give up after this long (tests shorten it).
     void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
 

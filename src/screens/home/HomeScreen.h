@@ -26,9 +26,7 @@ class ServerCalls;
 class HomeScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // Typed QObject for QML, where the name Main also stands for the window
-    // of Main.qml.
-    Q_PROPERTY(QObject* main READ main WRITE setMainObject NOTIFY mainChanged)
+    Q_PROPERTY(Main* main READ main WRITE setMain NOTIFY mainChanged)
     Q_PROPERTY(QString roomTitle READ roomTitle NOTIFY titleChanged)
     Q_PROPERTY(QColor roomTitleColor READ roomTitleColor NOTIFY titleChanged)
     Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY titleChanged)
@@ -58,7 +56,6 @@ public:
 
     Main* main() const { return m_main; }
     void setMain(Main* main);
-    void setMainObject(QObject* main) { setMain(qobject_cast<Main*>(main)); }
 
     Q_INVOKABLE void initialize();
     // The tab bar's change handler; selecting from code goes the same way.
