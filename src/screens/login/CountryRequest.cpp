@@ -2,15 +2,9 @@
 
 #include "SignInLog.h"
 #include "UrlVariables.h"
-#include "WebAnswer.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 CountryRequest::CountryRequest(QNetworkAccessManager* network, int timeoutMs, QObject* parent)
-    : QObject(parent)
-    , m_network(network)
-    , m_timeoutMs(timeoutMs) {}
+    : SignInRequest(network, timeoutMs, parent) {}
 
 std::optional<CountryRequest::Answer> CountryRequest::parse(const QByteArray& body) {
     const auto variables = UrlVariables::decode(body);
@@ -33,12 +27,7 @@ std::optional<CountryRequest::Answer> CountryRequest::parse(const QByteArray& bo
 void CountryRequest::send(const QString& countryPHP) {
     const QUrl url(countryPHP);
     qCDebug(lcSignIn) << "country: GET" << url.toString();
-    QNetworkReply* reply = m_network->get(WebRequest::plain(url, m_timeoutMs));
-    reply->setParent(this);
-    WebAnswer::limit(reply, UrlVariables::maxBytes);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const WebAnswer result = WebAnswer::read(reply);
+    get(url, [this](const WebAnswer& result) {
         const std::optional<Answer> answer = result.body ? parse(*result.body) : std::nullopt;
         if (!answer) {
             qCInfo(lcSignIn) << "country lookup failed:"

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "WebRequest.h"
+#include "SignInRequest.h"
 
 #include <QObject>
 #include <QString>
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 // The country lookup: a GET of countryPHP, answered with the URL-encoded
-// variables `country` and `code`. One instance per request.
-class CountryRequest : public QObject {
+// variables `country` and `code`.
+class CountryRequest : public SignInRequest {
     Q_OBJECT
 
 public:
@@ -34,9 +32,4 @@ public:
 
 signals:
     void answered(const CountryRequest::Answer& answer);
-    void failed();
-
-private:
-    QNetworkAccessManager* m_network;
-    int m_timeoutMs;
 };

@@ -2,17 +2,11 @@
 
 #include "SignInLog.h"
 #include "UrlVariables.h"
-#include "WebAnswer.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 Q_LOGGING_CATEGORY(lcSignIn, "brizzolan.signin")
 
 LoginRequest::LoginRequest(QNetworkAccessManager* network, int timeoutMs, QObject* parent)
-    : QObject(parent)
-    , m_network(network)
-    , m_timeoutMs(timeoutMs) {}
+    : SignInRequest(network, timeoutMs, parent) {}
 
 QUrl LoginRequest::address(const QString& regPHP) {
     return QUrl(regPHP + QStringLiteral("login.php"));
@@ -44,28 +38,24 @@ void LoginRequest::send(const QString& regPHP, const QString& email, const QStri
     const QUrl url = address(regPHP);
     qCDebug(lcSignIn).nospace() << "login: POST " << url.toString() << " user_email=" << email
                                 << " user_password=<redacted> user_lang=" << lang;
-    QNetworkReply* reply =
-        m_network->post(WebRequest::form(url, m_timeoutMs),
-                        UrlVariables::encode({{QStringLiteral("user_email"), email},
-                                              {QStringLiteral("user_password"), password},
-                                              {QStringLiteral("user_lang"), lang}}));
-    reply->setParent(this);
-    WebAnswer::limit(reply, UrlVariables::maxBytes);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const WebAnswer result = WebAnswer::read(reply);
-        if (!result.body) {
-            qCInfo(lcSignIn) << "login failed:" << result.error;
-            emit failed();
-            return;
-        }
-        const std::optional<Answer> answer = parse(*result.body);
-        if (!answer) {
-            qCInfo(lcSignIn) << "login answer is not URL-encoded variables:" << result.body->size()
-                             << "bytes";
-            emit failed();
-            return;
-        }
-        emit answered(*answer);
-    });
+    postForm(url,
+             {{QStringLiteral("user_email"), email},
+              {QStringLiteral("user_password"), password},
+              {QStringLiteral("user_lang"), lang}},
+             [this](const WebAnswer& result) {
+                 if (!result.body) {
+                     qCInfo(lcSignIn) << "login failed:" << result.error;
+                     emit failed();
+                     return;
+                 }
+                 const std::optional<Answer> answer = parse(*result.body);
+                 if (!answer) {
+                     qCInfo(lcSignIn)
+                         << "login answer is not URL-encoded variables:" << result.body->size()
+                         << "bytes";
+                     emit failed();
+                     return;
+                 }
+                 emit answered(*answer);
+             });
 }

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "WebRequest.h"
+#include "SignInRequest.h"
 
 #include <QObject>
 #include <QString>
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 // The account login: a form POST to regPHP + "login.php", answered with
-// URL-encoded variables. One instance per request; it answers once.
-class LoginRequest : public QObject {
+// URL-encoded variables.
+class LoginRequest : public SignInRequest {
     Q_OBJECT
 
 public:
@@ -39,10 +37,4 @@ public:
 
 signals:
     void answered(const LoginRequest::Answer& answer);
-    // No answer that can be read: transport, HTTP status, timeout or body.
-    void failed();
-
-private:
-    QNetworkAccessManager* m_network;
-    int m_timeoutMs;
 };

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "WebRequest.h"
+#include "SignInRequest.h"
 
 #include <QObject>
 #include <QString>
 
-class QNetworkAccessManager;
-
 // Registration: a form POST to regPHP + "register.php", answered with the
-// text "SUCCESS" or a message for the user. One instance per request.
-class RegisterRequest : public QObject {
+// text "SUCCESS" or a message for the user.
+class RegisterRequest : public SignInRequest {
     Q_OBJECT
 
 public:
@@ -25,10 +23,4 @@ public:
 signals:
     void accepted();
     void refused(const QString& message);
-    // No answer, an HTTP error, a timeout or an empty body.
-    void failed();
-
-private:
-    QNetworkAccessManager* m_network;
-    int m_timeoutMs;
 };

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "WebRequest.h"
+#include "SignInRequest.h"
 
 #include <QObject>
 #include <QString>
 
-class QNetworkAccessManager;
-
 // Password reset: a form POST to regPHP + "reset.php", answered with the
 // text "fail" when no account has the address and anything else when a new
-// password was sent. One instance per request.
-class ResetRequest : public QObject {
+// password was sent.
+class ResetRequest : public SignInRequest {
     Q_OBJECT
 
 public:
@@ -24,10 +22,4 @@ public:
 signals:
     void notFound();
     void sent();
-    // No answer, an HTTP error, a timeout or an empty body.
-    void failed();
-
-private:
-    QNetworkAccessManager* m_network;
-    int m_timeoutMs;
 };
