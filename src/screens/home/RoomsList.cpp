@@ -1,18 +1,11 @@
 #include "RoomsList.h"
 
+#include "RecordFields.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-qint64 count(const rtmp::AmfValue& value) {
-    constexpr double largest = 1e15;
-    const double number = value.toNumber();
-    if (!value.isNumber() || !std::isfinite(number) || number < 0) {
-        return 0;
-    }
-    return qint64(std::min(number, largest));
-}
 
 // The sort key may be of any type; it is compared as the text it reads as.
 QString asText(const rtmp::AmfValue& value) {
@@ -61,8 +54,7 @@ std::optional<RoomRow> RoomsList::makeRow(const rtmp::AmfValue& record) {
     }
     const rtmp::AmfValue autoRoom = record["autoRoom"];
     const rtmp::AmfValue password = record["password"];
-    if ((autoRoom.isBool() && autoRoom.toBool()) || !password.isString() ||
-        !password.toString().isEmpty()) {
+    if (RecordFields::isTrue(autoRoom) || !password.isString() || !password.toString().isEmpty()) {
         return std::nullopt;
     }
     const QString id = record["roomID"].toString();
@@ -71,7 +63,7 @@ std::optional<RoomRow> RoomsList::makeRow(const rtmp::AmfValue& record) {
         return std::nullopt;
     }
     RoomRow row;
-    row.roomUsers = count(record["roomUsers"]);
+    row.roomUsers = RecordFields::count(record["roomUsers"]);
     row.label = name + QStringLiteral(" (") + QString::number(row.roomUsers) + u')';
     row.data = id;
     row.nombre = name;

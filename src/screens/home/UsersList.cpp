@@ -1,26 +1,8 @@
 #include "UsersList.h"
 
+#include "RecordFields.h"
+
 #include <algorithm>
-#include <cmath>
-
-namespace {
-
-// Only a real boolean true counts; a server sending "true" or 1 gets false.
-bool isTrue(const rtmp::AmfValue& value) {
-    return value.isBool() && value.toBool();
-}
-
-// Counts are whole and not negative whatever the record says.
-qint64 count(const rtmp::AmfValue& value) {
-    constexpr double largest = 1e15;
-    const double number = value.toNumber();
-    if (!value.isNumber() || !std::isfinite(number) || number < 0) {
-        return 0;
-    }
-    return qint64(std::min(number, largest));
-}
-
-} // namespace
 
 UsersList::UsersList(QObject* parent)
     : QObject(parent) {
@@ -62,7 +44,7 @@ QString UsersList::userSort(const rtmp::AmfValue& record) {
     // rules is what makes the groups.
     const QString name = record["UserName"].toString();
     const QString gender = record["gender"].toString();
-    const bool streaming = isTrue(record["streaming"]);
+    const bool streaming = RecordFields::isTrue(record["streaming"]);
     QString key = name;
     if (gender == u"female" && streaming) {
         key = QString(19, u'0') + name;
@@ -73,10 +55,10 @@ QString UsersList::userSort(const rtmp::AmfValue& record) {
     if (!streaming) {
         key = QString(7, u'0') + name;
     }
-    if (streaming && isTrue(record["safeCam"]) && gender == u"male") {
+    if (streaming && RecordFields::isTrue(record["safeCam"]) && gender == u"male") {
         key = QString(9, u'0') + name;
     }
-    if (!isTrue(record["userReg"])) {
+    if (!RecordFields::isTrue(record["userReg"])) {
         key = u'z' + name;
     }
     return key;
@@ -90,8 +72,8 @@ std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
     UserRow row;
     row.label = name;
     row.gender = record["gender"].toString();
-    row.streaming = isTrue(record["streaming"]);
-    row.safeCam = isTrue(record["safeCam"]);
+    row.streaming = RecordFields::isTrue(record["streaming"]);
+    row.safeCam = RecordFields::isTrue(record["safeCam"]);
     row.pais = record["myCountry"].toString();
     row.countryCode = record["myCountryCode"].toString();
     row.mobileUser = record["mobileUser"];
@@ -100,9 +82,9 @@ std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
     row.userSort = userSort(record);
     row.genderSort = genderSort(record);
     row.guestUser = record["guestUser"];
-    row.userReg = isTrue(record["userReg"]);
+    row.userReg = RecordFields::isTrue(record["userReg"]);
     row.deviceID = record["deviceID"].toString();
-    row.likes = count(record["likes"]);
+    row.likes = RecordFields::count(record["likes"]);
     return row;
 }
 
