@@ -1,4 +1,5 @@
 #include "ChatConnection.h"
+#include "ChatLines.h"
 #include "DevStack.h"
 #include "HomeRig.h"
 #include "HomeScreen.h"
@@ -248,6 +249,61 @@ private slots:
                             [](const ChatLine& l) { return l.message == "still here"; }));
         QCOMPARE(ana.home()->roomChat()->model()->rowCount(), int(cache.size()));
         QVERIFY(ana.toast.shown.isEmpty());
+    }
+
+    // What one user sends everyone in the room sees with the sender's name
+    // and colour; a line held back by the word filter is shown to its
+    // sender only and never cached.
+    void roomMessagesBothWaysAndHeldBackLines() {
+        HomeRig ana(*m_stack, "ana");
+        HomeRig bob(*m_stack, "bob");
+        QVERIFY(ana.signIn());
+        QVERIFY(bob.signIn());
+        QVERIFY(ana.inRoom("Lobby (2)"));
+        QVERIFY(bob.inRoom("Lobby (2)"));
+        ana.main->myColor = 0x0A8F3C;
+        bob.main->myColor = 0xC0157A;
+        const auto find = [](const QList<ChatLine>& lines, const QString& message) {
+            const auto it = std::find_if(lines.crbegin(), lines.crend(), [&](const ChatLine& line) {
+                return line.message == message;
+            });
+            return it == lines.crend() ? std::optional<ChatLine>() : std::optional<ChatLine>(*it);
+        };
+        const auto shown = [](const HomeRig& rig) {
+            return rig.home()->roomChat()->model()->lines();
+        };
+
+        ana.home()->roomChat()->sendMessage("Hello Bob");
+        QTRY_VERIFY(find(bob.main->MESSAGES_CACHE, "hello bob"));
+        QCOMPARE(find(bob.main->MESSAGES_CACHE, "hello bob")->fromWho, QString("ana"));
+        QCOMPARE(find(bob.main->MESSAGES_CACHE, "hello bob")->fontColor,
+                 std::optional<quint32>(0x0A8F3C));
+        QVERIFY(find(shown(bob), "hello bob"));
+        QTRY_VERIFY(find(ana.main->MESSAGES_CACHE, "hello bob"));
+
+        bob.home()->roomChat()->sendMessage("hi ana");
+        QTRY_VERIFY(find(ana.main->MESSAGES_CACHE, "hi ana"));
+        QCOMPARE(find(ana.main->MESSAGES_CACHE, "hi ana")->fromWho, QString("bob"));
+        QCOMPARE(find(ana.main->MESSAGES_CACHE, "hi ana")->fontColor,
+                 std::optional<quint32>(0xC0157A));
+
+        QVERIFY(!ana.main->badWords.isEmpty());
+        const QString held = "you " + ana.main->badWords.first();
+        const auto heldLines = [&held](const QList<ChatLine>& lines) {
+            return std::count_if(lines.cbegin(), lines.cend(), [&](const ChatLine& line) {
+                return line.label.contains(held.toHtmlEscaped());
+            });
+        };
+        ana.home()->roomChat()->sendMessage(held);
+        QCOMPARE(heldLines(shown(ana)), 1);
+        QCOMPARE(shown(ana).last().deviceID, QString(ChatLines::heldBackDeviceID));
+        QCOMPARE(heldLines(ana.main->MESSAGES_CACHE), 0);
+        // A message sent after it on the same connection arrives after it,
+        // so once this one is in, the held line would have been too.
+        ana.home()->roomChat()->sendMessage("still here");
+        QTRY_VERIFY(find(bob.main->MESSAGES_CACHE, "still here"));
+        QCOMPARE(heldLines(bob.main->MESSAGES_CACHE), 0);
+        QCOMPARE(heldLines(shown(bob)), 0);
     }
 
     // In the background a like still counts, without its toast; the
