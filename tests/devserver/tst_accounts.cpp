@@ -1,9 +1,9 @@
 #include "support/DevStack.h"
+#include "support/FormAnswer.h"
 
 #include "BuildSettings.h"
 
 #include <QJsonObject>
-#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,8 +11,6 @@
 #include <memory>
 
 namespace {
-using Variables = QMap<QString, QString>;
-
 const QString guestPic = QString::fromUtf8(BuildSettings::guestPicUrl);
 const QString oddPic = QStringLiteral("http://127.0.0.1:8480/pics/a b.png?size=2&v=1+1");
 
@@ -27,22 +25,8 @@ const QStringList seeds = {
     "abxcd@brizzolan.test:abx-pass1:@abXcd:male",
 };
 
-// The client's reading of an answer: name=value pairs joined by "&", values
-// percent-decoded ("+" is not a space there). A repeated name is a fault.
-Variables decode(const QByteArray& body) {
-    Variables result;
-    for (const QByteArray& pair : body.split('&')) {
-        const qsizetype eq = pair.indexOf('=');
-        const QString name = QString::fromUtf8(pair.left(eq));
-        if (result.contains(name))
-            return {{"duplicate", name}};
-        result.insert(name, QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(eq + 1))));
-    }
-    return result;
-}
-
-Variables loggedIn(const QString& name, const QString& gender, const QString& pic, int likes,
-                   bool safeCam, bool shieldCam) {
+FormVariables loggedIn(const QString& name, const QString& gender, const QString& pic, int likes,
+                       bool safeCam, bool shieldCam) {
     const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
     return {{"login", "1"},
             {"UserName", name},
@@ -53,7 +37,7 @@ Variables loggedIn(const QString& name, const QString& gender, const QString& pi
             {"shieldcam", flag(shieldCam)}};
 }
 
-Variables refused(const QString& error) {
+FormVariables refused(const QString& error) {
     return {{"login", "0"}, {"error", error}};
 }
 
@@ -65,14 +49,6 @@ QStringList seedArguments(const QStringList& accounts) {
 }
 } // namespace
 
-// QCOMPARE prints both answers when they differ.
-char* toString(const QMap<QString, QString>& variables) {
-    QStringList pairs;
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
-        pairs << it.key() + '=' + it.value();
-    return QTest::toString(pairs.join(QLatin1String(" & ")));
-}
-
 class TestAccounts : public QObject {
     Q_OBJECT
 
@@ -83,10 +59,10 @@ class TestAccounts : public QObject {
         return m_stack->postForm(
             "login.php", {{"user_email", email}, {"user_password", password}, {"user_lang", "en"}});
     }
-    Variables loginVariables(const QString& email, const QString& password) const {
+    FormVariables loginVariables(const QString& email, const QString& password) const {
         const DevStack::Reply reply = login(email, password);
-        return reply.status == 200 ? decode(reply.body)
-                                   : Variables{{"status", QString::number(reply.status)}};
+        return reply.status == 200 ? decodeFormAnswer(reply.body)
+                                   : FormVariables{{"status", QString::number(reply.status)}};
     }
     QList<QJsonObject> outbox() const { return DevStack::outbox(m_dataDir.path()); }
 
@@ -103,10 +79,10 @@ private slots:
     void loginAnswers_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<Variables>("expected");
+        QTest::addColumn<FormVariables>("expected");
 
-        const Variables safe = loggedIn("@SafeCam1", "female", guestPic, 7, true, false);
-        const Variables unknown = refused("No account uses this e-mail address");
+        const FormVariables safe = loggedIn("@SafeCam1", "female", guestPic, 7, true, false);
+        const FormVariables unknown = refused("No account uses this e-mail address");
         QTest::newRow("safecam and likes") << "safe@brizzolan.test"
                                            << "safe-pass1" << safe;
         QTest::newRow("shield without safecam")
@@ -144,10 +120,10 @@ private slots:
     void loginAnswers() {
         QFETCH(QString, email);
         QFETCH(QString, password);
-        QFETCH(Variables, expected);
+        QFETCH(FormVariables, expected);
         const DevStack::Reply reply = login(email, password);
         QCOMPARE(reply.status, 200);
-        QCOMPARE(decode(reply.body), expected);
+        QCOMPARE(decodeFormAnswer(reply.body), expected);
     }
 
     void loginIsPostOnly() {
@@ -309,11 +285,11 @@ private slots:
                         seedArguments({"seed@brizzolan.test:second-pass:@Seeded1:female:safecam"}));
         QVERIFY2(second.start(), qPrintable(second.errorString()));
         const auto answer = [&](const QString& email, const QString& password) {
-            return decode(second
-                              .postForm("login.php", {{"user_email", email},
-                                                      {"user_password", password},
-                                                      {"user_lang", "en"}})
-                              .body);
+            return decodeFormAnswer(second
+                                        .postForm("login.php", {{"user_email", email},
+                                                                {"user_password", password},
+                                                                {"user_lang", "en"}})
+                                        .body);
         };
         QCOMPARE(answer("kept@brizzolan.test", mailed),
                  loggedIn("@Kept001", "female", guestPic, 0, false, false));
@@ -343,17 +319,15 @@ private slots:
     void badSeedStopsTheStack() {
         QFETCH(QStringList, accounts);
         QFETCH(int, exitCode);
-        QProcess process;
-        process.start(DevStack::executable(),
-                      QStringList{"--no-media", "--web-port", "0"} + seedArguments(accounts));
-        QVERIFY(process.waitForFinished(20000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), exitCode);
-        QVERIFY(!process.readAllStandardOutput().startsWith("READY"));
+        const DevStack::Run run =
+            DevStack::run(QStringList{"--no-media", "--web-port", "0"} + seedArguments(accounts));
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(!run.standardOutput.startsWith("READY"));
         // The complaint names the account, never its password.
-        const QByteArray complaint = process.readAllStandardError();
-        QVERIFY(!complaint.isEmpty());
-        QVERIFY2(!complaint.contains("pw-secret"), complaint.constData());
+        QVERIFY(!run.standardError.isEmpty());
+        QVERIFY2(!run.standardError.contains("pw-secret"), run.standardError.constData());
     }
 };
 

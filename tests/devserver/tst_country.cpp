@@ -1,43 +1,23 @@
 #include "support/DevStack.h"
+#include "support/FormAnswer.h"
 
-#include <QMap>
 #include <QProcess>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-using Variables = QMap<QString, QString>;
-
-// As the client reads it: percent-decoded values, "+" is not a space.
-Variables decode(const QByteArray& body) {
-    Variables result;
-    for (const QByteArray& pair : body.split('&')) {
-        const qsizetype eq = pair.indexOf('=');
-        result.insert(QString::fromUtf8(pair.left(eq)),
-                      QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(eq + 1))));
-    }
-    return result;
-}
-
-Variables country(const QString& name, const QString& code) {
+FormVariables country(const QString& name, const QString& code) {
     return {{"country", name}, {"code", code}};
 }
 
-Variables lookUp(const DevStack& stack, const QByteArray& acceptLanguage) {
+FormVariables lookUp(const DevStack& stack, const QByteArray& acceptLanguage) {
     const DevStack::Reply reply = stack.get("country.php", {{"Accept-Language", acceptLanguage}});
     if (reply.status != 200)
         return {{"status", QString::number(reply.status)}};
-    return decode(reply.body);
+    return decodeFormAnswer(reply.body);
 }
 } // namespace
-
-char* toString(const QMap<QString, QString>& variables) {
-    QStringList pairs;
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
-        pairs << it.key() + '=' + it.value();
-    return QTest::toString(pairs.join(QLatin1String(" & ")));
-}
 
 class TestCountry : public QObject {
     Q_OBJECT
@@ -56,8 +36,8 @@ private slots:
 
     void countryFollowsAcceptLanguage_data() {
         QTest::addColumn<QByteArray>("acceptLanguage");
-        QTest::addColumn<Variables>("expected");
-        const Variables italy = country("Italy", "it");
+        QTest::addColumn<FormVariables>("expected");
+        const FormVariables italy = country("Italy", "it");
         QTest::newRow("region") << QByteArray("it-IT") << italy;
         QTest::newRow("name with a space")
             << QByteArray("en-US,en;q=0.9") << country("United States", "us");
@@ -74,7 +54,7 @@ private slots:
     }
     void countryFollowsAcceptLanguage() {
         QFETCH(QByteArray, acceptLanguage);
-        QFETCH(Variables, expected);
+        QFETCH(FormVariables, expected);
         QCOMPARE(lookUp(*m_stack, acceptLanguage), expected);
     }
 
@@ -88,7 +68,7 @@ private slots:
 
     void fixedCountryAndName_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<Variables>("expected");
+        QTest::addColumn<FormVariables>("expected");
         const QString longName = QStringLiteral("Republic of Thirty-One Letters!");
         QCOMPARE(longName.size(), 31);
         QTest::newRow("country whatever the request says")
@@ -101,7 +81,7 @@ private slots:
     }
     void fixedCountryAndName() {
         QFETCH(QStringList, arguments);
-        QFETCH(Variables, expected);
+        QFETCH(FormVariables, expected);
         DevStack stack(QStringList{"--no-media"} + arguments);
         QVERIFY2(stack.start(), qPrintable(stack.errorString()));
         QCOMPARE(lookUp(stack, "it-IT"), expected);
@@ -109,11 +89,10 @@ private slots:
     }
 
     void unknownFixedCountryIsRefused() {
-        QProcess process;
-        process.start(DevStack::executable(), {"--no-media", "--country", "zz"});
-        QVERIFY(process.waitForFinished(20000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 2);
+        const DevStack::Run run = DevStack::run({"--no-media", "--country", "zz"});
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 2);
     }
 };
 

@@ -46,22 +46,19 @@ private slots:
     }
     void rejectsBadCommandLine() {
         QFETCH(QStringList, arguments);
-        QProcess process;
-        process.start(DevStack::executable(), arguments);
-        QVERIFY(process.waitForFinished(processTimeoutMs));
-        QCOMPARE(process.exitCode(), 2);
-        QCOMPARE(process.readAllStandardOutput(), QByteArray());
-        QVERIFY(!process.readAllStandardError().isEmpty());
+        const DevStack::Run run = DevStack::run(arguments, processTimeoutMs);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.standardOutput, QByteArray());
+        QVERIFY(!run.standardError.isEmpty());
     }
 
     void helpDescribesTheReadyLine() {
-        QProcess process;
-        process.start(DevStack::executable(), {"--help"});
-        QVERIFY(process.waitForFinished(processTimeoutMs));
-        QCOMPARE(process.exitCode(), 0);
-        const QByteArray help = process.readAllStandardOutput();
-        QVERIFY(help.contains("READY web="));
-        QVERIFY(help.contains("--config-override"));
+        const DevStack::Run run = DevStack::run({"--help"}, processTimeoutMs);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.standardOutput.contains("READY web="));
+        QVERIFY(run.standardOutput.contains("--config-override"));
     }
 
     void busyWebPortFailsBeforeReady() {

@@ -4,7 +4,6 @@
 #include "DevStack.h"
 
 #include <QDomDocument>
-#include <QProcess>
 #include <QTest>
 
 using rtmp::AmfValue;
@@ -22,11 +21,10 @@ private slots:
     }
     void rejectsBadMessagingOptions() {
         QFETCH(QStringList, arguments);
-        QProcess process;
-        process.start(DevStack::executable(), arguments);
-        QVERIFY(process.waitForFinished(20000));
-        QCOMPARE(process.exitCode(), 2);
-        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        const DevStack::Run run = DevStack::run(arguments);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.standardOutput, QByteArray());
     }
 
     void controlsReachTheMessagingServer() {

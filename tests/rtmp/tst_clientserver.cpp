@@ -5,6 +5,7 @@
 #include "ServerConnection.h"
 #include "ServerSharedObject.h"
 #include "SharedObject.h"
+#include "support/RecordingRtmpServer.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -17,10 +18,7 @@ using namespace rtmp;
 Q_DECLARE_METATYPE(rtmp::AmfValue)
 
 namespace {
-struct Call {
-    QString name;
-    QList<AmfValue> arguments;
-};
+using Call = RecordingRtmpServer::Call;
 
 AmfObject record(const QString& name) {
     AmfObject o;
@@ -52,33 +50,6 @@ struct Client {
                          });
     }
 };
-
-// A server that accepts every connect unless told otherwise and remembers
-// the connections and the calls they make.
-struct Server {
-    RtmpServer server;
-    QList<QPointer<ServerConnection>> connections;
-    QList<Call> calls;
-    std::function<void(ServerConnection*)> onConnect = [](ServerConnection* c) { c->accept(); };
-
-    Server() {
-        if (!server.listen(QHostAddress::LocalHost, 0)) {
-            qFatal("cannot listen: %s", qPrintable(server.errorString()));
-        }
-        QObject::connect(&server, &RtmpServer::connectRequested, [this](ServerConnection* c) {
-            connections.append(c);
-            QObject::connect(c, &ServerConnection::callReceived,
-                             [this](const QString& name, const QList<AmfValue>& args) {
-                                 calls.append({name, args});
-                             });
-            onConnect(c);
-        });
-    }
-
-    QString url(const QString& app) const {
-        return QStringLiteral("rtmp://127.0.0.1:%1/%2").arg(server.serverPort()).arg(app);
-    }
-};
 } // namespace
 
 class TestClientServer : public QObject {
@@ -86,7 +57,7 @@ class TestClientServer : public QObject {
 
 private slots:
     void connectCarriesCommandObjectAndRecord() {
-        Server server;
+        RecordingRtmpServer server;
         Client client;
         QVERIFY(client.connection.connect(server.url("chat/lobby"), {AmfValue(record("ana"))}));
         QTRY_COMPARE(client.codes, QStringList{"NetConnection.Connect.Success"});
@@ -110,7 +81,7 @@ private slots:
     }
 
     void callsBothWays() {
-        Server server;
+        RecordingRtmpServer server;
         Client client;
         client.connection.connect(server.url("chat/lobby"));
         QTRY_VERIFY(client.connection.isConnected());
@@ -132,7 +103,7 @@ private slots:
     }
 
     void callWithResult() {
-        Server server;
+        RecordingRtmpServer server;
         Client client;
         client.connection.connect(server.url("chat/lobby"));
         QTRY_VERIFY(client.connection.isConnected());
@@ -142,7 +113,7 @@ private slots:
     }
 
     void rejectionCarriesMessage() {
-        Server server;
+        RecordingRtmpServer server;
         server.onConnect = [](ServerConnection* c) {
             c->reject(QStringLiteral("Name already in use"));
         };
@@ -164,7 +135,7 @@ private slots:
 
     void failures() {
         QFETCH(QString, kind);
-        Server server;
+        RecordingRtmpServer server;
         QTcpServer plainTcp; // accepts and then says nothing
         QVERIFY(plainTcp.listen(QHostAddress::LocalHost));
         QString url = server.url("chat/lobby");
@@ -201,7 +172,7 @@ private slots:
 
     void endsAreReportedOnBothSides() {
         QFETCH(QString, who);
-        Server server;
+        RecordingRtmpServer server;
         Client client;
         client.connection.connect(server.url("chat/lobby"));
         QTRY_VERIFY(client.connection.isConnected());
@@ -225,8 +196,8 @@ private slots:
     // The old socket ends after the new connect began; nothing of it may
     // reach the new connection.
     void reconnectIgnoresTheOldSocket() {
-        Server first;
-        Server second;
+        RecordingRtmpServer first;
+        RecordingRtmpServer second;
         Client client;
         client.connection.connect(first.url("chat/lobby"));
         QTRY_VERIFY(client.connection.isConnected());
@@ -248,7 +219,7 @@ private slots:
     }
 
     void sharedObjectsFollowTheServer() {
-        Server server;
+        RecordingRtmpServer server;
         ServerSharedObject* users = server.server.sharedObject("chat/lobby", "users_so");
         users->setValue("u1", AmfValue(record("ana")));
         ServerSharedObject* rooms =
@@ -318,7 +289,7 @@ private slots:
     }
 
     void sharedObjectRefusesAnotherAddress() {
-        Server server;
+        RecordingRtmpServer server;
         Client client;
         client.connection.connect(server.url("chat/lobby"));
         QTRY_VERIFY(client.connection.isConnected());

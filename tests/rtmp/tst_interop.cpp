@@ -4,10 +4,10 @@
 #include "NetStream.h"
 #include "RtmpServer.h"
 #include "ServerConnection.h"
+#include "support/FfmpegTools.h"
 #include "support/NginxRtmp.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,52 +27,6 @@ struct StatusLog {
                          [this](const QString& code, const AmfValue&) { codes.append(code); });
     }
 };
-
-// A test pattern with a tone, as H.264/AAC in FLV, for `seconds` in real time.
-QStringList ffmpegPublishArgs(const QString& url, int seconds) {
-    return {"-nostdin",
-            "-hide_banner",
-            "-loglevel",
-            "error",
-            "-re",
-            "-f",
-            "lavfi",
-            "-i",
-            "testsrc=size=160x120:rate=25",
-            "-f",
-            "lavfi",
-            "-i",
-            "sine=frequency=440:sample_rate=44100",
-            "-t",
-            QString::number(seconds),
-            "-c:v",
-            "libx264",
-            "-preset",
-            "ultrafast",
-            "-tune",
-            "zerolatency",
-            "-pix_fmt",
-            "yuv420p",
-            "-g",
-            "10",
-            "-c:a",
-            "aac",
-            "-b:a",
-            "64k",
-            "-f",
-            "flv",
-            url};
-}
-
-void stopProcess(QProcess& process) {
-    if (process.state() != QProcess::NotRunning) {
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-}
 } // namespace
 
 class TestInterop : public QObject {
@@ -128,8 +82,7 @@ private slots:
     // stream of a connection the same id, so playing and publishing take a
     // connection each.
     void playsAndRepublishesThroughNginx() {
-        if (QStandardPaths::findExecutable("ffmpeg").isEmpty() ||
-            QStandardPaths::findExecutable("ffprobe").isEmpty()) {
+        if (!haveFfmpeg()) {
             QSKIP("ffmpeg and ffprobe are needed");
         }
         NetConnection connection;
@@ -176,7 +129,7 @@ private slots:
 
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        ffmpeg.start("ffmpeg", ffmpegPublishArgs(m_nginx.url("live/src"), 20));
+        ffmpeg.start("ffmpeg", ffmpegLiveArguments(m_nginx.url("live/src"), 20));
         QVERIFY(ffmpeg.waitForStarted(5000));
 
         QTRY_VERIFY2_WITH_TIMEOUT(
@@ -185,21 +138,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(video >= 25 && audio >= 25, 15000);
         QVERIFY(sequenceHeaderFirst);
 
-        QProcess ffprobe;
-        ffprobe.start("ffprobe",
-                      {"-v", "error", "-show_streams", "-of", "json", m_nginx.url("live/copy")});
-        QVERIFY(ffprobe.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(ffprobe.state() == QProcess::NotRunning, 20000);
-        const QByteArray probeErrors = ffprobe.readAllStandardError();
-        const QJsonArray streams =
-            QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object()["streams"].toArray();
+        const StreamProbe probe = probeStream(m_nginx.url("live/copy"), 20000);
+        QVERIFY2(probe.finished, probe.errors.constData());
         QStringList codecs;
-        for (const auto& stream : streams) {
+        for (const auto& stream : probe.streams) {
             codecs.append(stream.toObject()["codec_name"].toString());
         }
         codecs.sort();
         QCOMPARE(codecs, (QStringList{"aac", "h264"}));
-        Q_UNUSED(probeErrors);
 
         stopProcess(ffmpeg);
         QTRY_VERIFY_WITH_TIMEOUT(playLog.codes.contains("NetStream.Play.UnpublishNotify"), 10000);

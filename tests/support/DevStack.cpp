@@ -62,6 +62,23 @@ QString DevStack::executable() {
     return QStringLiteral(BRIZZOLAN_DEVSTACK_EXECUTABLE);
 }
 
+DevStack::Run DevStack::run(const QStringList& arguments, int timeoutMs) {
+    QProcess process;
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process.start(executable(), arguments);
+    Run result;
+    result.finished = process.waitForFinished(timeoutMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(timeoutMs);
+    }
+    result.exitStatus = process.exitStatus();
+    result.exitCode = process.exitCode();
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
+    return result;
+}
+
 bool DevStack::start(int timeoutMs) {
     QEventLoop loop;
     QTimer timer;

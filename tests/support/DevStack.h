@@ -26,6 +26,14 @@ public:
         QByteArray contentType;
         QString error; // empty when an answer came
     };
+    // How a run of the executable on its own ended.
+    struct Run {
+        bool finished = false; // false when it still ran at the timeout and was killed
+        QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+        int exitCode = -1;
+        QByteArray standardOutput;
+        QByteArray standardError;
+    };
     using Fields = QList<QPair<QString, QString>>;
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
@@ -37,6 +45,9 @@ public:
     DevStack& operator=(const DevStack&) = delete;
 
     static QString executable();
+    // Runs the executable with exactly these arguments until it ends, for
+    // command lines it answers without serving: refusals, --help.
+    static Run run(const QStringList& arguments, int timeoutMs = 20000);
 
     // Starts the process and waits for its READY line.
     bool start(int timeoutMs = 20000);

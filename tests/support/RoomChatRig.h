@@ -3,11 +3,11 @@
 #include "AppSettings.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
+#include "ModelChecks.h"
 #include "ProfileManager.h"
 #include "RoomChat.h"
 #include "SoundOutput.h"
 
-#include <QAbstractItemModelTester>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
@@ -34,7 +34,7 @@ struct RoomChatRig {
     RecordingSoundOutput sounds;
     std::unique_ptr<Main> main;
     std::unique_ptr<RoomChat> chat;
-    std::unique_ptr<QAbstractItemModelTester> tester;
+    std::unique_ptr<ModelTester> tester;
     QList<Call> calls;
 
     RoomChatRig() {
@@ -56,8 +56,7 @@ struct RoomChatRig {
             main.get(), [this](const QString& name, const QList<rtmp::AmfValue>& args) {
                 calls.append({name, args});
             });
-        tester = std::make_unique<QAbstractItemModelTester>(
-            chat->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tester = std::make_unique<ModelTester>(chat->model());
     }
 
     // A room message as the server relays it.

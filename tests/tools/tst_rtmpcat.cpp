@@ -3,53 +3,22 @@
 #include "RtmpServer.h"
 #include "ServerConnection.h"
 #include "ServerSharedObject.h"
+#include "support/FfmpegTools.h"
 #include "support/NginxRtmp.h"
+#include "support/RecordingRtmpServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <functional>
 
 using namespace rtmp;
 
 Q_DECLARE_METATYPE(rtmp::AmfValue)
 
 namespace {
-struct Call {
-    QString name;
-    QList<AmfValue> arguments;
-};
-
-// Accepts every connect unless told otherwise; remembers connections and calls.
-struct Server {
-    RtmpServer server;
-    QList<QPointer<ServerConnection>> connections;
-    QList<Call> calls;
-    std::function<void(ServerConnection*)> onConnect = [](ServerConnection* c) { c->accept(); };
-
-    Server() {
-        if (!server.listen(QHostAddress::LocalHost, 0)) {
-            qFatal("cannot listen: %s", qPrintable(server.errorString()));
-        }
-        QObject::connect(&server, &RtmpServer::connectRequested, [this](ServerConnection* c) {
-            connections.append(c);
-            QObject::connect(c, &ServerConnection::callReceived,
-                             [this](const QString& name, const QList<AmfValue>& args) {
-                                 calls.append({name, args});
-                             });
-            onConnect(c);
-        });
-    }
-    QString url(const QString& app) const {
-        return QStringLiteral("rtmp://127.0.0.1:%1/%2").arg(server.serverPort()).arg(app);
-    }
-};
-
 // The tool with its output split into lines as it arrives; waiting happens in
 // the event loop (QTRY) so that the server in this process keeps working.
 struct Cat {
@@ -97,21 +66,6 @@ struct Cat {
     QString dump() const { return QString::fromUtf8(lines.join('\n')) + "\nstderr: " + errors; }
 };
 
-void stopProcess(QProcess& process) {
-    if (process.state() != QProcess::NotRunning) {
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-}
-
-bool haveFfmpeg() {
-    return !QStandardPaths::findExecutable("ffmpeg").isEmpty() &&
-           !QStandardPaths::findExecutable("ffprobe").isEmpty();
-}
-
 AmfObject object(std::initializer_list<AmfMember> members) {
     AmfObject o;
     o.members = members;
@@ -141,7 +95,7 @@ private slots:
     void connectArgumentsReachServer() {
         QFETCH(QString, json);
         QFETCH(QList<AmfValue>, expected);
-        Server server;
+        RecordingRtmpServer server;
         Cat cat;
         cat.start({server.url("chat/lobby"), "--connect-args", json});
         QTRY_VERIFY2(cat.has(R"({"status":"NetConnection.Connect.Success"})"),
@@ -172,7 +126,7 @@ private slots:
     void serverCallPrinted() {
         QFETCH(AmfValue, argument);
         QFETCH(QByteArray, json);
-        Server server;
+        RecordingRtmpServer server;
         server.onConnect = [&](ServerConnection* c) {
             c->accept();
             c->call("serverMSG", {argument, "end"});
@@ -186,7 +140,7 @@ private slots:
     // Whatever the server calls is printed, names the tool has never heard of
     // included.
     void everyServerCallIsPrinted() {
-        Server server;
+        RecordingRtmpServer server;
         server.onConnect = [&](ServerConnection* c) {
             c->accept();
             c->call("customEvent", {"x"});
@@ -202,7 +156,7 @@ private slots:
     // order, even when all input ends before the connection is up, and the
     // end of input then closes the connection with exit status 0.
     void callsFromStdinReachServer() {
-        Server server;
+        RecordingRtmpServer server;
         Cat cat;
         cat.start({server.url("chat/lobby"), "--exit-on-eof"});
         cat.send(R"({"call":"updateStatus","args":[true]})");
@@ -227,7 +181,7 @@ private slots:
     }
 
     void serverCloseEndsWithZero() {
-        Server server;
+        RecordingRtmpServer server;
         server.onConnect = [](ServerConnection* c) {
             c->accept();
             c->close();
@@ -240,7 +194,7 @@ private slots:
     }
 
     void sharedObjectChangesPrinted() {
-        Server server;
+        RecordingRtmpServer server;
         ServerSharedObject* users = server.server.sharedObject("chat/lobby", "users_so");
         users->setValue("u1", AmfValue(object({{"UserName", "ana"}, {"myAge", 18.0}})));
         Cat cat;
@@ -262,7 +216,7 @@ private slots:
     }
 
     void rejectionFails() {
-        Server server;
+        RecordingRtmpServer server;
         server.onConnect = [](ServerConnection* c) { c->reject(QStringLiteral("room is full")); };
         Cat cat;
         cat.start({server.url("chat/lobby")});
@@ -336,34 +290,7 @@ private slots:
 
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        ffmpeg.start("ffmpeg", {"-nostdin",
-                                "-hide_banner",
-                                "-loglevel",
-                                "error",
-                                "-re",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "testsrc=size=160x120:rate=15",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "sine=frequency=440:sample_rate=44100",
-                                "-t",
-                                "20",
-                                "-c:v",
-                                "libx264",
-                                "-preset",
-                                "ultrafast",
-                                "-g",
-                                "5",
-                                "-pix_fmt",
-                                "yuv420p",
-                                "-c:a",
-                                "aac",
-                                "-f",
-                                "flv",
-                                nginx.url("live/src")});
+        ffmpeg.start("ffmpeg", ffmpegLiveArguments(nginx.url("live/src"), 20));
         QVERIFY(ffmpeg.waitForStarted(5000));
         const auto counted = [&] {
             const auto counts = cat.withKey("play");
@@ -407,17 +334,11 @@ private slots:
         cat.start({nginx.url("live"), "--publish", "copy", "--file", flv});
         QTRY_VERIFY2(cat.has(R"({"status":"NetStream.Publish.Start"})"), qPrintable(cat.dump()));
 
-        QProcess ffprobe;
-        ffprobe.start("ffprobe",
-                      {"-v", "error", "-show_streams", "-of", "json", nginx.url("live/copy")});
-        QVERIFY(ffprobe.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(ffprobe.state() == QProcess::NotRunning, 30000);
-        const QByteArray probeErrors = ffprobe.readAllStandardError();
-        const QJsonArray streams =
-            QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object()["streams"].toArray();
-        QVERIFY2(!streams.isEmpty(), probeErrors.constData());
-        QCOMPARE(streams[0].toObject()["codec_name"].toString(), QString("h264"));
-        QCOMPARE(streams[0].toObject()["width"].toInt(), 160);
+        const StreamProbe probe = probeStream(nginx.url("live/copy"), 30000);
+        QVERIFY2(probe.finished, probe.errors.constData());
+        QVERIFY2(!probe.streams.isEmpty(), probe.errors.constData());
+        QCOMPARE(probe.streams[0].toObject()["codec_name"].toString(), QString("h264"));
+        QCOMPARE(probe.streams[0].toObject()["width"].toInt(), 160);
 
         QTRY_VERIFY_WITH_TIMEOUT(cat.finished(), 15000);
         QCOMPARE(cat.process.exitCode(), 0);

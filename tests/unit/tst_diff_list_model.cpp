@@ -1,4 +1,5 @@
 #include "DiffListModel.h"
+#include "support/ModelChecks.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -129,8 +130,7 @@ private slots:
         QFETCH(int, removes);
         QFETCH(int, moves);
         Model model;
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(&model);
         model.setRows(rowsOf(before));
         Spies spies(&model);
         applyAndCheck(model, rowsOf(after));
@@ -143,8 +143,7 @@ private slots:
 
     void unchangedRefreshEmitsNothing() {
         Model model;
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(&model);
         model.setRows(rowsOf("abcde"));
         Spies spies(&model);
         model.setRows(rowsOf("abcde"));
@@ -155,8 +154,7 @@ private slots:
 
     void changedValuesAreOneSignalPerRun() {
         Model model;
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(&model);
         model.setRows(rowsOf("abcde"));
         QList<Row> next = rowsOf("abcde");
         next[1].value = 1;
@@ -176,8 +174,7 @@ private slots:
     // the model must end equal to the new rows with consistent signals.
     void randomRefreshes() {
         Model model;
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(&model);
         QRandomGenerator random(20240601);
         const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
         for (int round = 0; round < 300; ++round) {

@@ -426,8 +426,7 @@ private slots:
         QCOMPARE(rig.chat->model()->lines().last().message, QString::number(total));
 
         ChatRenderer model;
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(&model);
         model.setLines(QList<ChatLine>(ChatRenderer::MAX_SHOWN + 1, ChatLines::serverMessage("x")));
         QCOMPARE(model.rowCount(), ChatRenderer::MAX_SHOWN);
     }

@@ -1,7 +1,8 @@
 #include "RoomsList.h"
 #include "RoomsRenderer.h"
+#include "support/ModelChecks.h"
+#include "support/SlotRecords.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,32 +22,8 @@ AmfValue room(const QString& id, const QString& name, const AmfValue& sortKey, i
     return record;
 }
 
-AmfValue with(const AmfValue& record, const QString& field, const AmfValue& value) {
-    AmfObject object = record.toObject();
-    object.set(field, value);
-    return object;
-}
-
-AmfValue without(const AmfValue& record, const QString& field) {
-    AmfObject object = record.toObject();
-    object.remove(field);
-    return object;
-}
-
-QMap<QString, AmfValue> slotsOf(const QList<AmfValue>& records) {
-    QMap<QString, AmfValue> slotMap;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        slotMap.insert(QStringLiteral("r%1").arg(i, 5, 10, QLatin1Char('0')), records[i]);
-    }
-    return slotMap;
-}
-
 QStringList ids(const QAbstractItemModel& model) {
-    QStringList result;
-    for (int i = 0; i < model.rowCount(); ++i) {
-        result.append(model.index(i, 0).data(RoomsRenderer::DataRole).toString());
-    }
-    return result;
+    return roleTexts(model, RoomsRenderer::DataRole);
 }
 
 } // namespace
@@ -83,8 +60,7 @@ private slots:
         QFETCH(AmfValue, record);
         QFETCH(bool, listed);
         RoomsList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         const int built = list.updateRooms(slotsOf({record, room("r2", "Other", 2)}));
         QCOMPARE(built, listed ? 2 : 1);
         QCOMPARE(list.model()->rowCount(), built);
@@ -112,8 +88,7 @@ private slots:
         QFETCH(QList<AmfValue>, records);
         QFETCH(QStringList, order);
         RoomsList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         list.updateRooms(slotsOf(records));
         QCOMPARE(ids(*list.model()), order);
     }
@@ -189,8 +164,7 @@ private slots:
 
     void refreshAppliesDifferences() {
         RoomsList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         list.updateRooms(slotsOf({room("a", "A", 1), room("b", "B", 2)}));
         const QPersistentModelIndex b(list.model()->index(1));
         QSignalSpy reset(list.model(), &QAbstractItemModel::modelAboutToBeReset);
@@ -211,8 +185,7 @@ private slots:
 
     void lastRoomGoingEmptiesTheList() {
         RoomsList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         QSignalSpy refreshed(&list, &RoomsList::refreshed);
         list.updateRooms(slotsOf({room("a", "A", 1)}));
         list.updateRooms(slotsOf({with(room("a", "A", 1), "autoRoom", true)}));

@@ -1,7 +1,8 @@
 #include "UserRenderer.h"
 #include "UsersList.h"
+#include "support/ModelChecks.h"
+#include "support/SlotRecords.h"
 
-#include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,33 +32,8 @@ AmfValue user(const QString& name, const QString& gender, int flags = Registered
     return record;
 }
 
-AmfValue with(AmfValue record, const QString& field, const AmfValue& value) {
-    AmfObject object = record.toObject();
-    object.set(field, value);
-    return object;
-}
-
-AmfValue without(AmfValue record, const QString& field) {
-    AmfObject object = record.toObject();
-    object.remove(field);
-    return object;
-}
-
-// Slots in the order given: the slot names sort as the list was written.
-QMap<QString, AmfValue> slotsOf(const QList<AmfValue>& records) {
-    QMap<QString, AmfValue> slotMap;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        slotMap.insert(QStringLiteral("u%1").arg(i, 5, 10, QLatin1Char('0')), records[i]);
-    }
-    return slotMap;
-}
-
 QStringList labels(const QAbstractItemModel& model) {
-    QStringList names;
-    for (int i = 0; i < model.rowCount(); ++i) {
-        names.append(model.index(i, 0).data(UserRenderer::LabelRole).toString());
-    }
-    return names;
+    return roleTexts(model, UserRenderer::LabelRole);
 }
 
 } // namespace
@@ -144,8 +120,7 @@ private slots:
         QFETCH(QList<AmfValue>, records);
         QFETCH(QStringList, order);
         UsersList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         QCOMPARE(list.updateUsers(slotsOf(records)), order.size());
         QCOMPARE(labels(*list.model()), order);
         // The slots' order must not matter.
@@ -171,8 +146,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, shown);
         UsersList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         list.updateUsers(
             slotsOf({user("Dina", "male", 0), user("ANNA", "male"), user("Dan", "male"),
                      user("Daniel", "male"), user("Tom", "male")}));
@@ -185,8 +159,7 @@ private slots:
 
     void searchAppliesToEveryRefresh() {
         UsersList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         list.searchInputHandler("an");
         list.updateUsers(slotsOf({user("Dan", "male"), user("Tom", "male")}));
         QCOMPARE(labels(*list.model()), QStringList{"Dan"});
@@ -199,8 +172,7 @@ private slots:
 
     void refreshWithOneMoreUserKeepsTheOtherRows() {
         UsersList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         QList<AmfValue> records{user("Ann", "female"), user("Bob", "male"), user("Dan", "male")};
         list.updateUsers(slotsOf(records));
         const QPersistentModelIndex bob(list.model()->index(1));
@@ -224,8 +196,7 @@ private slots:
 
     void unchangedRefreshEmitsNoRowSignals() {
         UsersList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         const auto records = slotsOf({user("Ann", "female"), user("Bob", "male")});
         list.updateUsers(records);
         QSignalSpy any(list.model(), &QAbstractItemModel::dataChanged);
@@ -245,8 +216,7 @@ private slots:
     // moves and changes, the others stay.
     void userStartingToBroadcastMoves() {
         UsersList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         list.updateUsers(slotsOf({user("Abe", "male"), user("Bob", "male"), user("Cy", "male")}));
         const QPersistentModelIndex cy(list.model()->index(2));
         QSignalSpy moved(list.model(), &QAbstractItemModel::rowsMoved);
@@ -298,8 +268,7 @@ private slots:
         QFETCH(AmfValue, record);
         QFETCH(bool, listed);
         UsersList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         const int built = list.updateUsers(slotsOf({record, user("Zed", "male")}));
         QCOMPARE(built, listed ? 2 : 1);
         QCOMPARE(list.model()->rowCount(), built);
@@ -410,8 +379,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, path);
         UsersList list;
-        QAbstractItemModelTester tester(list.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelTester tester(list.model());
         const auto records = slotsOf({user("Ann", "female", Registered, 0, code)});
         list.createUsers(true);
         list.updateUsers(records);
