@@ -7,14 +7,12 @@
 //
 //     bench_room_chat [seconds per burst, default 10]
 
-#include "RoundedImageProvider.h"
+#include "RoomChatWindow.h"
 #include "support/RoomChatRig.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -123,27 +121,16 @@ int main(int argc, char* argv[]) {
     rig.tester.reset(); // the model tester's own checks are not what is measured
     rig.chat->createChat();
 
-    QQmlEngine engine;
-    engine.addImportPath("qrc:/qt/qml");
-    RoundedImageProvider::install(&engine);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Brizzolan\n"
-                      "Window { width: 360; height: 640; visible: true\n"
-                      "  property alias chat: view.chat\n"
-                      "  RoomChatView { id: view; anchors.fill: parent } }",
-                      QUrl());
-    std::unique_ptr<QObject> root(
-        component.createWithInitialProperties({{"chat", QVariant::fromValue(rig.chat.get())}}));
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (!window) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    RoomChatWindow ui(rig.chat.get());
+    if (!ui.window) {
+        std::fprintf(stderr, "%s\n", qPrintable(ui.error));
         return 1;
     }
 
     std::printf("RSS before: %ld KiB\n", residentKiB());
-    Burst first = burst(rig, window, seconds);
+    Burst first = burst(rig, ui.window, seconds);
     report("burst 1", first, residentKiB());
-    Burst second = burst(rig, window, seconds);
+    Burst second = burst(rig, ui.window, seconds);
     report("burst 2", second, residentKiB());
     std::printf("rows shown: %d, cached: %lld\n", rig.chat->model()->rowCount(),
                 qint64(rig.main->MESSAGES_CACHE.size()));

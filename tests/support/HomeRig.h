@@ -1,18 +1,11 @@
 #pragma once
 
-#include "AppSettings.h"
 #include "DevStack.h"
-#include "DeviceId.h"
 #include "HomeScreen.h"
-#include "KeepAwake.h"
 #include "Main.h"
-#include "MemoryCredentialStore.h"
-#include "ProfileManager.h"
-#include "Toast.h"
+#include "TestServices.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -21,25 +14,13 @@
 // (configuration from the web host, agreement accepted), a guest connect
 // record, and a fresh HomeScreen controller made whenever the navigator
 // shows the home screen, as the view does in the app.
-class HomeRig : public QObject {
+class HomeRig : public QObject, public TestServices {
 public:
-    QTemporaryDir dir;
-    QNetworkAccessManager network;
-    MemoryCredentialStore credentials;
-    ProfileManager profiles{dir.path(), &credentials};
-    FixedDeviceId deviceId;
-    RecordingKeepAwake keepAwake;
-    RecordingToast toast;
     std::unique_ptr<Main> main;
 
     HomeRig(const DevStack& stack, const QString& name)
-        : deviceId("dev-" + name) {
-        AppSettings settings = AppSettings::defaults();
-        settings.configHost = stack.webUrl().toString();
-        settings.dataDir = dir.path();
-        settings.lang = "en";
-        main = std::make_unique<Main>(settings, Main::Services{&network, &profiles, &credentials,
-                                                               &deviceId, &keepAwake, &toast});
+        : TestServices("dev-" + name) {
+        main = std::make_unique<Main>(settings(stack.webUrl()), services());
         main->myNCObject.UserName = name;
         main->myNCObject.myGender = QStringLiteral("female");
         main->myNCObject.appVer = QStringLiteral("0.0.2");

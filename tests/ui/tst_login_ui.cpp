@@ -1,20 +1,10 @@
 #include "Alerts.h"
-#include "AppLifecycle.h"
-#include "AppSettings.h"
-#include "ChatApp.h"
+#include "AppRig.h"
 #include "DevStack.h"
-#include "DeviceId.h"
-#include "KeepAwake.h"
-#include "Main.h"
-#include "MemoryCredentialStore.h"
-#include "ProfileManager.h"
 #include "ScriptedWebHost.h"
-#include "Toast.h"
-#include "UrlOpener.h"
 
 #include <QFile>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -23,113 +13,24 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include <functional>
-#include <memory>
-
 Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
-// The real app, views included, on the offscreen platform, on a device
-// that accepted the privacy agreement earlier.
-struct App {
-    QTemporaryDir dir;
-    QNetworkAccessManager network;
-    MemoryCredentialStore credentials;
-    ProfileManager profiles{dir.path(), &credentials};
-    FixedDeviceId deviceId{"ui-device"};
-    RecordingKeepAwake keepAwake;
-    RecordingToast toast;
-    RecordingUrlOpener opener;
-    AppLifecycle lifecycle;
-    std::unique_ptr<Main> main;
-    std::unique_ptr<ChatApp> chatApp;
+namespace {
+// The real app, views included, on a device that accepted the privacy
+// agreement earlier.
+AppRig::Setup agreedDevice(const QUrl& host) {
+    rtmp::AmfObject profile;
+    profile.set("agreement", true);
+    return {.configHost = host, .profile = profile};
+}
 
-    explicit App(const QUrl& host) {
-        rtmp::AmfObject profile;
-        profile.set("agreement", true);
-        profiles.saveProfile(profile);
-        AppSettings settings = AppSettings::defaults();
-        settings.configHost = host.toString();
-        settings.dataDir = dir.path();
-        settings.lang = "en";
-        main = std::make_unique<Main>(settings, Main::Services{.network = &network,
-                                                               .profiles = &profiles,
-                                                               .credentials = &credentials,
-                                                               .deviceId = &deviceId,
-                                                               .keepAwake = &keepAwake,
-                                                               .toast = &toast,
-                                                               .urlOpener = &opener});
-        chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
-    }
-
-    QQuickWindow* window() const { return chatApp->window(); }
-
-    // A control the user can see, by its text or by its object name.
-    QQuickItem* visible(const char* property, const QString& value) const {
-        return find(window()->contentItem(),
-                    [&](QQuickItem* item) { return item->property(property).toString() == value; });
-    }
-
-    // The button of the app's alert with this label, while it shows.
-    QQuickItem* alertButton(const QString& label) const {
-        return find(window()->contentItem(), [&](QQuickItem* item) {
-            return item->objectName() == "alertButton" && item->property("text") == label;
-        });
-    }
-
-    static QQuickItem* find(QQuickItem* item, const std::function<bool(QQuickItem*)>& wanted) {
-        if (!item->isVisible() || item->opacity() == 0) {
-            return nullptr;
-        }
-        if (wanted(item)) {
-            return item;
-        }
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = find(child, wanted)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-
-    // Waits for a visible control with this text or object name and clicks it.
-    bool clickWhenShown(const char* property, const QString& value) const {
-        QQuickItem* item = nullptr;
-        if (!QTest::qWaitFor([&] { return (item = visible(property, value)); })) {
-            return false;
-        }
-        click(item);
-        return true;
-    }
-
-    // Clicks the field of this object name and types `text` (Latin-1) key by key;
-    // true when the field then holds exactly that text.
-    bool type(const QString& objectName, const QString& text) const {
-        QQuickItem* field = nullptr;
-        if (!QTest::qWaitFor([&] { return (field = visible("objectName", objectName)); })) {
-            return false;
-        }
-        click(field);
-        if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); })) {
-            return false;
-        }
-        for (const char key : text.toLatin1()) {
-            QTest::keyClick(window(), key);
-        }
-        return field->property("text").toString() == text;
-    }
-
-    // Starts the app and waits for the login screen.
-    bool startToLogin() {
-        return chatApp->start() && QTest::qWaitForWindowExposed(window()) &&
-               QTest::qWaitFor(
-                   [this] { return main->myNavigator->currentScreen() == "loginScreen"; }, 15000);
-    }
-
-    void click(QQuickItem* item) const {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-};
+// The button of the app's alert with this label, while it shows.
+QQuickItem* alertButton(const AppRig& app, const QString& label) {
+    return app.visible([&](QQuickItem* item) {
+        return item->objectName() == "alertButton" && item->property("text") == label;
+    });
+}
+} // namespace
 
 class TestLoginUi : public QObject {
     Q_OBJECT
@@ -143,11 +44,8 @@ private slots:
         QVERIFY(countryHost.listen());
         countryHost.hold("country.php");
 
-        App app(stack.webUrl());
-        QVERIFY(app.chatApp->start());
-        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-        QTRY_COMPARE_WITH_TIMEOUT(app.main->myNavigator->currentScreen(), QString("loginScreen"),
-                                  15000);
+        AppRig app(agreedDevice(stack.webUrl()));
+        QVERIFY(app.startToLogin());
         app.main->countryPHP = countryHost.url().resolved(QUrl("country.php")).toString();
         QSignalSpy shown(app.main->myNavigator, &Navigator::showScreen);
 
@@ -192,7 +90,7 @@ private slots:
         DevStack stack(
             {"--no-media", "--seed-account", email + ":" + password + ":@AnaMaria:female:safecam"});
         QVERIFY2(stack.start(), qPrintable(stack.errorString()));
-        App app(stack.webUrl());
+        AppRig app(agreedDevice(stack.webUrl()));
         QVERIFY(app.startToLogin());
 
         QVERIFY(app.clickWhenShown("text", "Sign in"));
@@ -229,7 +127,7 @@ private slots:
         QTemporaryDir hostData;
         DevStack stack({"--no-media", "--data-dir", hostData.path()});
         QVERIFY2(stack.start(), qPrintable(stack.errorString()));
-        App app(stack.webUrl());
+        AppRig app(agreedDevice(stack.webUrl()));
         QVERIFY(app.startToLogin());
         Alerts* alerts = app.main->alerts();
 
@@ -245,7 +143,7 @@ private slots:
         QCOMPARE(alerts->message(), app.main->text("passWillBeSent") + ": " + email);
         QVERIFY(DevStack::outbox(hostData.path()).isEmpty());
         QQuickItem* confirm = nullptr;
-        QTRY_VERIFY((confirm = app.alertButton(app.main->text("register"))));
+        QTRY_VERIFY((confirm = alertButton(app, app.main->text("register"))));
         app.click(confirm);
 
         QTRY_COMPARE_WITH_TIMEOUT(alerts->message(), app.main->text("regSuccess") + " " + email,
@@ -258,7 +156,7 @@ private slots:
         }
         QVERIFY(!mailed.isEmpty());
         QQuickItem* ok = nullptr;
-        QTRY_VERIFY((ok = app.alertButton("OK")));
+        QTRY_VERIFY((ok = alertButton(app, "OK")));
         // Until the alert has faded out, clicks still end on its overlay.
         QSignalSpy closed(app.window()->findChild<QObject*>("appAlert"), SIGNAL(closed()));
         QVERIFY(closed.isValid());

@@ -1,24 +1,13 @@
 #include "Alerts.h"
-#include "AppLifecycle.h"
-#include "AppSettings.h"
-#include "ChatApp.h"
-#include "DeviceId.h"
-#include "KeepAwake.h"
-#include "Main.h"
-#include "MemoryCredentialStore.h"
-#include "ProfileManager.h"
+#include "AppRig.h"
 #include "RoundedImageProvider.h"
 #include "RoundedRect.h"
-#include "Toast.h"
 
-#include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -28,74 +17,20 @@ Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
 // The tinted picture's pixel as drawn over black.
-QRgb overBlack(QRgb premultiplied)
-{
+QRgb overBlack(QRgb premultiplied) {
     return qRgb(qRed(premultiplied), qGreen(premultiplied), qBlue(premultiplied));
 }
 
-bool near(QRgb a, QRgb b)
-{
+bool near(QRgb a, QRgb b) {
     return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
            qAbs(qBlue(a) - qBlue(b)) <= 1;
 }
 
 // The real app against a configuration host that is down, with the
 // desktop notice, so that its views are up behind the network error.
-struct App {
-    QTemporaryDir dir;
-    QNetworkAccessManager network;
-    MemoryCredentialStore credentials;
-    ProfileManager profiles{dir.path(), &credentials};
-    FixedDeviceId deviceId{"look-device"};
-    RecordingKeepAwake keepAwake;
-    InAppToast toast;
-    AppLifecycle lifecycle;
-    std::unique_ptr<Main> main;
-    std::unique_ptr<ChatApp> chatApp;
-
-    App()
-    {
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost);
-        AppSettings settings = AppSettings::defaults();
-        settings.configHost = QString("http://127.0.0.1:%1/").arg(closed.serverPort());
-        closed.close();
-        settings.dataDir = dir.path();
-        settings.lang = "en";
-        main = std::make_unique<Main>(settings, Main::Services{&network, &profiles, &credentials,
-                                                               &deviceId, &keepAwake, &toast});
-        chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
-    }
-
-    QQuickWindow* window() const { return chatApp->window(); }
-
-    QQuickItem* visibleControl(const QString& text) const
-    {
-        return find(window()->contentItem(), text);
-    }
-
-    static QQuickItem* find(QQuickItem* item, const QString& text)
-    {
-        if (!item->isVisible() || item->opacity() == 0) {
-            return nullptr;
-        }
-        if (item->property("text").toString() == text) {
-            return item;
-        }
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = find(child, text)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-
-    void click(QQuickItem* item) const
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-};
+AppRig::Setup downWithNotice(Toast* toast) {
+    return {.configHost = refusingHost(), .deviceId = "look-device", .toast = toast};
+}
 } // namespace
 
 class TestLookUi : public QObject {
@@ -104,15 +39,13 @@ class TestLookUi : public QObject {
 private slots:
     // Stretched to any size, the box keeps the picture's corners pixel for
     // pixel; only the centre row and column stretch.
-    void roundedBoxKeepsItsCorners_data()
-    {
+    void roundedBoxKeepsItsCorners_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("wide") << QSize(300, 80);
         QTest::newRow("tall") << QSize(60, 200);
     }
 
-    void roundedBoxKeepsItsCorners()
-    {
+    void roundedBoxKeepsItsCorners() {
         QFETCH(QSize, size);
         const quint32 color = 0x089535;
         QQmlEngine engine;
@@ -163,12 +96,11 @@ private slots:
         QCOMPARE(shot.pixel(20 + size.width(), 20 + size.height() / 2), qRgb(0, 0, 0));
     }
 
-    void alertReportsTheChosenButtonThenShowsTheNext()
-    {
-        App app;
-        QVERIFY(app.chatApp->start());
-        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-        QTRY_VERIFY_WITH_TIMEOUT(app.visibleControl("Try Again"), 15000);
+    void alertReportsTheChosenButtonThenShowsTheNext() {
+        InAppToast toast;
+        AppRig app(downWithNotice(&toast));
+        QVERIFY(app.start());
+        QTRY_VERIFY_WITH_TIMEOUT(app.visible("text", "Try Again"), 15000);
 
         Alerts* alerts = app.main->alerts();
         QSignalSpy answered(alerts, &Alerts::answered);
@@ -177,40 +109,39 @@ private slots:
                           {{"Cancel", "NO"}, {"Register", "YES"}},
                           [&](const QString& data) { calls.append(data); });
         alerts->showAlert("Second", {{"OK", {}}});
-        QTRY_VERIFY(app.visibleControl("Register"));
-        QVERIFY(app.visibleControl("A password will be sent to a@b.c"));
-        QVERIFY(app.visibleControl("Cancel"));
-        QVERIFY(!app.visibleControl("Second"));
+        QTRY_VERIFY(app.visible("text", "Register"));
+        QVERIFY(app.visible("text", "A password will be sent to a@b.c"));
+        QVERIFY(app.visible("text", "Cancel"));
+        QVERIFY(!app.visible("text", "Second"));
 
-        app.click(app.visibleControl("Register"));
+        app.click(app.visible("text", "Register"));
         QCOMPARE(calls, QStringList{"YES"});
         QCOMPARE(answered.size(), 1);
         QCOMPARE(answered.first().at(0).toString(), QString("YES"));
-        QTRY_VERIFY(app.visibleControl("Second"));
-        QVERIFY(!app.visibleControl("Register"));
+        QTRY_VERIFY(app.visible("text", "Second"));
+        QVERIFY(!app.visible("text", "Register"));
 
         // Without data the label is the answer.
-        app.click(app.visibleControl("OK"));
+        app.click(app.visible("text", "OK"));
         QCOMPARE(answered.size(), 2);
         QCOMPARE(answered.last().at(0).toString(), QString("OK"));
-        QTRY_VERIFY(!app.visibleControl("OK"));
+        QTRY_VERIFY(!app.visible("text", "OK"));
         QVERIFY(!alerts->isShowing());
-        QVERIFY(app.visibleControl("Try Again"));
+        QVERIFY(app.visible("text", "Try Again"));
     }
 
-    void toastShowsItsMessageOverThePanelThenGoes()
-    {
-        App app;
-        QVERIFY(app.chatApp->start());
-        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-        QTRY_VERIFY_WITH_TIMEOUT(app.visibleControl("Try Again"), 15000);
+    void toastShowsItsMessageOverThePanelThenGoes() {
+        InAppToast toast;
+        AppRig app(downWithNotice(&toast));
+        QVERIFY(app.start());
+        QTRY_VERIFY_WITH_TIMEOUT(app.visible("text", "Try Again"), 15000);
 
-        app.toast.show("Settings saved");
-        QTRY_VERIFY(app.visibleControl("Settings saved"));
-        QQuickItem* notice = app.visibleControl("Settings saved");
+        toast.show("Settings saved");
+        QTRY_VERIFY(app.visible("text", "Settings saved"));
+        QQuickItem* notice = app.visible("text", "Settings saved");
         const QPointF at = notice->mapToScene(QPointF(0, notice->height()));
         QVERIFY(at.y() > app.window()->height() * 0.75);
-        QTRY_VERIFY_WITH_TIMEOUT(!app.visibleControl("Settings saved"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.visible("text", "Settings saved"), 10000);
     }
 };
 

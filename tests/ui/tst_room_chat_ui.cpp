@@ -1,42 +1,26 @@
-#include "RoundedImageProvider.h"
+#include "RoomChatWindow.h"
+#include "SceneItems.h"
 #include "support/RoomChatRig.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include <memory>
-
 Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
-// The chat view in a phone-sized window, bound to the rig's RoomChat.
-struct ChatWindow {
-    QQmlEngine engine;
-    std::unique_ptr<QObject> root;
-    QQuickWindow* window = nullptr;
+// The chat view bound to the rig's RoomChat, and what the tests look for
+// and do in it.
+struct ChatWindow : RoomChatWindow {
     QQuickItem* view = nullptr;
 
-    explicit ChatWindow(RoomChat* chat) {
-        engine.addImportPath("qrc:/qt/qml");
-        RoundedImageProvider::install(&engine);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Brizzolan\n"
-                          "Window { width: 360; height: 640; visible: true\n"
-                          "  property alias chat: view.chat\n"
-                          "  RoomChatView { id: view; anchors.fill: parent } }",
-                          QUrl());
-        root.reset(component.createWithInitialProperties({{"chat", QVariant::fromValue(chat)}}));
-        if (!root) {
-            qWarning().noquote() << component.errorString();
-            return;
+    explicit ChatWindow(RoomChat* chat)
+        : RoomChatWindow(chat) {
+        if (window) {
+            view = window->contentItem()->childItems().value(0);
         }
-        window = qobject_cast<QQuickWindow*>(root.get());
-        view = window->contentItem()->childItems().value(0);
     }
 
     template <typename T = QQuickItem> T* named(const QString& name) const {
@@ -69,10 +53,7 @@ struct ChatWindow {
         }
     }
 
-    void tap(QQuickItem* item) const {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    void tap(QQuickItem* item) const { clickCentre(window, item); }
 };
 } // namespace
 
@@ -101,7 +82,7 @@ private slots:
         rig.main->authUser = authUser;
         rig.chat->createChat();
         ChatWindow ui(rig.chat.get());
-        QVERIFY(ui.window);
+        QVERIFY2(ui.window, qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         auto* input = ui.named("chatInput");
         QVERIFY(input);
@@ -116,7 +97,7 @@ private slots:
         RoomChatRig rig;
         rig.chat->createChat();
         ChatWindow ui(rig.chat.get());
-        QVERIFY(ui.window);
+        QVERIFY2(ui.window, qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QTRY_VERIFY(ui.named("chatInput")->hasActiveFocus());
 

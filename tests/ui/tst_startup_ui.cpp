@@ -1,106 +1,39 @@
-#include "AppLifecycle.h"
-#include "AppSettings.h"
-#include "ChatApp.h"
+#include "AppRig.h"
 #include "DevStack.h"
-#include "DeviceId.h"
-#include "KeepAwake.h"
-#include "Main.h"
-#include "MemoryCredentialStore.h"
-#include "ProfileManager.h"
 
-#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include <memory>
-
 Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
-
-// The real app, views included, on the offscreen platform.
-struct App {
-    QTemporaryDir dir;
-    QNetworkAccessManager network;
-    MemoryCredentialStore credentials;
-    ProfileManager profiles{dir.path(), &credentials};
-    FixedDeviceId deviceId{"ui-device"};
-    RecordingKeepAwake keepAwake;
-    AppLifecycle lifecycle;
-    std::unique_ptr<Main> main;
-    std::unique_ptr<ChatApp> chatApp;
-
-    explicit App(const QUrl& host)
-    {
-        AppSettings settings = AppSettings::defaults();
-        settings.configHost = host.toString();
-        settings.dataDir = dir.path();
-        settings.lang = "en";
-        main = std::make_unique<Main>(
-            settings, Main::Services{&network, &profiles, &credentials, &deviceId, &keepAwake});
-        chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
-    }
-
-    QQuickWindow* window() const { return chatApp->window(); }
-
-    // A control the user can see, found the way a screen reader finds it.
-    QQuickItem* visibleControl(const QString& text) const { return find(window()->contentItem(), text); }
-
-    static QQuickItem* find(QQuickItem* item, const QString& text)
-    {
-        if (!item->isVisible() || item->opacity() == 0) {
-            return nullptr;
-        }
-        if (item->property("text").toString() == text) {
-            return item;
-        }
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = find(child, text)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-
-    void click(QQuickItem* item) const
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-};
 
 class TestStartupUi : public QObject {
     Q_OBJECT
 
 private slots:
-    void agreementDialogLeadsToLogin()
-    {
+    void agreementDialogLeadsToLogin() {
         DevStack stack({"--no-media"});
         QVERIFY2(stack.start(), qPrintable(stack.errorString()));
-        App app(stack.webUrl());
-        QVERIFY(app.chatApp->start());
-        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        AppRig app({.configHost = stack.webUrl()});
+        QVERIFY(app.start());
 
-        QTRY_VERIFY_WITH_TIMEOUT(app.visibleControl("ACCEPT"), 15000);
-        QVERIFY(app.visibleControl("PRIVACY POLICY"));
-        QVERIFY(app.visibleControl("DECLINE"));
-        app.click(app.visibleControl("ACCEPT"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.visible("text", "ACCEPT"), 15000);
+        QVERIFY(app.visible("text", "PRIVACY POLICY"));
+        QVERIFY(app.visible("text", "DECLINE"));
+        app.click(app.visible("text", "ACCEPT"));
 
         QTRY_COMPARE(app.main->myNavigator->currentScreen(), QString("loginScreen"));
-        QTRY_VERIFY(!app.visibleControl("ACCEPT"));
+        QTRY_VERIFY(!app.visible("text", "ACCEPT"));
         QVERIFY(app.profiles.loadProfile().value("agreement").toBool());
     }
 
     // In the background nothing is drawn and incoming traffic is dropped
     // until the app comes back.
-    void backgroundAndForeground()
-    {
-        App app(QUrl("http://127.0.0.1:9/"));
-        QVERIFY(app.chatApp->start());
-        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    void backgroundAndForeground() {
+        AppRig app({.configHost = QUrl("http://127.0.0.1:9/")});
+        QVERIFY(app.start());
         QVERIFY(!app.main->APPisIdle);
         emit app.lifecycle.deactivated();
         QVERIFY(app.main->APPisIdle);
@@ -110,26 +43,22 @@ private slots:
         QVERIFY(!app.main->APPisIdle);
     }
 
-    void networkErrorOffersTryAgain()
-    {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const QUrl down(QString("http://127.0.0.1:%1/").arg(closed.serverPort()));
-        closed.close();
-        App app(down);
-        QVERIFY(app.chatApp->start());
-        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    void networkErrorOffersTryAgain() {
+        const QUrl down = refusingHost();
+        QVERIFY(down.isValid());
+        AppRig app({.configHost = down});
+        QVERIFY(app.start());
 
-        QTRY_VERIFY_WITH_TIMEOUT(app.visibleControl("Network Error"), 15000);
-        QVERIFY(app.visibleControl("Please check your internet connection"));
-        QQuickItem* tryAgain = app.visibleControl("Try Again");
+        QTRY_VERIFY_WITH_TIMEOUT(app.visible("text", "Network Error"), 15000);
+        QVERIFY(app.visible("text", "Please check your internet connection"));
+        QQuickItem* tryAgain = app.visible("text", "Try Again");
         QVERIFY(tryAgain);
         QSignalSpy requests(app.main.get(), &Main::requestStarted);
         app.click(tryAgain);
         // A new probe runs, fails again, and the panel is back.
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().first().toString(), QString("check.txt"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.visibleControl("Try Again"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.visible("text", "Try Again"), 15000);
         QCOMPARE(app.main->startupState(), Main::StartupState::Failed);
     }
 };

@@ -1,0 +1,72 @@
+#include "AppRig.h"
+
+#include "SceneItems.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTest>
+
+AppRig::AppRig(const Setup& setup)
+    : TestServices(setup.deviceId) {
+    if (!setup.profile.members.isEmpty()) {
+        profiles.saveProfile(setup.profile);
+    }
+    main = std::make_unique<Main>(settings(setup.configHost), services(setup.toast));
+    chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
+}
+
+bool AppRig::start() {
+    return chatApp->start() && QTest::qWaitForWindowExposed(window());
+}
+
+bool AppRig::startToLogin() {
+    return start() &&
+           QTest::qWaitFor([this] { return main->myNavigator->currentScreen() == "loginScreen"; },
+                           15000);
+}
+
+QQuickItem* AppRig::visible(const char* property, const QString& value) const {
+    return findShown(window()->contentItem(), property, value);
+}
+
+QQuickItem* AppRig::visible(const std::function<bool(QQuickItem*)>& wanted) const {
+    return findShown(window()->contentItem(), wanted);
+}
+
+void AppRig::click(QQuickItem* item) const {
+    clickCentre(window(), item);
+}
+
+bool AppRig::clickWhenShown(const char* property, const QString& value) const {
+    QQuickItem* item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = visible(property, value)); })) {
+        return false;
+    }
+    click(item);
+    return true;
+}
+
+bool AppRig::type(const QString& objectName, const QString& text) const {
+    QQuickItem* field = nullptr;
+    if (!QTest::qWaitFor([&] { return (field = visible("objectName", objectName)); })) {
+        return false;
+    }
+    click(field);
+    if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); })) {
+        return false;
+    }
+    for (const char key : text.toLatin1()) {
+        QTest::keyClick(window(), key);
+    }
+    return field->property("text").toString() == text;
+}
+
+QUrl refusingHost() {
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost)) {
+        return {};
+    }
+    // The server closes as it goes, so connections to the port are refused.
+    return QUrl(QString("http://127.0.0.1:%1/").arg(closed.serverPort()));
+}

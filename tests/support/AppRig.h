@@ -1,0 +1,60 @@
+#pragma once
+
+#include "AppLifecycle.h"
+#include "ChatApp.h"
+#include "Main.h"
+#include "TestServices.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QQuickItem;
+class QQuickWindow;
+
+// The real app, views included, on test services, driven through its
+// window as a user would.
+//
+//     AppRig app({.configHost = stack.webUrl(), .profile = agreed});
+//     QVERIFY(app.startToLogin());
+//     QVERIFY(app.clickWhenShown("text", "Sign in"));
+class AppRig : public TestServices {
+public:
+    struct Setup {
+        QUrl configHost{};
+        QString deviceId = QStringLiteral("ui-device");
+        // Saved before Main reads it, when it has members.
+        rtmp::AmfObject profile{};
+        // Takes the place of the recording toast, e.g. one the views draw.
+        Toast* toast = nullptr;
+    };
+
+    explicit AppRig(const Setup& setup);
+
+    AppLifecycle lifecycle;
+    std::unique_ptr<Main> main;
+    std::unique_ptr<ChatApp> chatApp;
+
+    QQuickWindow* window() const { return chatApp->window(); }
+
+    // Starts the app; true once its window is exposed.
+    bool start();
+    // Starts the app and waits for the login screen.
+    bool startToLogin();
+
+    // A control the user can see, by its text or by its object name.
+    QQuickItem* visible(const char* property, const QString& value) const;
+    QQuickItem* visible(const std::function<bool(QQuickItem*)>& wanted) const;
+
+    void click(QQuickItem* item) const;
+    // Waits for a visible control with this text or object name and clicks it.
+    bool clickWhenShown(const char* property, const QString& value) const;
+    // Clicks the field of this object name and types `text` (Latin-1) key by
+    // key; true when the field then holds exactly that text.
+    bool type(const QString& objectName, const QString& text) const;
+};
+
+// A loopback address where nothing listens, for a configuration host that
+// is down; empty when no port could be had.
+QUrl refusingHost();

@@ -1,0 +1,30 @@
+#include "SceneItems.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+QQuickItem* findShown(QQuickItem* root, const std::function<bool(QQuickItem*)>& wanted) {
+    if (!root->isVisible() || root->opacity() == 0) {
+        return nullptr;
+    }
+    if (wanted(root)) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findShown(child, wanted)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* findShown(QQuickItem* root, const char* property, const QString& value) {
+    return findShown(
+        root, [&](QQuickItem* item) { return item->property(property).toString() == value; });
+}
+
+void clickCentre(QQuickWindow* window, QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "DeviceId.h"
+#include "KeepAwake.h"
+#include "Main.h"
+#include "MemoryCredentialStore.h"
+#include "ProfileManager.h"
+#include "Toast.h"
+#include "UrlOpener.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QUrl>
+
+// What Main takes from outside, for one test device: recording doubles for
+// the platform, a network access manager of its own, and the profile with
+// an in-memory credential store in a fresh data directory.
+struct TestServices {
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    MemoryCredentialStore credentials;
+    ProfileManager profiles{dir.path(), &credentials};
+    FixedDeviceId deviceId;
+    RecordingKeepAwake keepAwake;
+    RecordingToast toast;
+    RecordingUrlOpener opener;
+
+    explicit TestServices(const QString& id)
+        : deviceId(id) {}
+
+    // The app's defaults in English, on the data directory above, with the
+    // configuration from `configHost`.
+    AppSettings settings(const QUrl& configHost) const {
+        AppSettings s = AppSettings::defaults();
+        s.configHost = configHost.toString();
+        s.dataDir = dir.path();
+        s.lang = "en";
+        return s;
+    }
+
+    // `otherToast`, when given, takes the place of the recording one.
+    Main::Services services(Toast* otherToast = nullptr) {
+        return {.network = &network,
+                .profiles = &profiles,
+                .credentials = &credentials,
+                .deviceId = &deviceId,
+                .keepAwake = &keepAwake,
+                .toast = otherToast ? otherToast : &toast,
+                .urlOpener = &opener};
+    }
+};
