@@ -10,8 +10,7 @@ using rtmp::AmfValue;
 class BenchAmf3 : public QObject {
     Q_OBJECT
 
-    static AmfValue profile()
-    {
+    static AmfValue profile() {
         AmfObject o;
         for (const char* key : {"agreement", "isFlagged", "showFlags", "soundsOn", "acceptCalls",
                                 "acceptPrivateMessages", "authUser"}) {
@@ -27,8 +26,7 @@ class BenchAmf3 : public QObject {
     }
 
 private slots:
-    void decodeProfile()
-    {
+    void decodeProfile() {
         const QByteArray bytes = rtmp::amf3::encode(profile());
         QBENCHMARK {
             const auto value = rtmp::amf3::decode(bytes);
@@ -36,8 +34,7 @@ private slots:
         }
     }
 
-    void encodeProfile()
-    {
+    void encodeProfile() {
         const AmfValue value = profile();
         QBENCHMARK {
             QVERIFY(!rtmp::amf3::encode(value).isEmpty());

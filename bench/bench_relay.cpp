@@ -24,8 +24,7 @@ using rtmp::AmfObject;
 using rtmp::AmfValue;
 
 namespace {
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < timeoutMs) {
@@ -41,8 +40,7 @@ struct Client {
 };
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int clientCount = argc > 1 ? std::atoi(argv[1]) : 200;
     const int burst = argc > 2 ? std::atoi(argv[2]) : 500;
@@ -78,7 +76,8 @@ int main(int argc, char* argv[])
         client->connection.setClient(&client->calls);
         QObject::connect(&client->connection, &rtmp::NetConnection::status,
                          [raw](const QString& code, const AmfValue&) {
-                             raw->connected = code == QLatin1String("NetConnection.Connect.Success");
+                             raw->connected =
+                                 code == QLatin1String("NetConnection.Connect.Success");
                          });
         AmfObject record;
         record.set("UserName", QStringLiteral("bench%1").arg(i, 4, 10, QLatin1Char('0')));
@@ -127,8 +126,9 @@ int main(int argc, char* argv[])
     }
     std::sort(latencies.begin(), latencies.end());
     const auto percentile = [&](double p) {
-        return latencies.empty() ? 0.0
-                                 : double(latencies[size_t(p * double(latencies.size() - 1))]) / 1e6;
+        return latencies.empty()
+                   ? 0.0
+                   : double(latencies[size_t(p * double(latencies.size() - 1))]) / 1e6;
     };
     std::printf("clients %d, burst %d messages: %.0f deliveries/s (%.2f s)\n", clientCount, burst,
                 double(expected) / burstSeconds, burstSeconds);

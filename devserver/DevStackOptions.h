@@ -22,9 +22,9 @@ struct DevStackOptions {
     QList<AccountSeed> seedAccounts;
     QString country;                    // empty: from the request's Accept-Language
     std::optional<QString> countryName; // replaces the table's name
-    QStringList bannedDevices; // the messaging server rejects their connects
-    int busyUsers = 0;         // extra users shown for the messaging server's busy room
-    int bots = 0;              // simulated users in the seeded rooms
+    QStringList bannedDevices;          // the messaging server rejects their connects
+    int busyUsers = 0;                  // extra users shown for the messaging server's busy room
+    int bots = 0;                       // simulated users in the seeded rooms
 
     enum class Outcome { Run, Help, Error };
     struct Parsed {

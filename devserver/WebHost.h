@@ -38,7 +38,6 @@ public:
     using ControlExtension = std::function<QString(const ControlState::Fields&)>;
     void setControlExtension(const QStringList& keys, ControlExtension apply);
 
-
     using Status = QHttpServerResponder::StatusCode;
     using Method = QHttpServerRequest::Method;
     struct Reply {

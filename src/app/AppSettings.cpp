@@ -8,8 +8,7 @@
 
 #include <array>
 
-AppSettings AppSettings::defaults()
-{
+AppSettings AppSettings::defaults() {
     AppSettings s;
     s.configHost = QString::fromUtf8(BuildSettings::configHost);
     s.sentinel = QString::fromUtf8(BuildSettings::sentinel);
@@ -29,8 +28,7 @@ AppSettings AppSettings::defaults()
 }
 
 bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& settings,
-                                  QString* message)
-{
+                                  QString* message) {
     struct Setting {
         const char* option;
         const char* environment;
@@ -46,7 +44,8 @@ bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& set
         {"data-dir", "BRIZZOLAN_DATA_DIR", "DIR", "private storage directory (holds the profile)",
          &AppSettings::dataDir},
         {"screenshot-dir", "BRIZZOLAN_SCREENSHOT_DIR", "DIR",
-         "write a PNG of the window after every screen or pop-up change", &AppSettings::screenshotDir},
+         "write a PNG of the window after every screen or pop-up change",
+         &AppSettings::screenshotDir},
         {"lang", "BRIZZOLAN_LANG", "CODE", "stands in for the device's first preferred language",
          &AppSettings::lang},
     }};
@@ -56,11 +55,11 @@ bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& set
     const QCommandLineOption help = parser.addHelpOption();
     QList<QCommandLineOption> options;
     for (const Setting& s : table) {
-        options.append(QCommandLineOption(QString::fromLatin1(s.option),
-                                          QStringLiteral("%1 (env %2)")
-                                              .arg(QString::fromLatin1(s.description),
-                                                   QString::fromLatin1(s.environment)),
-                                          QString::fromLatin1(s.valueName)));
+        options.append(QCommandLineOption(
+            QString::fromLatin1(s.option),
+            QStringLiteral("%1 (env %2)")
+                .arg(QString::fromLatin1(s.description), QString::fromLatin1(s.environment)),
+            QString::fromLatin1(s.valueName)));
         parser.addOption(options.last());
     }
     if (!parser.parse(arguments)) {

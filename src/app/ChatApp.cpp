@@ -14,19 +14,16 @@ Q_LOGGING_CATEGORY(lcChatApp, "brizzolan.app")
 ChatApp::ChatApp(Main* main, AppLifecycle* lifecycle, QObject* parent)
     : QObject(parent)
     , m_main(main)
-    , m_lifecycle(lifecycle)
-{
+    , m_lifecycle(lifecycle) {
     connect(m_lifecycle, &AppLifecycle::deactivated, this, &ChatApp::deactivate);
     connect(m_lifecycle, &AppLifecycle::activated, this, &ChatApp::activate);
 }
 
-ChatApp::~ChatApp()
-{
+ChatApp::~ChatApp() {
     delete m_engine;
 }
 
-bool ChatApp::start()
-{
+bool ChatApp::start() {
     Main::setInstance(m_main);
     // Every view takes the toolkit's touch style, not only those that
     // import it by name. The style is fixed once per process.
@@ -47,8 +44,7 @@ bool ChatApp::start()
     return true;
 }
 
-QQuickWindow* ChatApp::window() const
-{
+QQuickWindow* ChatApp::window() const {
     if (!m_engine || m_engine->rootObjects().isEmpty()) {
         return nullptr;
     }
@@ -57,8 +53,7 @@ QQuickWindow* ChatApp::window() const
 
 // In the background nothing is drawn; connections stay open and the screens
 // drop what arrives while APPisIdle is set.
-void ChatApp::deactivate()
-{
+void ChatApp::deactivate() {
     if (m_main->APPisIdle) {
         return;
     }
@@ -69,8 +64,7 @@ void ChatApp::deactivate()
     qCInfo(lcChatApp) << "background";
 }
 
-void ChatApp::activate()
-{
+void ChatApp::activate() {
     if (!m_main->APPisIdle) {
         return;
     }

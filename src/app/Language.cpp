@@ -9,19 +9,16 @@ namespace {
 const QStringList shipped = {"en", "es", "tr", "ar", "ru", "pt", "de", "hi", "fr", "it"};
 }
 
-QString Language::fileFor(const QString& myLang)
-{
+QString Language::fileFor(const QString& myLang) {
     return (shipped.contains(myLang) ? myLang : QStringLiteral("en")) + QStringLiteral(".xml");
 }
 
-QString Language::twoLetters(const QString& preferredLanguage)
-{
+QString Language::twoLetters(const QString& preferredLanguage) {
     return preferredLanguage.left(2);
 }
 
 std::optional<Language> Language::parse(const QByteArray& text, const QString& website,
-                                        const QString& email)
-{
+                                        const QString& email) {
     Language language;
     if (!language.m_document.setContent(text)) {
         return std::nullopt;
@@ -38,8 +35,7 @@ std::optional<Language> Language::parse(const QByteArray& text, const QString& w
 }
 
 std::optional<Language> Language::load(const QString& myLang, const QString& website,
-                                       const QString& email)
-{
+                                       const QString& email) {
     QFile file(QStringLiteral(":/locales/") + fileFor(myLang));
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcLanguage) << "cannot read" << file.fileName();

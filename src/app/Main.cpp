@@ -22,19 +22,16 @@ Q_LOGGING_CATEGORY(lcMain, "brizzolan.main")
 namespace {
 QPointer<Main> s_instance;
 
-const QUrl screenView(const char* file)
-{
+const QUrl screenView(const char* file) {
     return QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/screens/") + QLatin1String(file));
 }
 } // namespace
 
-void Main::setInstance(Main* main)
-{
+void Main::setInstance(Main* main) {
     s_instance = main;
 }
 
-Main* Main::create(QQmlEngine*, QJSEngine*)
-{
+Main* Main::create(QQmlEngine*, QJSEngine*) {
     Q_ASSERT(s_instance);
     QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
     return s_instance;
@@ -43,8 +40,7 @@ Main* Main::create(QQmlEngine*, QJSEngine*)
 Main::Main(const AppSettings& settings, const Services& services, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_services(services)
-{
+    , m_services(services) {
     adMobAppID = settings.adAppId;
     adMobBannerID = settings.adBannerId;
     adMobID = settings.adInterstitialId;
@@ -71,13 +67,11 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
 
 Main::~Main() = default;
 
-InAppToast* Main::inAppToast() const
-{
+InAppToast* Main::inAppToast() const {
     return qobject_cast<InAppToast*>(_toast);
 }
 
-void Main::addedToStageHandler()
-{
+void Main::addedToStageHandler() {
     NAVIGATOR_DATA = NavigatorData{};
     connect(myNavigator, &Navigator::showScreen, this, [this](const QString& id) {
         NAVIGATOR_DATA.lastScreenId = id;
@@ -91,8 +85,7 @@ void Main::addedToStageHandler()
     }
 }
 
-void Main::registerScreens()
-{
+void Main::registerScreens() {
     myNavigator->registerScreen(QStringLiteral("loginScreen"),
                                 {screenView("LoginScreenView.qml"),
                                  {{QStringLiteral("goHomeScreen"), QStringLiteral("homeScreen")}},
@@ -109,19 +102,18 @@ void Main::registerScreens()
                                  {{QStringLiteral("goMap"), QStringLiteral("userMap")},
                                   {QStringLiteral("goLikes"), QStringLiteral("likesScreen")}},
                                  QStringLiteral("complete")});
-    myNavigator->registerScreen(QStringLiteral("likesScreen"),
-                                {screenView("LikesScreenView.qml"), {}, QStringLiteral("complete")});
+    myNavigator->registerScreen(
+        QStringLiteral("likesScreen"),
+        {screenView("LikesScreenView.qml"), {}, QStringLiteral("complete")});
     myNavigator->registerScreen(QStringLiteral("userMap"),
                                 {screenView("UserMapView.qml"), {}, QStringLiteral("complete")});
 }
 
-QString Main::text(const QString& key) const
-{
+QString Main::text(const QString& key) const {
     return LANGUAGE ? LANGUAGE->text(key) : QString();
 }
 
-QVariantMap Main::texts() const
-{
+QVariantMap Main::texts() const {
     QVariantMap map;
     if (LANGUAGE) {
         for (auto it = LANGUAGE->texts().cbegin(); it != LANGUAGE->texts().cend(); ++it) {
@@ -131,28 +123,25 @@ QVariantMap Main::texts() const
     return map;
 }
 
-bool Main::coverVisible() const
-{
-    return m_state == StartupState::Idle || m_state == StartupState::Attempting
-           || m_state == StartupState::Failed;
+bool Main::coverVisible() const {
+    return m_state == StartupState::Idle || m_state == StartupState::Attempting ||
+           m_state == StartupState::Failed;
 }
 
-void Main::setState(StartupState state)
-{
+void Main::setState(StartupState state) {
     if (m_state != state) {
         m_state = state;
         emit startupStateChanged();
-        emit viewChanged(QString::fromLatin1(QMetaEnum::fromType<StartupState>().valueToKey(int(state))));
+        emit viewChanged(
+            QString::fromLatin1(QMetaEnum::fromType<StartupState>().valueToKey(int(state))));
     }
 }
 
-QUrl Main::hostUrl(const QString& file) const
-{
+QUrl Main::hostUrl(const QString& file) const {
     return QUrl(m_settings.configHost).resolved(QUrl(file));
 }
 
-void Main::checkInternetConn()
-{
+void Main::checkInternetConn() {
     const int attempt = ++m_attempt;
     m_errorMessage.clear();
     m_spinner = true;
@@ -181,8 +170,7 @@ void Main::checkInternetConn()
     m_checker->check();
 }
 
-void Main::loadConfig()
-{
+void Main::loadConfig() {
     const int attempt = m_attempt;
     emit requestStarted(QStringLiteral("chat02.xml"));
     QNetworkReply* reply = m_services.network->get(
@@ -202,8 +190,7 @@ void Main::loadConfig()
 }
 
 void Main::loadList(const QString& file, void (Main::*loaded)(const QByteArray&),
-                    void (Main::*failed)())
-{
+                    void (Main::*failed)()) {
     emit requestStarted(file);
     QNetworkReply* reply =
         m_services.network->get(WebRequest::plain(WebRequest::withRandomQuery(hostUrl(file))));
@@ -218,8 +205,7 @@ void Main::loadList(const QString& file, void (Main::*loaded)(const QByteArray&)
     });
 }
 
-void Main::configLoaded(const QByteArray& text)
-{
+void Main::configLoaded(const QByteArray& text) {
     QString error;
     std::optional<RemoteConfig> config = RemoteConfig::parse(text, &error);
     if (!config) {
@@ -255,33 +241,27 @@ void Main::configLoaded(const QByteArray& text)
     finishStartupWhenReady();
 }
 
-void Main::configError()
-{
+void Main::configError() {
     showErrorAlert(QStringLiteral("XML Error, try again"));
 }
 
-void Main::onLoaded(const QByteArray& text)
-{
+void Main::onLoaded(const QByteArray& text) {
     badWords = WordLists::split(text);
 }
 
-void Main::badWordsError()
-{
+void Main::badWordsError() {
     badWords = WordLists::builtinBadWords();
 }
 
-void Main::ISOLoaded(const QByteArray& text)
-{
+void Main::ISOLoaded(const QByteArray& text) {
     ISOCodes = WordLists::split(text);
 }
 
-void Main::ISOError()
-{
+void Main::ISOError() {
     ISOCodes = WordLists::builtinCountryCodes();
 }
 
-void Main::loadLanguage()
-{
+void Main::loadLanguage() {
     // The file is the app's own, but it arrives like any other answer: on a
     // later turn of the event loop.
     QTimer::singleShot(0, this, [this] {
@@ -289,8 +269,7 @@ void Main::loadLanguage()
     });
 }
 
-void Main::languageLoaded(std::optional<Language> language)
-{
+void Main::languageLoaded(std::optional<Language> language) {
     LANGUAGE = std::move(language);
     langLoaded = true;
     emit languageChanged();
@@ -299,8 +278,7 @@ void Main::languageLoaded(std::optional<Language> language)
 
 // The agreement and every screen need the texts, so start-up goes on only
 // once both the configuration and the language are in, in either order.
-void Main::finishStartupWhenReady()
-{
+void Main::finishStartupWhenReady() {
     if (!m_configured || !langLoaded || m_state != StartupState::Configured) {
         return;
     }
@@ -312,26 +290,22 @@ void Main::finishStartupWhenReady()
     myNavigator->setRootScreen(QStringLiteral("loginScreen"));
 }
 
-void Main::showErrorAlert(const QString& errMsg)
-{
+void Main::showErrorAlert(const QString& errMsg) {
     m_errorMessage = errMsg;
     setState(StartupState::Failed);
 }
 
-void Main::agreeAlert()
-{
+void Main::agreeAlert() {
     setState(StartupState::Agreement);
 }
 
-void Main::tryAgain()
-{
+void Main::tryAgain() {
     if (m_state == StartupState::Failed) {
         checkInternetConn();
     }
 }
 
-void Main::agree()
-{
+void Main::agree() {
     if (m_state != StartupState::Agreement) {
         return;
     }
@@ -342,8 +316,7 @@ void Main::agree()
     setState(StartupState::Started);
 }
 
-void Main::decline()
-{
+void Main::decline() {
     if (m_state != StartupState::Agreement) {
         return;
     }

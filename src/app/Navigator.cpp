@@ -4,13 +4,11 @@
 
 Q_LOGGING_CATEGORY(lcNavigator, "brizzolan.navigator")
 
-void Navigator::registerScreen(const QString& id, const Screen& screen)
-{
+void Navigator::registerScreen(const QString& id, const Screen& screen) {
     m_screens.insert(id, screen);
 }
 
-bool Navigator::setRootScreen(const QString& id)
-{
+bool Navigator::setRootScreen(const QString& id) {
     if (m_rootSet || !m_screens.contains(id)) {
         return false;
     }
@@ -20,8 +18,7 @@ bool Navigator::setRootScreen(const QString& id)
     return true;
 }
 
-bool Navigator::dispatch(const QString& event)
-{
+bool Navigator::dispatch(const QString& event) {
     if (m_stack.isEmpty()) {
         return false;
     }
@@ -40,8 +37,7 @@ bool Navigator::dispatch(const QString& event)
     return false;
 }
 
-void Navigator::popToRoot()
-{
+void Navigator::popToRoot() {
     if (m_stack.size() <= 1) {
         return;
     }
@@ -49,8 +45,7 @@ void Navigator::popToRoot()
     show(Pop);
 }
 
-void Navigator::show(Transition transition)
-{
+void Navigator::show(Transition transition) {
     const QString id = m_stack.last();
     qCInfo(lcNavigator) << (transition == Push ? "push" : "pop") << "->" << id;
     emit showScreen(id, m_screens.value(id).view, transition);

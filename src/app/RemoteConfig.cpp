@@ -2,8 +2,7 @@
 
 #include <limits>
 
-std::optional<RemoteConfig> RemoteConfig::parse(const QByteArray& text, QString* error)
-{
+std::optional<RemoteConfig> RemoteConfig::parse(const QByteArray& text, QString* error) {
     RemoteConfig config;
     QString message;
     int line = 0;
@@ -24,13 +23,11 @@ std::optional<RemoteConfig> RemoteConfig::parse(const QByteArray& text, QString*
     return config;
 }
 
-QString RemoteConfig::text(const QString& key) const
-{
+QString RemoteConfig::text(const QString& key) const {
     return m_values.value(key);
 }
 
-double RemoteConfig::number(const QString& key) const
-{
+double RemoteConfig::number(const QString& key) const {
     const QString value = m_values.value(key).trimmed();
     if (value.isEmpty()) {
         return 0;

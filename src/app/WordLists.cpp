@@ -3,8 +3,7 @@
 #include <QFile>
 
 namespace {
-QStringList builtin(const QString& resource)
-{
+QStringList builtin(const QString& resource) {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) {
         qFatal("built-in list %s missing from the resources", qPrintable(resource));
@@ -14,18 +13,15 @@ QStringList builtin(const QString& resource)
 } // namespace
 
 namespace WordLists {
-QStringList split(const QByteArray& text)
-{
+QStringList split(const QByteArray& text) {
     return QString::fromUtf8(text).split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
-QStringList builtinBadWords()
-{
+QStringList builtinBadWords() {
     return builtin(QStringLiteral(":/builtin/badwords.txt"));
 }
 
-QStringList builtinCountryCodes()
-{
+QStringList builtinCountryCodes() {
     return builtin(QStringLiteral(":/builtin/isocodes.txt"));
 }
 } // namespace WordLists

@@ -9,8 +9,7 @@ namespace {
 constexpr qint64 maxIdLength = 64;
 }
 
-StoredDeviceId::StoredDeviceId(const QString& dataDir)
-{
+StoredDeviceId::StoredDeviceId(const QString& dataDir) {
     const QString path = QDir(dataDir).filePath(QStringLiteral("device-id"));
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly)) {

@@ -22,7 +22,8 @@ private:
 
 class FixedDeviceId : public DeviceId {
 public:
-    explicit FixedDeviceId(const QString& id) : m_id(id) {}
+    explicit FixedDeviceId(const QString& id)
+        : m_id(id) {}
     QString id() const override { return m_id; }
 
 private:

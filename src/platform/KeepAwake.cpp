@@ -7,8 +7,7 @@
 
 Q_LOGGING_CATEGORY(lcKeepAwake, "brizzolan.keepawake")
 
-void ScreenSaverKeepAwake::keepAwake()
-{
+void ScreenSaverKeepAwake::keepAwake() {
     if (m_cookie != 0) {
         return;
     }

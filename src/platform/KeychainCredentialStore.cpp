@@ -8,12 +8,9 @@ Q_LOGGING_CATEGORY(lcKeychain, "brizzolan.keychain")
 
 KeychainCredentialStore::KeychainCredentialStore(const QString& service, QObject* parent)
     : CredentialStore(parent)
-    , m_service(service)
-{
-}
+    , m_service(service) {}
 
-void KeychainCredentialStore::write(const QString& key, const QString& secret)
-{
+void KeychainCredentialStore::write(const QString& key, const QString& secret) {
     auto* job = new QKeychain::WritePasswordJob(m_service, this);
     job->setKey(key);
     job->setTextData(secret);
@@ -25,8 +22,7 @@ void KeychainCredentialStore::write(const QString& key, const QString& secret)
     job->start();
 }
 
-void KeychainCredentialStore::read(const QString& key, ReadCallback callback)
-{
+void KeychainCredentialStore::read(const QString& key, ReadCallback callback) {
     auto* job = new QKeychain::ReadPasswordJob(m_service, this);
     job->setKey(key);
     connect(job, &QKeychain::Job::finished, this, [callback](QKeychain::Job* done) {
@@ -40,8 +36,7 @@ void KeychainCredentialStore::read(const QString& key, ReadCallback callback)
     job->start();
 }
 
-void KeychainCredentialStore::remove(const QString& key)
-{
+void KeychainCredentialStore::remove(const QString& key) {
     auto* job = new QKeychain::DeletePasswordJob(m_service, this);
     job->setKey(key);
     job->start();

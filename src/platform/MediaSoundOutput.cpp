@@ -8,15 +8,13 @@
 
 Q_LOGGING_CATEGORY(lcSound, "brizzolan.sound")
 
-void MediaSoundOutput::preferFfmpegBackend()
-{
+void MediaSoundOutput::preferFfmpegBackend() {
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     }
 }
 
-void MediaSoundOutput::play(const QUrl& source)
-{
+void MediaSoundOutput::play(const QUrl& source) {
     // Without a device there is nothing to play on (and Qt 6.4's player
     // does not survive trying).
     if (QMediaDevices::defaultAudioOutput().isNull()) {
@@ -44,8 +42,7 @@ void MediaSoundOutput::play(const QUrl& source)
     player->play();
 }
 
-void MediaSoundOutput::end(QMediaPlayer* player, bool played)
-{
+void MediaSoundOutput::end(QMediaPlayer* player, bool played) {
     // Both an error and a status change may report the same end.
     if (player->property("ended").toBool()) {
         return;

@@ -47,8 +47,7 @@ class RecordingToast : public Toast {
 
 public:
     using Toast::Toast;
-    void show(const QString& message, bool longNotice = false) override
-    {
+    void show(const QString& message, bool longNotice = false) override {
         shown.append(message);
         longOnes.append(longNotice);
     }

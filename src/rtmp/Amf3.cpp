@@ -33,25 +33,25 @@ constexpr qint32 minInteger = -(1 << 28);
 constexpr qint32 maxInteger = (1 << 28) - 1;
 } // namespace
 
-Amf3Reader::Amf3Reader(const char* data, qsizetype size) : m_data(data), m_size(size) {}
+Amf3Reader::Amf3Reader(const char* data, qsizetype size)
+    : m_data(data)
+    , m_size(size) {}
 
-Amf3Reader::Amf3Reader(const QByteArray& data) : Amf3Reader(data.constData(), data.size()) {}
+Amf3Reader::Amf3Reader(const QByteArray& data)
+    : Amf3Reader(data.constData(), data.size()) {}
 
-std::optional<AmfValue> Amf3Reader::read()
-{
+std::optional<AmfValue> Amf3Reader::read() {
     return readValue(0);
 }
 
-std::nullopt_t Amf3Reader::fail(const QString& message)
-{
+std::nullopt_t Amf3Reader::fail(const QString& message) {
     if (m_error.isEmpty()) {
         m_error = QStringLiteral("AMF3 at byte %1: %2").arg(m_pos).arg(message);
     }
     return std::nullopt;
 }
 
-bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach)
-{
+bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach) {
     if (qsizetype(count) > (m_size - m_pos) / bytesEach) {
         fail(QStringLiteral("count %1 exceeds the remaining bytes").arg(count));
         return false;
@@ -59,8 +59,7 @@ bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach)
     return true;
 }
 
-std::optional<quint32> Amf3Reader::readU29()
-{
+std::optional<quint32> Amf3Reader::readU29() {
     quint32 value = 0;
     for (int i = 0; i < 4; ++i) {
         if (m_pos >= m_size) {
@@ -78,8 +77,7 @@ std::optional<quint32> Amf3Reader::readU29()
     return value;
 }
 
-std::optional<double> Amf3Reader::readDouble()
-{
+std::optional<double> Amf3Reader::readDouble() {
     if (m_size - m_pos < 8) {
         return fail(QStringLiteral("truncated double"));
     }
@@ -90,8 +88,7 @@ std::optional<double> Amf3Reader::readDouble()
     return value;
 }
 
-std::optional<QByteArray> Amf3Reader::readBytes(qsizetype count)
-{
+std::optional<QByteArray> Amf3Reader::readBytes(qsizetype count) {
     if (count > m_size - m_pos) {
         return fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(count));
     }
@@ -100,8 +97,7 @@ std::optional<QByteArray> Amf3Reader::readBytes(qsizetype count)
     return bytes;
 }
 
-std::optional<QString> Amf3Reader::readString()
-{
+std::optional<QString> Amf3Reader::readString() {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -124,19 +120,16 @@ std::optional<QString> Amf3Reader::readString()
     return text;
 }
 
-qsizetype Amf3Reader::reserveEntry()
-{
+qsizetype Amf3Reader::reserveEntry() {
     m_objects.append(TableEntry{});
     return m_objects.size() - 1;
 }
 
-void Amf3Reader::completeEntry(qsizetype index, const AmfValue& value)
-{
+void Amf3Reader::completeEntry(qsizetype index, const AmfValue& value) {
     m_objects[index] = TableEntry{value, true};
 }
 
-std::optional<AmfValue> Amf3Reader::objectReference(quint32 header)
-{
+std::optional<AmfValue> Amf3Reader::objectReference(quint32 header) {
     const quint32 index = header >> 1;
     if (index >= quint32(m_objects.size())) {
         return fail(QStringLiteral("object reference %1 out of range").arg(index));
@@ -148,8 +141,7 @@ std::optional<AmfValue> Amf3Reader::objectReference(quint32 header)
     return m_objects[index].value;
 }
 
-std::optional<AmfValue> Amf3Reader::readXml()
-{
+std::optional<AmfValue> Amf3Reader::readXml() {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -166,8 +158,7 @@ std::optional<AmfValue> Amf3Reader::readXml()
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readDate()
-{
+std::optional<AmfValue> Amf3Reader::readDate() {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -184,8 +175,7 @@ std::optional<AmfValue> Amf3Reader::readDate()
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readByteArray()
-{
+std::optional<AmfValue> Amf3Reader::readByteArray() {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -202,8 +192,7 @@ std::optional<AmfValue> Amf3Reader::readByteArray()
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readArray(int depth)
-{
+std::optional<AmfValue> Amf3Reader::readArray(int depth) {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -244,8 +233,7 @@ std::optional<AmfValue> Amf3Reader::readArray(int depth)
     return value;
 }
 
-std::optional<Amf3Reader::Traits> Amf3Reader::readTraits(quint32 header)
-{
+std::optional<Amf3Reader::Traits> Amf3Reader::readTraits(quint32 header) {
     if (!(header & 2)) {
         const quint32 index = header >> 2;
         if (index >= quint32(m_traits.size())) {
@@ -278,8 +266,7 @@ std::optional<Amf3Reader::Traits> Amf3Reader::readTraits(quint32 header)
     return traits;
 }
 
-std::optional<AmfValue> Amf3Reader::readObject(int depth)
-{
+std::optional<AmfValue> Amf3Reader::readObject(int depth) {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -320,8 +307,7 @@ std::optional<AmfValue> Amf3Reader::readObject(int depth)
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth)
-{
+std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth) {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -369,8 +355,7 @@ std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth)
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readDictionary(int depth)
-{
+std::optional<AmfValue> Amf3Reader::readDictionary(int depth) {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
@@ -404,8 +389,7 @@ std::optional<AmfValue> Amf3Reader::readDictionary(int depth)
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readValue(int depth)
-{
+std::optional<AmfValue> Amf3Reader::readValue(int depth) {
     if (depth > maxDepth) {
         return fail(QStringLiteral("nesting deeper than %1").arg(maxDepth));
     }
@@ -463,8 +447,7 @@ std::optional<AmfValue> Amf3Reader::readValue(int depth)
     }
 }
 
-void Amf3Writer::writeU29(quint32 value)
-{
+void Amf3Writer::writeU29(quint32 value) {
     value &= 0x1FFFFFFF;
     if (value < 0x80) {
         m_out.append(char(value));
@@ -483,8 +466,7 @@ void Amf3Writer::writeU29(quint32 value)
     }
 }
 
-void Amf3Writer::writeString(const QString& text)
-{
+void Amf3Writer::writeString(const QString& text) {
     if (!text.isEmpty()) {
         const qsizetype index = m_strings.indexOf(text);
         if (index >= 0) {
@@ -498,8 +480,7 @@ void Amf3Writer::writeString(const QString& text)
     m_out.append(utf8);
 }
 
-void Amf3Writer::writeDouble(double value)
-{
+void Amf3Writer::writeDouble(double value) {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
     char buffer[8];
@@ -507,8 +488,7 @@ void Amf3Writer::writeDouble(double value)
     m_out.append(buffer, 8);
 }
 
-void Amf3Writer::writeMembers(const QList<AmfMember>& members)
-{
+void Amf3Writer::writeMembers(const QList<AmfMember>& members) {
     for (const auto& [name, value] : members) {
         if (name.isEmpty()) {
             continue; // an empty name ends the list on the wire
@@ -519,8 +499,7 @@ void Amf3Writer::writeMembers(const QList<AmfMember>& members)
     writeString(QString());
 }
 
-void Amf3Writer::write(const AmfValue& value)
-{
+void Amf3Writer::write(const AmfValue& value) {
     switch (value.type()) {
     case AmfValue::Type::Undefined:
         m_out.append(char(Undefined));
@@ -591,21 +570,20 @@ void Amf3Writer::write(const AmfValue& value)
 }
 
 namespace amf3 {
-QByteArray encode(const AmfValue& value)
-{
+QByteArray encode(const AmfValue& value) {
     Amf3Writer writer;
     writer.write(value);
     return writer.data();
 }
 
-std::optional<AmfValue> decode(const QByteArray& data, QString* error)
-{
+std::optional<AmfValue> decode(const QByteArray& data, QString* error) {
     Amf3Reader reader(data);
     auto value = reader.read();
     if (value && !reader.atEnd()) {
         value.reset();
         if (error) {
-            *error = QStringLiteral("AMF3: %1 bytes after the value").arg(data.size() - reader.position());
+            *error = QStringLiteral("AMF3: %1 bytes after the value")
+                         .arg(data.size() - reader.position());
         }
         return value;
     }

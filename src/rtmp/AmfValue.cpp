@@ -3,20 +3,17 @@
 namespace rtmp {
 
 namespace {
-const AmfObject& emptyObject()
-{
+const AmfObject& emptyObject() {
     static const AmfObject object;
     return object;
 }
 
-const AmfArray& emptyArray()
-{
+const AmfArray& emptyArray() {
     static const AmfArray array;
     return array;
 }
 
-const AmfValue* findMember(const QList<AmfMember>& members, const QString& name)
-{
+const AmfValue* findMember(const QList<AmfMember>& members, const QString& name) {
     for (const auto& [key, value] : members) {
         if (key == name) {
             return &value;
@@ -26,63 +23,62 @@ const AmfValue* findMember(const QList<AmfMember>& members, const QString& name)
 }
 } // namespace
 
-AmfValue::AmfValue(bool value) : m_value(value) {}
-AmfValue::AmfValue(int value) : m_value(qint32(value)) {}
-AmfValue::AmfValue(double value) : m_value(value) {}
-AmfValue::AmfValue(const QString& value) : m_value(value) {}
-AmfValue::AmfValue(const char* value) : m_value(QString::fromUtf8(value)) {}
-AmfValue::AmfValue(AmfObject value) : m_value(std::make_shared<const AmfObject>(std::move(value))) {}
-AmfValue::AmfValue(AmfArray value) : m_value(std::make_shared<const AmfArray>(std::move(value))) {}
+AmfValue::AmfValue(bool value)
+    : m_value(value) {}
+AmfValue::AmfValue(int value)
+    : m_value(qint32(value)) {}
+AmfValue::AmfValue(double value)
+    : m_value(value) {}
+AmfValue::AmfValue(const QString& value)
+    : m_value(value) {}
+AmfValue::AmfValue(const char* value)
+    : m_value(QString::fromUtf8(value)) {}
+AmfValue::AmfValue(AmfObject value)
+    : m_value(std::make_shared<const AmfObject>(std::move(value))) {}
+AmfValue::AmfValue(AmfArray value)
+    : m_value(std::make_shared<const AmfArray>(std::move(value))) {}
 
-AmfValue AmfValue::null()
-{
+AmfValue AmfValue::null() {
     AmfValue v;
     v.m_value = Null{};
     return v;
 }
 
-AmfValue AmfValue::date(double millisecondsSinceEpoch)
-{
+AmfValue AmfValue::date(double millisecondsSinceEpoch) {
     AmfValue v;
     v.m_value = Date{millisecondsSinceEpoch};
     return v;
 }
 
-AmfValue AmfValue::xml(const QString& text)
-{
+AmfValue AmfValue::xml(const QString& text) {
     AmfValue v;
     v.m_value = Xml{text};
     return v;
 }
 
-AmfValue AmfValue::byteArray(const QByteArray& bytes)
-{
+AmfValue AmfValue::byteArray(const QByteArray& bytes) {
     AmfValue v;
     v.m_value = bytes;
     return v;
 }
 
-AmfValue::Type AmfValue::type() const
-{
+AmfValue::Type AmfValue::type() const {
     return static_cast<Type>(m_value.index());
 }
 
-bool AmfValue::toBool(bool fallback) const
-{
+bool AmfValue::toBool(bool fallback) const {
     const bool* b = std::get_if<bool>(&m_value);
     return b ? *b : fallback;
 }
 
-qint32 AmfValue::toInteger(qint32 fallback) const
-{
+qint32 AmfValue::toInteger(qint32 fallback) const {
     if (const qint32* i = std::get_if<qint32>(&m_value)) {
         return *i;
     }
     return fallback;
 }
 
-double AmfValue::toNumber(double fallback) const
-{
+double AmfValue::toNumber(double fallback) const {
     if (const qint32* i = std::get_if<qint32>(&m_value)) {
         return *i;
     }
@@ -92,8 +88,7 @@ double AmfValue::toNumber(double fallback) const
     return fallback;
 }
 
-QString AmfValue::toString(const QString& fallback) const
-{
+QString AmfValue::toString(const QString& fallback) const {
     if (const QString* s = std::get_if<QString>(&m_value)) {
         return *s;
     }
@@ -103,32 +98,27 @@ QString AmfValue::toString(const QString& fallback) const
     return fallback;
 }
 
-QByteArray AmfValue::toByteArray() const
-{
+QByteArray AmfValue::toByteArray() const {
     const QByteArray* b = std::get_if<QByteArray>(&m_value);
     return b ? *b : QByteArray();
 }
 
-double AmfValue::toDate() const
-{
+double AmfValue::toDate() const {
     const Date* d = std::get_if<Date>(&m_value);
     return d ? d->ms : 0;
 }
 
-const AmfObject& AmfValue::toObject() const
-{
+const AmfObject& AmfValue::toObject() const {
     const auto* o = std::get_if<std::shared_ptr<const AmfObject>>(&m_value);
     return o ? **o : emptyObject();
 }
 
-const AmfArray& AmfValue::toArray() const
-{
+const AmfArray& AmfValue::toArray() const {
     const auto* a = std::get_if<std::shared_ptr<const AmfArray>>(&m_value);
     return a ? **a : emptyArray();
 }
 
-AmfValue AmfValue::operator[](const QString& name) const
-{
+AmfValue AmfValue::operator[](const QString& name) const {
     const AmfValue* found = nullptr;
     if (isObject()) {
         found = findMember(toObject().members, name);
@@ -138,8 +128,7 @@ AmfValue AmfValue::operator[](const QString& name) const
     return found ? *found : AmfValue();
 }
 
-bool AmfValue::operator==(const AmfValue& other) const
-{
+bool AmfValue::operator==(const AmfValue& other) const {
     if (m_value.index() != other.m_value.index()) {
         return false;
     }
@@ -152,19 +141,16 @@ bool AmfValue::operator==(const AmfValue& other) const
     return m_value == other.m_value;
 }
 
-bool AmfObject::contains(const QString& name) const
-{
+bool AmfObject::contains(const QString& name) const {
     return findMember(members, name) != nullptr;
 }
 
-AmfValue AmfObject::value(const QString& name) const
-{
+AmfValue AmfObject::value(const QString& name) const {
     const AmfValue* found = findMember(members, name);
     return found ? *found : AmfValue();
 }
 
-void AmfObject::set(const QString& name, const AmfValue& value)
-{
+void AmfObject::set(const QString& name, const AmfValue& value) {
     for (auto& member : members) {
         if (member.first == name) {
             member.second = value;
@@ -174,8 +160,7 @@ void AmfObject::set(const QString& name, const AmfValue& value)
     members.append({name, value});
 }
 
-bool AmfObject::remove(const QString& name)
-{
+bool AmfObject::remove(const QString& name) {
     for (qsizetype i = 0; i < members.size(); ++i) {
         if (members[i].first == name) {
             members.removeAt(i);
@@ -185,13 +170,11 @@ bool AmfObject::remove(const QString& name)
     return false;
 }
 
-bool AmfObject::operator==(const AmfObject& other) const
-{
+bool AmfObject::operator==(const AmfObject& other) const {
     return className == other.className && members == other.members;
 }
 
-bool AmfArray::operator==(const AmfArray& other) const
-{
+bool AmfArray::operator==(const AmfArray& other) const {
     return dense == other.dense && associative == other.associative;
 }
 

@@ -19,7 +19,19 @@ struct AmfArray;
 // mutating accessors copy on write.
 class AmfValue {
 public:
-    enum class Type { Undefined, Null, Boolean, Integer, Double, String, Date, Xml, ByteArray, Object, Array };
+    enum class Type {
+        Undefined,
+        Null,
+        Boolean,
+        Integer,
+        Double,
+        String,
+        Date,
+        Xml,
+        ByteArray,
+        Object,
+        Array
+    };
 
     AmfValue() = default;
     AmfValue(bool value);

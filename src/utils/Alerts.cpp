@@ -2,8 +2,7 @@
 
 #include <QVariantMap>
 
-void Alerts::showAlert(const QString& message, const QList<AlertButton>& buttons, Answer onAnswer)
-{
+void Alerts::showAlert(const QString& message, const QList<AlertButton>& buttons, Answer onAnswer) {
     QList<AlertButton> shown = buttons;
     // An alert without buttons could never be closed.
     if (shown.isEmpty()) {
@@ -15,8 +14,7 @@ void Alerts::showAlert(const QString& message, const QList<AlertButton>& buttons
     }
 }
 
-void Alerts::choose(int index)
-{
+void Alerts::choose(int index) {
     if (m_queue.isEmpty() || index < 0 || index >= m_queue.first().buttons.size()) {
         return;
     }
@@ -30,13 +28,11 @@ void Alerts::choose(int index)
     emit answered(data, button.label);
 }
 
-QString Alerts::message() const
-{
+QString Alerts::message() const {
     return m_queue.isEmpty() ? QString() : m_queue.first().message;
 }
 
-QVariantList Alerts::buttons() const
-{
+QVariantList Alerts::buttons() const {
     QVariantList list;
     if (m_queue.isEmpty()) {
         return list;

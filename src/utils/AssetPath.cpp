@@ -3,8 +3,7 @@
 #include <QRegularExpression>
 
 namespace {
-bool isAssetPath(const QString& path)
-{
+bool isAssetPath(const QString& path) {
     // Names of letters, digits, '_' and '-' with one extension, in folders
     // under assets/: no "..", no empty or hidden parts, no scheme.
     static const QRegularExpression plain(
@@ -13,16 +12,14 @@ bool isAssetPath(const QString& path)
 }
 } // namespace
 
-QUrl AssetPath::url(const QString& relativePath)
-{
+QUrl AssetPath::url(const QString& relativePath) {
     if (!isAssetPath(relativePath)) {
         return {};
     }
     return QUrl(QStringLiteral("qrc:/") + relativePath);
 }
 
-QString AssetPath::filePath(const QString& relativePath)
-{
+QString AssetPath::filePath(const QString& relativePath) {
     if (!isAssetPath(relativePath)) {
         return {};
     }

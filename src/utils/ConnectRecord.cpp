@@ -2,16 +2,14 @@
 
 namespace {
 template <typename T>
-void put(rtmp::AmfObject& object, const char* name, const std::optional<T>& field)
-{
+void put(rtmp::AmfObject& object, const char* name, const std::optional<T>& field) {
     if (field) {
         object.set(QString::fromLatin1(name), rtmp::AmfValue(*field));
     }
 }
 } // namespace
 
-rtmp::AmfObject ConnectRecord::toAmf() const
-{
+rtmp::AmfObject ConnectRecord::toAmf() const {
     rtmp::AmfObject object;
     put(object, "UserName", UserName);
     put(object, "myGender", myGender);

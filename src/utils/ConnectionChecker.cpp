@@ -9,12 +9,9 @@ ConnectionChecker::ConnectionChecker(QNetworkAccessManager* network, const QUrl&
     : QObject(parent)
     , m_network(network)
     , _urlToCheck(urlToCheck)
-    , m_sentinel(sentinel)
-{
-}
+    , m_sentinel(sentinel) {}
 
-void ConnectionChecker::check()
-{
+void ConnectionChecker::check() {
     if (!_urlToCheck.isValid() || _urlToCheck.isRelative()) {
         QMetaObject::invokeMethod(this, &ConnectionChecker::error, Qt::QueuedConnection);
         return;

@@ -18,17 +18,13 @@ constexpr qint64 maxProfileBytes = 1 << 20;
 
 ProfileManager::ProfileManager(const QString& dataDir, CredentialStore* credentials)
     : m_dataDir(dataDir)
-    , m_credentials(credentials)
-{
-}
+    , m_credentials(credentials) {}
 
-QString ProfileManager::filePath() const
-{
+QString ProfileManager::filePath() const {
     return QDir(m_dataDir).filePath(QString::fromLatin1(fileName));
 }
 
-rtmp::AmfObject ProfileManager::loadProfile() const
-{
+rtmp::AmfObject ProfileManager::loadProfile() const {
     QFile file(filePath());
     if (!file.exists()) {
         return {};
@@ -58,8 +54,7 @@ rtmp::AmfObject ProfileManager::loadProfile() const
     return profile;
 }
 
-void ProfileManager::saveProfile(rtmp::AmfObject profile) const
-{
+void ProfileManager::saveProfile(rtmp::AmfObject profile) const {
     moveSecretsOut(profile);
     QDir().mkpath(m_dataDir);
     // Written beside the old file and renamed over it, so a crash mid-save
@@ -75,8 +70,7 @@ void ProfileManager::saveProfile(rtmp::AmfObject profile) const
     }
 }
 
-void ProfileManager::moveSecretsOut(rtmp::AmfObject& profile) const
-{
+void ProfileManager::moveSecretsOut(rtmp::AmfObject& profile) const {
     const QString key = QString::fromLatin1(passwordKey);
     if (!profile.contains(key)) {
         return;
@@ -88,11 +82,11 @@ void ProfileManager::moveSecretsOut(rtmp::AmfObject& profile) const
     }
 }
 
-void ProfileManager::setAside(const QString& reason) const
-{
+void ProfileManager::setAside(const QString& reason) const {
     // Kept for inspection instead of being overwritten by the next save.
-    const QString aside = filePath() + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    const QString aside =
+        filePath() + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     QFile::rename(filePath(), aside);
     qCWarning(lcProfile) << "profile unreadable (" << reason << "), kept as" << aside;
 }

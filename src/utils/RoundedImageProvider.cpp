@@ -10,8 +10,7 @@
 Q_LOGGING_CATEGORY(lcRounded, "brizzolan.rounded")
 
 namespace {
-quint32 colorFromId(const QString& id)
-{
+quint32 colorFromId(const QString& id) {
     if (id.isEmpty()) {
         return RoundedRect::defaultColor;
     }
@@ -26,19 +25,15 @@ quint32 colorFromId(const QString& id)
 } // namespace
 
 RoundedImageProvider::RoundedImageProvider()
-    : QQuickImageProvider(QQuickImageProvider::Image)
-{
-}
+    : QQuickImageProvider(QQuickImageProvider::Image) {}
 
-void RoundedImageProvider::install(QQmlEngine* engine)
-{
+void RoundedImageProvider::install(QQmlEngine* engine) {
     engine->addImageProvider(QString::fromLatin1(providerId), new RoundedImageProvider);
 }
 
 // The size request is ignored on purpose: the picture is stretched by its
 // grid, never scaled as a whole.
-QImage RoundedImageProvider::requestImage(const QString& id, QSize* size, const QSize&)
-{
+QImage RoundedImageProvider::requestImage(const QString& id, QSize* size, const QSize&) {
     const quint32 color = colorFromId(id);
     QMutexLocker lock(&m_mutex);
     auto it = m_cache.find(color);

@@ -8,33 +8,28 @@ constexpr QRect slice(25, 25, 1, 1);
 
 // x * c / 255 rounded down: 255 * c / 255 is c, so white takes the colour
 // exactly, and premultiplied edge pixels stay premultiplied.
-inline uint multiply(uint x, uint c)
-{
+inline uint multiply(uint x, uint c) {
     return (x * c) / 255;
 }
 } // namespace
 
-QImage RoundedRect::picture()
-{
+QImage RoundedRect::picture() {
     static const QImage image = QImage(QString::fromLatin1(pictureFile))
                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
 
-QRect RoundedRect::centreSlice()
-{
+QRect RoundedRect::centreSlice() {
     return slice;
 }
 
-QMargins RoundedRect::borders()
-{
+QMargins RoundedRect::borders() {
     const QSize size = picture().size();
     return QMargins(slice.left(), slice.top(), size.width() - slice.right() - 1,
                     size.height() - slice.bottom() - 1);
 }
 
-QImage RoundedRect::createRoundedRect(quint32 color)
-{
+QImage RoundedRect::createRoundedRect(quint32 color) {
     const uint red = (color >> 16) & 0xFF;
     const uint green = (color >> 8) & 0xFF;
     const uint blue = color & 0xFF;

@@ -6,12 +6,9 @@
 
 SoundPlayer::SoundPlayer(const ProfileManager* profiles, SoundOutput* output)
     : m_profiles(profiles)
-    , m_output(output)
-{
-}
+    , m_output(output) {}
 
-void SoundPlayer::playSoundFX(const QString& path) const
-{
+void SoundPlayer::playSoundFX(const QString& path) const {
     if (!m_profiles || !m_output) {
         return;
     }

@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rtmp::Amf3Reader reader(reinterpret_cast<const char*>(data), qsizetype(size));
     while (!reader.atEnd()) {
         const auto value = reader.read();

@@ -30,8 +30,8 @@ struct Run {
     RecordingKeepAwake keepAwake;
     std::unique_ptr<Main> main;
 
-    Run(const QString& dataDir, const QUrl& host) : profiles(dataDir, &credentials)
-    {
+    Run(const QString& dataDir, const QUrl& host)
+        : profiles(dataDir, &credentials) {
         AppSettings settings = AppSettings::defaults();
         settings.configHost = host.toString();
         settings.dataDir = dataDir;
@@ -49,18 +49,15 @@ class TestStartup : public QObject {
 
     int requests(const QString& path) { return m_stack->stats().value(path).toInt(); }
 
-
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_stack = std::make_unique<DevStack>(QStringList{"--no-media"});
         QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
     }
 
     void init() { QVERIFY(m_stack->reset()); }
 
-    void firstStartAsksForTheAgreementThenShowsLogin()
-    {
+    void firstStartAsksForTheAgreementThenShowsLogin() {
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         // The profile gained showFlags before anything was fetched.
@@ -84,20 +81,25 @@ private slots:
         const auto served = RemoteConfig::parse(m_stack->get("chat02.xml").body);
         QVERIFY(served);
         const Main& m = *run.main;
-        const QList<std::pair<QString, QString>> texts = {
-            {"countryPHP", m.countryPHP},   {"serverURI", m.rtmpURL},
-            {"streamURL", m.streamURL},     {"P2PURI", m.rtmpURLP2P},
-            {"guestMessages", m.guestMessages}, {"moderatePHP", m.moderatePHP},
-            {"addMapURL", m.addMapURL},     {"userMapURL", m.userMapURL},
-            {"topUsersPHP", m.topUsersPHP}, {"topUsersMenPHP", m.topUsersMenPHP},
-            {"regPHP", m.regPHP},           {"roomID", m.roomID.value_or("unset")}};
+        const QList<std::pair<QString, QString>> texts = {{"countryPHP", m.countryPHP},
+                                                          {"serverURI", m.rtmpURL},
+                                                          {"streamURL", m.streamURL},
+                                                          {"P2PURI", m.rtmpURLP2P},
+                                                          {"guestMessages", m.guestMessages},
+                                                          {"moderatePHP", m.moderatePHP},
+                                                          {"addMapURL", m.addMapURL},
+                                                          {"userMapURL", m.userMapURL},
+                                                          {"topUsersPHP", m.topUsersPHP},
+                                                          {"topUsersMenPHP", m.topUsersMenPHP},
+                                                          {"regPHP", m.regPHP},
+                                                          {"roomID", m.roomID.value_or("unset")}};
         for (const auto& [key, stored] : texts) {
             QCOMPARE(stored, served->text(key));
         }
         const QList<std::pair<QString, double>> numbers = {
-            {"needsUpdate", m.needsUpdate}, {"cameraQ", m.camQ},
-            {"cameraFPS", m.camFPS},        {"maxReports", m.maxReports},
-            {"RoomChangeQ", m.roomChangeN}, {"CamViews", m.camViews},
+            {"needsUpdate", m.needsUpdate},    {"cameraQ", m.camQ},
+            {"cameraFPS", m.camFPS},           {"maxReports", m.maxReports},
+            {"RoomChangeQ", m.roomChangeN},    {"CamViews", m.camViews},
             {"phpCallNumber", m.phpCallNumber}};
         for (const auto& [key, stored] : numbers) {
             QCOMPARE(stored, served->number(key));
@@ -110,8 +112,7 @@ private slots:
         QCOMPARE(run.main->myNCObject.myDeviceID, std::optional<QString>("device-1"));
     }
 
-    void laterStartGoesStraightToLogin()
-    {
+    void laterStartGoesStraightToLogin() {
         QTemporaryDir dir;
         {
             Run first(dir.path(), m_stack->webUrl());
@@ -123,8 +124,7 @@ private slots:
         QCOMPARE(second.main->myNavigator->currentScreen(), QString("loginScreen"));
     }
 
-    void declinedAgreementIsAskedAgainNextStart()
-    {
+    void declinedAgreementIsAskedAgainNextStart() {
         QTemporaryDir dir;
         {
             Run first(dir.path(), m_stack->webUrl());
@@ -140,8 +140,7 @@ private slots:
         SETTLES(second, State::Agreement);
     }
 
-    void probeFailure_data()
-    {
+    void probeFailure_data() {
         QTest::addColumn<DevStack::Fields>("fault");
         QTest::newRow("server error") << DevStack::Fields{{"fail", "check.txt"}};
         QTest::newRow("dropped connection") << DevStack::Fields{{"drop", "check.txt"}};
@@ -154,8 +153,7 @@ private slots:
 
     // Probe fails, Try Again succeeds: the spinner returns for the second
     // attempt, and that attempt asks for each document exactly once.
-    void probeFailure()
-    {
+    void probeFailure() {
         QFETCH(DevStack::Fields, fault);
         QVERIFY(m_stack->control(fault));
         QTemporaryDir dir;
@@ -177,18 +175,16 @@ private slots:
         QCOMPARE(requests("isocodes.txt"), 1);
     }
 
-    void configurationFailure_data()
-    {
+    void configurationFailure_data() {
         QTest::addColumn<DevStack::Fields>("fault");
         QTest::newRow("server error") << DevStack::Fields{{"fail", "chat02.xml"}};
-        QTest::newRow("not XML")
-            << DevStack::Fields{{"body", "chat02.xml"}, {"text", "<html><body>oops"}};
+        QTest::newRow("not XML") << DevStack::Fields{{"body", "chat02.xml"},
+                                                     {"text", "<html><body>oops"}};
     }
 
     // The cover and its spinner stay under the error; Try Again probes anew
     // before asking for the document again.
-    void configurationFailure()
-    {
+    void configurationFailure() {
         QFETCH(DevStack::Fields, fault);
         QVERIFY(m_stack->control(fault));
         QTemporaryDir dir;
@@ -206,8 +202,7 @@ private slots:
         QCOMPARE(requests("chat02.xml"), 1);
     }
 
-    void failedListsFallBackToTheBuiltInOnes()
-    {
+    void failedListsFallBackToTheBuiltInOnes() {
         QVERIFY(m_stack->control({{"fail", "badwords.txt"}, {"drop", "isocodes.txt"}}));
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
@@ -216,11 +211,11 @@ private slots:
         QTRY_COMPARE(run.main->ISOCodes.size(), 26);
     }
 
-    void missingKeysReadAsZeroOrEmpty()
-    {
+    void missingKeysReadAsZeroOrEmpty() {
         QVERIFY(m_stack->control(
             {{"body", "chat02.xml"},
-             {"text", "<c><chatConfig><roomID>r9</roomID><cameraFPS>x</cameraFPS></chatConfig></c>"}}));
+             {"text",
+              "<c><chatConfig><roomID>r9</roomID><cameraFPS>x</cameraFPS></chatConfig></c>"}}));
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Agreement);
@@ -231,8 +226,7 @@ private slots:
         QCOMPARE(run.main->lobbyID, std::optional<QString>("r9"));
     }
 
-    void hostDown()
-    {
+    void hostDown() {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();

@@ -55,13 +55,11 @@ struct LoginScreenRig {
         if (!profile.members.isEmpty()) {
             profiles.saveProfile(profile);
         }
-        main = std::make_unique<Main>(
-            settings(dataDir),
-            Main::Services{.network = &network,
-                           .profiles = &profiles,
-                           .credentials = &credentials,
-                           .toast = &toast,
-                           .urlOpener = &opener});
+        main = std::make_unique<Main>(settings(dataDir), Main::Services{.network = &network,
+                                                                        .profiles = &profiles,
+                                                                        .credentials = &credentials,
+                                                                        .toast = &toast,
+                                                                        .urlOpener = &opener});
         if (!QTest::qWaitFor([this] { return main->langLoaded; })) {
             return false;
         }

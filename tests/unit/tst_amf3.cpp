@@ -9,8 +9,7 @@ using rtmp::AmfValue;
 Q_DECLARE_METATYPE(rtmp::AmfValue)
 
 namespace {
-AmfObject profileLike()
-{
+AmfObject profileLike() {
     AmfObject o;
     o.set("agreement", true);
     o.set("soundsOn", false);
@@ -26,8 +25,7 @@ class TestAmf3 : public QObject {
     Q_OBJECT
 
 private slots:
-    void roundTripKeepsTypes_data()
-    {
+    void roundTripKeepsTypes_data() {
         QTest::addColumn<AmfValue>("value");
         QTest::newRow("true") << AmfValue(true);
         QTest::newRow("false") << AmfValue(false);
@@ -52,8 +50,7 @@ private slots:
         QTest::newRow("mixed array") << AmfValue(array);
     }
 
-    void roundTripKeepsTypes()
-    {
+    void roundTripKeepsTypes() {
         QFETCH(AmfValue, value);
         QString error;
         const auto decoded = rtmp::amf3::decode(rtmp::amf3::encode(value), &error);
@@ -62,8 +59,7 @@ private slots:
         QVERIFY(*decoded == value);
     }
 
-    void integersOutsideTheRangeBecomeDoubles()
-    {
+    void integersOutsideTheRangeBecomeDoubles() {
         const auto decoded = rtmp::amf3::decode(rtmp::amf3::encode(AmfValue(1 << 28)));
         QVERIFY(decoded);
         QCOMPARE(decoded->type(), AmfValue::Type::Double);
@@ -72,19 +68,18 @@ private slots:
 
     // Hand-written buffers in the shapes other writers produce: references of
     // every table, sealed traits, and the four-byte integer form.
-    void decodesForeignShapes_data()
-    {
+    void decodesForeignShapes_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<AmfValue>("expected");
-        QTest::newRow("four-byte integer")
-            << QByteArray::fromHex("04ffffffff") << AmfValue(-1);
+        QTest::newRow("four-byte integer") << QByteArray::fromHex("04ffffffff") << AmfValue(-1);
         QTest::newRow("two-byte integer") << QByteArray::fromHex("048100") << AmfValue(128);
 
         // [ "ab", "ab" by reference ]
         AmfArray strings;
         strings.dense = {AmfValue("ab"), AmfValue("ab")};
-        QTest::newRow("string reference")
-            << QByteArray::fromHex("09050106056162" "0600") << AmfValue(strings);
+        QTest::newRow("string reference") << QByteArray::fromHex("09050106056162"
+                                                                 "0600")
+                                          << AmfValue(strings);
 
         // Two objects of one sealed class "P" {n}, the second by traits
         // reference, then the first again by object reference.
@@ -95,13 +90,15 @@ private slots:
         q.set("n", 2);
         AmfArray objects;
         objects.dense = {AmfValue(p), AmfValue(q), AmfValue(p)};
-        QTest::newRow("traits and object references")
-            << QByteArray::fromHex("0907010a130350036e" "0401" "0a01" "0402" "0a02")
-            << AmfValue(objects);
+        QTest::newRow("traits and object references") << QByteArray::fromHex("0907010a130350036e"
+                                                                             "0401"
+                                                                             "0a01"
+                                                                             "0402"
+                                                                             "0a02")
+                                                      << AmfValue(objects);
     }
 
-    void decodesForeignShapes()
-    {
+    void decodesForeignShapes() {
         QFETCH(QByteArray, bytes);
         QFETCH(AmfValue, expected);
         QString error;
@@ -110,8 +107,7 @@ private slots:
         QVERIFY(*decoded == expected);
     }
 
-    void rejectsMalformedBuffers_data()
-    {
+    void rejectsMalformedBuffers_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("unknown marker") << QByteArray::fromHex("7f");
@@ -127,22 +123,21 @@ private slots:
         QTest::newRow("vector count beyond buffer") << QByteArray::fromHex("0dffffff7f0000000001");
         QByteArray deep;
         for (int i = 0; i < 1000; ++i) {
-            deep.append(QByteArray::fromHex("0903" "01"));
+            deep.append(QByteArray::fromHex("0903"
+                                            "01"));
         }
         deep.append(char(0x01));
         QTest::newRow("deep nesting") << deep;
     }
 
-    void rejectsMalformedBuffers()
-    {
+    void rejectsMalformedBuffers() {
         QFETCH(QByteArray, bytes);
         QString error;
         QVERIFY(!rtmp::amf3::decode(bytes, &error).has_value());
         QVERIFY(!error.isEmpty());
     }
 
-    void everyTruncationFailsCleanly()
-    {
+    void everyTruncationFailsCleanly() {
         const QByteArray whole = rtmp::amf3::encode(AmfValue(profileLike()));
         for (qsizetype n = 0; n < whole.size(); ++n) {
             QVERIFY2(!rtmp::amf3::decode(whole.left(n)), qPrintable(QString::number(n)));

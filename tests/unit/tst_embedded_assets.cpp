@@ -9,15 +9,13 @@
 class TestEmbeddedAssets : public QObject {
     Q_OBJECT
 
-    static QImage load(const QUrl& url)
-    {
+    static QImage load(const QUrl& url) {
         return url.scheme() == QLatin1String("qrc") ? QImage(QLatin1Char(':') + url.path())
                                                     : QImage();
     }
 
 private slots:
-    void everyTextureShowsItsPicture_data()
-    {
+    void everyTextureShowsItsPicture_data() {
         QTest::addColumn<QString>("texture");
         QTest::addColumn<QString>("picture");
         const QList<std::pair<const char*, const char*>> table = {
@@ -46,8 +44,7 @@ private slots:
         }
     }
 
-    void everyTextureShowsItsPicture()
-    {
+    void everyTextureShowsItsPicture() {
         QFETCH(QString, texture);
         QFETCH(QString, picture);
         EmbeddedAssets assets;
@@ -63,14 +60,12 @@ private slots:
         QCOMPARE(image.size(), QSize(96, 96));
     }
 
-    void broadcastingMarkerIsTheCameraTabPicture()
-    {
+    void broadcastingMarkerIsTheCameraTabPicture() {
         QCOMPARE(EmbeddedAssets::camIconSTexture(), EmbeddedAssets::livecamTexture());
         QVERIFY(EmbeddedAssets::camIconSTexture() != EmbeddedAssets::camIconTexture());
     }
 
-    void shippedFilesResolve_data()
-    {
+    void shippedFilesResolve_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("image");
         QTest::newRow("login background") << "assets/images/bg2.png" << true;
@@ -80,8 +75,7 @@ private slots:
         QTest::newRow("call sound") << "assets/sounds/rejectedcall.mp3" << false;
     }
 
-    void shippedFilesResolve()
-    {
+    void shippedFilesResolve() {
         QFETCH(QString, path);
         QFETCH(bool, image);
         QCOMPARE(AssetPath::url(path), QUrl("qrc:/" + path));
@@ -94,8 +88,7 @@ private slots:
     }
 
     // Country codes and such come from servers: nothing outside assets/.
-    void otherPathsResolveToNothing_data()
-    {
+    void otherPathsResolveToNothing_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("parent folder") << "assets/flags/../../locales/en.xml";
         QTest::newRow("absolute") << "/etc/passwd";
@@ -107,8 +100,7 @@ private slots:
         QTest::newRow("empty") << "";
     }
 
-    void otherPathsResolveToNothing()
-    {
+    void otherPathsResolveToNothing() {
         QFETCH(QString, path);
         QVERIFY(AssetPath::url(path).isEmpty());
         QVERIFY(AssetPath::filePath(path).isEmpty());

@@ -6,8 +6,7 @@
 class TestNavigator : public QObject {
     Q_OBJECT
 
-    static void registerAll(Navigator& n)
-    {
+    static void registerAll(Navigator& n) {
         n.registerScreen("loginScreen", {QUrl("login.qml"), {{"goHomeScreen", "homeScreen"}}, {}});
         n.registerScreen("homeScreen", {QUrl("home.qml"),
                                         {{"goSettings", "settingsScreen"},
@@ -15,17 +14,15 @@ class TestNavigator : public QObject {
                                          {"goMap", "userMap"},
                                          {"goLikes", "likesScreen"}},
                                         {}});
-        n.registerScreen("settingsScreen",
-                         {QUrl("settings.qml"),
-                          {{"goMap", "userMap"}, {"goLikes", "likesScreen"}},
-                          "complete"});
+        n.registerScreen(
+            "settingsScreen",
+            {QUrl("settings.qml"), {{"goMap", "userMap"}, {"goLikes", "likesScreen"}}, "complete"});
         n.registerScreen("likesScreen", {QUrl("likes.qml"), {}, "complete"});
         n.registerScreen("userMap", {QUrl("map.qml"), {}, "complete"});
     }
 
 private slots:
-    void events_data()
-    {
+    void events_data() {
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QStringList>("stack");
         QTest::newRow("enter") << QStringList{"goHomeScreen"}
@@ -33,9 +30,8 @@ private slots:
         QTest::newRow("login pushes a new login screen")
             << QStringList{"goHomeScreen", "goLogin"}
             << QStringList{"loginScreen", "homeScreen", "loginScreen"};
-        QTest::newRow("settings and back")
-            << QStringList{"goHomeScreen", "goSettings", "complete"}
-            << QStringList{"loginScreen", "homeScreen"};
+        QTest::newRow("settings and back") << QStringList{"goHomeScreen", "goSettings", "complete"}
+                                           << QStringList{"loginScreen", "homeScreen"};
         QTest::newRow("map from settings, back twice")
             << QStringList{"goHomeScreen", "goSettings", "goMap", "complete", "complete"}
             << QStringList{"loginScreen", "homeScreen"};
@@ -46,8 +42,7 @@ private slots:
             << QStringList{"goHomeScreen", "complete"} << QStringList{"loginScreen", "homeScreen"};
     }
 
-    void events()
-    {
+    void events() {
         QFETCH(QStringList, events);
         QFETCH(QStringList, stack);
         Navigator navigator;
@@ -59,8 +54,7 @@ private slots:
         QCOMPARE(navigator.stack(), stack);
     }
 
-    void everyShowingIsAFreshView()
-    {
+    void everyShowingIsAFreshView() {
         Navigator navigator;
         registerAll(navigator);
         QSignalSpy shown(&navigator, &Navigator::showScreen);
@@ -74,8 +68,7 @@ private slots:
         QCOMPARE(shown.last().at(2).value<Navigator::Transition>(), Navigator::Pop);
     }
 
-    void rootIsSetOnce()
-    {
+    void rootIsSetOnce() {
         Navigator navigator;
         registerAll(navigator);
         QVERIFY(!navigator.setRootScreen("nowhere"));
@@ -85,8 +78,7 @@ private slots:
         QCOMPARE(navigator.currentScreen(), QString("homeScreen"));
     }
 
-    void popToRootShowsAFreshRoot()
-    {
+    void popToRootShowsAFreshRoot() {
         Navigator navigator;
         registerAll(navigator);
         navigator.setRootScreen("loginScreen");

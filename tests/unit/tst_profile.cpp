@@ -14,15 +14,13 @@ using rtmp::AmfValue;
 class TestProfile : public QObject {
     Q_OBJECT
 
-    QByteArray fileBytes(const ProfileManager& profiles)
-    {
+    QByteArray fileBytes(const ProfileManager& profiles) {
         QFile file(profiles.filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private slots:
-    void missingFileIsAnEmptyProfile()
-    {
+    void missingFileIsAnEmptyProfile() {
         QTemporaryDir dir;
         ProfileManager profiles(dir.path() + "/not-yet", nullptr);
         QVERIFY(profiles.loadProfile().members.isEmpty());
@@ -30,8 +28,7 @@ private slots:
         QCOMPARE(QFileInfo(profiles.filePath()).fileName(), QString("BrizzolanMee1020"));
     }
 
-    void roundTripKeepsEveryKeyWithItsType()
-    {
+    void roundTripKeepsEveryKeyWithItsType() {
         QTemporaryDir dir;
         MemoryCredentialStore credentials;
         ProfileManager profiles(dir.path(), &credentials);
@@ -55,8 +52,7 @@ private slots:
         QVERIFY(raw && raw->isObject());
     }
 
-    void lastSaveWinsForEveryKey()
-    {
+    void lastSaveWinsForEveryKey() {
         QTemporaryDir dir;
         ProfileManager profiles(dir.path(), nullptr);
         AmfObject older = profiles.loadProfile();
@@ -73,8 +69,7 @@ private slots:
     // A reader that opened the old file before a save still sees the old
     // file whole: the save wrote a new file and renamed it over the old one
     // instead of emptying and rewriting it in place.
-    void saveReplacesTheFileInsteadOfRewritingIt()
-    {
+    void saveReplacesTheFileInsteadOfRewritingIt() {
         QTemporaryDir dir;
         ProfileManager profiles(dir.path(), nullptr);
         AmfObject first;
@@ -94,8 +89,7 @@ private slots:
         QCOMPARE(leftovers, QStringList{"BrizzolanMee1020"});
     }
 
-    void unreadableFileIsKeptAside_data()
-    {
+    void unreadableFileIsKeptAside_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("garbage") << QByteArray("not amf at all");
         QTest::newRow("cut in half") << rtmp::amf3::encode(AmfValue([] {
@@ -109,8 +103,7 @@ private slots:
         QTest::newRow("huge claimed length") << QByteArray::fromHex("0affffff7f");
     }
 
-    void unreadableFileIsKeptAside()
-    {
+    void unreadableFileIsKeptAside() {
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         ProfileManager profiles(dir.path(), nullptr);
@@ -133,8 +126,7 @@ private slots:
         QVERIFY(profiles.loadProfile().value("showFlags").toBool());
     }
 
-    void passwordNeverReachesTheFile()
-    {
+    void passwordNeverReachesTheFile() {
         QTemporaryDir dir;
         MemoryCredentialStore credentials;
         ProfileManager profiles(dir.path(), &credentials);
@@ -148,8 +140,7 @@ private slots:
         QCOMPARE(credentials.stored("UserPass"), std::optional<QString>("s3cret-Pass"));
     }
 
-    void passwordIsDroppedWhenNoKeychainAnswers()
-    {
+    void passwordIsDroppedWhenNoKeychainAnswers() {
         QTemporaryDir dir;
         MemoryCredentialStore credentials;
         credentials.setAvailable(false);
@@ -161,8 +152,7 @@ private slots:
         QVERIFY(!credentials.stored("UserPass"));
     }
 
-    void legacyPasswordMovesToTheKeychain()
-    {
+    void legacyPasswordMovesToTheKeychain() {
         QTemporaryDir dir;
         MemoryCredentialStore credentials;
         ProfileManager profiles(dir.path(), &credentials);

@@ -12,14 +12,12 @@
 class TestRemoteConfig : public QObject {
     Q_OBJECT
 
-    static QByteArray document(const QString& inner)
-    {
+    static QByteArray document(const QString& inner) {
         return QStringLiteral("<config><chatConfig>%1</chatConfig></config>").arg(inner).toUtf8();
     }
 
 private slots:
-    void numbers_data()
-    {
+    void numbers_data() {
         QTest::addColumn<QString>("inner");
         QTest::addColumn<double>("expected"); // NaN where the text is not a number
         QTest::newRow("missing") << "" << 0.0;
@@ -31,8 +29,7 @@ private slots:
         QTest::newRow("number then text") << "<cameraQ>12px</cameraQ>" << qQNaN();
     }
 
-    void numbers()
-    {
+    void numbers() {
         QFETCH(QString, inner);
         QFETCH(double, expected);
         const auto config = RemoteConfig::parse(document(inner));
@@ -47,8 +44,7 @@ private slots:
 
     // needsUpdate: anything but 0 sends guests to the update prompt; NaN
     // differs from 0.
-    void needsUpdate_data()
-    {
+    void needsUpdate_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("updateNeeded");
         QTest::newRow("0") << "0" << false;
@@ -57,8 +53,7 @@ private slots:
         QTest::newRow("abc") << "abc" << true;
     }
 
-    void needsUpdate()
-    {
+    void needsUpdate() {
         QFETCH(QString, value);
         QFETCH(bool, updateNeeded);
         const auto config =
@@ -67,8 +62,7 @@ private slots:
         QCOMPARE(config->number("needsUpdate") != 0, updateNeeded);
     }
 
-    void textsAreTakenUnchanged()
-    {
+    void textsAreTakenUnchanged() {
         const auto config = RemoteConfig::parse(
             document("<regPHP> http://h/reg/ </regPHP><roomID>lobby</roomID><guestMessages/>"));
         QVERIFY(config);
@@ -78,32 +72,28 @@ private slots:
         QCOMPARE(config->text("serverURI"), QString());
     }
 
-    void anyRootNameHoldsTheKeys()
-    {
-        const auto config =
-            RemoteConfig::parse("<whatever><chatConfig><roomID>r1</roomID></chatConfig></whatever>");
+    void anyRootNameHoldsTheKeys() {
+        const auto config = RemoteConfig::parse(
+            "<whatever><chatConfig><roomID>r1</roomID></chatConfig></whatever>");
         QVERIFY(config);
         QCOMPARE(config->text("roomID"), QString("r1"));
     }
 
-    void notXmlIsRefused_data()
-    {
+    void notXmlIsRefused_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("html error page") << QByteArray("<html><body>oops</body>");
         QTest::newRow("plain text") << QByteArray("chatConfig");
     }
 
-    void notXmlIsRefused()
-    {
+    void notXmlIsRefused() {
         QFETCH(QByteArray, text);
         QString error;
         QVERIFY(!RemoteConfig::parse(text, &error));
         QVERIFY(!error.isEmpty());
     }
 
-    void listsSplitAtEveryComma_data()
-    {
+    void listsSplitAtEveryComma_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("plain") << QByteArray("a,b,c") << QStringList{"a", "b", "c"};
@@ -114,15 +104,13 @@ private slots:
         QTest::newRow("empty text") << QByteArray() << QStringList{""};
     }
 
-    void listsSplitAtEveryComma()
-    {
+    void listsSplitAtEveryComma() {
         QFETCH(QByteArray, text);
         QFETCH(QStringList, expected);
         QCOMPARE(WordLists::split(text), expected);
     }
 
-    void builtinLists()
-    {
+    void builtinLists() {
         QCOMPARE(WordLists::builtinCountryCodes(),
                  QString("iq,sa,cg,eg,eh,gh,ir,in,jo,jm,mk,mm,sa,ng,af,kw,qa,ye,bh,ps,dz,tr,lk,pk,"
                          "om,sy")
@@ -136,20 +124,24 @@ private slots:
         }
     }
 
-    void languageChoice_data()
-    {
+    void languageChoice_data() {
         QTest::addColumn<QString>("preferred");
         QTest::addColumn<QString>("file");
-        QTest::newRow("Brazilian Portuguese") << "pt-BR" << "pt.xml";
-        QTest::newRow("Japanese") << "ja-JP" << "en.xml";
-        QTest::newRow("Italian") << "it" << "it.xml";
-        QTest::newRow("Arabic") << "ar-EG" << "ar.xml";
-        QTest::newRow("upper case is not a code") << "DE" << "en.xml";
-        QTest::newRow("nothing") << "" << "en.xml";
+        QTest::newRow("Brazilian Portuguese") << "pt-BR"
+                                              << "pt.xml";
+        QTest::newRow("Japanese") << "ja-JP"
+                                  << "en.xml";
+        QTest::newRow("Italian") << "it"
+                                 << "it.xml";
+        QTest::newRow("Arabic") << "ar-EG"
+                                << "ar.xml";
+        QTest::newRow("upper case is not a code") << "DE"
+                                                  << "en.xml";
+        QTest::newRow("nothing") << ""
+                                 << "en.xml";
     }
 
-    void languageChoice()
-    {
+    void languageChoice() {
         QFETCH(QString, preferred);
         QFETCH(QString, file);
         QCOMPARE(Language::fileFor(Language::twoLetters(preferred)), file);
@@ -157,16 +149,14 @@ private slots:
 
     // All ten files carry the same keys, none empty, with the privacy text's
     // addresses filled in.
-    void everyLanguageFileIsComplete_data()
-    {
+    void everyLanguageFileIsComplete_data() {
         QTest::addColumn<QString>("code");
         for (const char* code : {"ar", "de", "en", "es", "fr", "hi", "it", "pt", "ru", "tr"}) {
             QTest::newRow(code) << QString(code);
         }
     }
 
-    void everyLanguageFileIsComplete()
-    {
+    void everyLanguageFileIsComplete() {
         QFETCH(QString, code);
         const auto english = Language::load("en", "https://w.example", "me@w.example");
         const auto language = Language::load(code, "https://w.example", "me@w.example");
@@ -191,8 +181,7 @@ private slots:
         QVERIFY(language->text("noSuchKey").isEmpty());
     }
 
-    void englishTextsAreTheAppsOwn()
-    {
+    void englishTextsAreTheAppsOwn() {
         const auto english = Language::load("en", {}, {});
         QVERIFY(english);
         QCOMPARE(english->text("chat"), QString("CHAT!"));

@@ -7,8 +7,7 @@ class TestRoundedRect : public QObject {
     Q_OBJECT
 
 private slots:
-    void tintTakesTheColourExactly_data()
-    {
+    void tintTakesTheColourExactly_data() {
         QTest::addColumn<quint32>("color");
         QTest::newRow("panel") << 0xF9F9F9u;
         QTest::newRow("text field") << 0xF0F0F5u;
@@ -18,8 +17,7 @@ private slots:
         QTest::newRow("white") << 0xFFFFFFu;
     }
 
-    void tintTakesTheColourExactly()
-    {
+    void tintTakesTheColourExactly() {
         QFETCH(quint32, color);
         const QImage source = RoundedRect::picture();
         const QImage tinted = RoundedRect::createRoundedRect(color);
@@ -39,14 +37,12 @@ private slots:
         }
     }
 
-    void withoutAColourTheBoxIsRed()
-    {
+    void withoutAColourTheBoxIsRed() {
         const QImage box = RoundedRect::createRoundedRect();
         QCOMPARE(box.pixel(RoundedRect::centreSlice().topLeft()), qRgb(0xFF, 0, 0));
     }
 
-    void eachCallIsANewImage()
-    {
+    void eachCallIsANewImage() {
         QImage first = RoundedRect::createRoundedRect(0x00FF00);
         const QImage second = RoundedRect::createRoundedRect(0x00FF00);
         first.setPixel(25, 25, qRgb(1, 2, 3));
@@ -54,8 +50,7 @@ private slots:
         QCOMPARE(RoundedRect::createRoundedRect(0x00FF00).pixel(25, 25), qRgb(0, 0xFF, 0));
     }
 
-    void pictureAndGridMatch()
-    {
+    void pictureAndGridMatch() {
         const QImage source = RoundedRect::picture();
         QCOMPARE(source.size(), QSize(51, 51));
         QCOMPARE(RoundedRect::centreSlice(), QRect(25, 25, 1, 1));
@@ -67,8 +62,7 @@ private slots:
         QCOMPARE(qAlpha(source.pixel(50, 50)), 0);
     }
 
-    void providerServesOneImagePerColour_data()
-    {
+    void providerServesOneImagePerColour_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<quint32>("color");
         QTest::newRow("upper case") << "F9F9F9" << 0xF9F9F9u;
@@ -79,8 +73,7 @@ private slots:
         QTest::newRow("too long is red") << "F9F9F9F9" << 0xFF0000u;
     }
 
-    void providerServesOneImagePerColour()
-    {
+    void providerServesOneImagePerColour() {
         QFETCH(QString, id);
         QFETCH(quint32, color);
         RoundedImageProvider provider;

@@ -20,8 +20,7 @@ struct NullSoundServer {
 
     QString socket() const { return dir.filePath("native"); }
 
-    bool start()
-    {
+    bool start() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", dir.path());
         env.insert("XDG_RUNTIME_DIR", dir.path());
@@ -43,8 +42,7 @@ struct NullSoundServer {
         return QFile::exists(socket());
     }
 
-    ~NullSoundServer()
-    {
+    ~NullSoundServer() {
         process.terminate();
         process.waitForFinished();
     }
@@ -55,22 +53,19 @@ class TestSoundPlayer : public QObject {
 
     NullSoundServer m_server;
 
-    static void setSounds(const ProfileManager& profiles, const rtmp::AmfValue& on)
-    {
+    static void setSounds(const ProfileManager& profiles, const rtmp::AmfValue& on) {
         AmfObject profile = profiles.loadProfile();
         profile.set("soundsOn", on);
         profiles.saveProfile(profile);
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         MediaSoundOutput::preferFfmpegBackend();
         QVERIFY2(m_server.start(), "pulseaudio (installed by scripts/setup) did not start");
     }
 
-    void playsOnlyWhileSoundsAreOn()
-    {
+    void playsOnlyWhileSoundsAreOn() {
         QTemporaryDir dir;
         ProfileManager profiles(dir.path(), nullptr);
         RecordingSoundOutput output;
@@ -97,8 +92,7 @@ private slots:
         QCOMPARE(output.played.size(), 1);
     }
 
-    void pathOutsideTheAssetsPlaysNothing()
-    {
+    void pathOutsideTheAssetsPlaysNothing() {
         QTemporaryDir dir;
         ProfileManager profiles(dir.path(), nullptr);
         setSounds(profiles, true);
@@ -111,8 +105,7 @@ private slots:
 
     // Real playback through Qt Multimedia: two sounds asked for at once both
     // start, each with its own player, and each player goes when it ends.
-    void overlappingSoundsBothPlay()
-    {
+    void overlappingSoundsBothPlay() {
         MediaSoundOutput output;
         QSignalSpy finished(&output, &MediaSoundOutput::finished);
         output.play(QUrl("qrc:/assets/sounds/tap.mp3"));
@@ -126,8 +119,7 @@ private slots:
         QTRY_COMPARE(output.findChildren<QMediaPlayer*>().size(), 0);
     }
 
-    void unloadableSoundEndsSilently()
-    {
+    void unloadableSoundEndsSilently() {
         QTemporaryDir dir;
         QFile garbage(dir.filePath("garbage.mp3"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));

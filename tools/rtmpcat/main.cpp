@@ -59,8 +59,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption publish("publish", "Publish --file under this stream name.", "name");
     const QCommandLineOption file("file", "FLV file to publish.", "path");
     const QCommandLineOption exitOnEof("exit-on-eof", "Close and exit when stdin ends.");
-    parser.addOptions(
-        {connectArgs, sharedObject, persistent, play, publish, file, exitOnEof});
+    parser.addOptions({connectArgs, sharedObject, persistent, play, publish, file, exitOnEof});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
