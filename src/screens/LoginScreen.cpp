@@ -28,11 +28,11 @@ QRegularExpression anchored(const QString& pattern,
 }
 
 const QRegularExpression& emailRule() {
-    static const QRegularExpression rule =
-        anchored(QStringLiteral(R"((?:[^<>()\[\]\\.,;:\s@"]+(?:\.[^<>()\[\]\\.,;:\s@"]+)*|".+"))"
-                                R"(@(?:\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])"
-                                R"(|(?:[a-z0-9-]+\.)+[a-z]{2,}))"),
-                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rule = anchored(
+        QStringLiteral(R"((?:[^<>()\[\]\\.,;:\s@"]+(?:\.[^<>()\[\]\\.,;:\s@"]+)*|".+"))"
+                       R"(@(?:\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])"
+                       R"(|(?:[a-z0-9-]+\.)+[a-z]{2,}))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return rule;
 }
 } // namespace
@@ -45,7 +45,9 @@ LoginScreen::LoginScreen(QObject* parent)
     , m_nameValidator(anchored(QStringLiteral("[A-Za-z]{0,%1}").arg(nameMaxLength)))
     , m_nicknameValidator(
           anchored(QStringLiteral(R"([A-Za-z0-9~!$#_(){}\[\]]{0,%1})").arg(nicknameMaxLength)))
-    , m_emailValidator(anchored(QStringLiteral(R"(\S*)"))) {}
+    // White space of every script, not only ASCII, keeps out of addresses.
+    , m_emailValidator(
+          anchored(QStringLiteral(R"(\S*)"), QRegularExpression::UseUnicodePropertiesOption)) {}
 
 LoginScreen::~LoginScreen() = default;
 

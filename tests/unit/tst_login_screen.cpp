@@ -184,6 +184,8 @@ private slots:
         QTest::newRow("two dots") << "bob..smith@example.org" << false;
         QTest::newRow("trailing dot") << "bob.@example.org" << false;
         QTest::newRow("space") << "bob smith@example.org" << false;
+        QTest::newRow("no-break space") << "bob\u00A0smith@example.org" << false;
+        QTest::newRow("ideographic space in quotes") << "\"bob\u3000smith\"@example.org" << true;
         QTest::newRow("markup") << "<b>@example.org" << false;
         QTest::newRow("two at signs") << "a@b@example.org" << false;
         QTest::newRow("no local part") << "@example.org" << false;
@@ -518,6 +520,8 @@ private slots:
                                       << "bob @example.org" << false;
         QTest::newRow("email: tab") << "email"
                                     << "bob\t@example.org" << false;
+        QTest::newRow("email: no-break space") << "email"
+                                               << "bob\u00A0@example.org" << false;
     }
 
     void typingRules() {
