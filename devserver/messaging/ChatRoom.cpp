@@ -228,12 +228,13 @@ void ChatRoom::relayChat(Member& from, const QList<AmfValue>& arguments) {
 }
 
 void ChatRoom::relayPrivate(Member& from, const QList<AmfValue>& arguments) {
-    // Only account users write private messages.
+    // Only account users write private messages, and a sender never gets
+    // its own back.
     const auto message = textArgument(arguments, 0);
     const auto recipient = textArgument(arguments, 1, ChatUser::maxNameLength);
     if (!from.user.registered || !message || message->isEmpty() || !recipient)
         return;
-    if (Member* to = member(*recipient)) {
+    if (Member* to = member(*recipient); to && to != &from) {
         to->connection->call("onPVChatMSG",
                              {*message, from.user.name, from.user.deviceId, from.user.picUrl});
     }

@@ -229,10 +229,15 @@ void NetConnection::handleCommand(const Command& command) {
         return;
     }
     if (name == QLatin1String("close")) {
-        const bool wasOpen = m_state != State::Idle;
+        // Only an established connection can be closed; before the answer
+        // to connect, a close means the connect failed.
+        const State was = m_state;
         teardown();
-        if (wasOpen) {
+        if (was == State::Connected) {
             emit status(connectClosed, statusInfo(connectClosed, "status", "closed by the server"));
+        } else if (was != State::Idle) {
+            emit status(connectFailed, statusInfo(connectFailed, "error",
+                                                  "closed by the server before an answer"));
         }
         return;
     }
@@ -261,7 +266,7 @@ void NetConnection::handleData(const RtmpMessage& message) {
     }
     // Some servers send calls as data: name, transaction id, null, arguments.
     if (values->size() >= 3 && values->at(1).isNumber() && values->at(2).isNull()) {
-        dispatch(values->first().toString(), 0, values->mid(3));
+        dispatch(values->first().toString(), values->at(1).toNumber(), values->mid(3));
     } else {
         dispatch(values->first().toString(), 0, values->mid(1));
     }

@@ -243,6 +243,32 @@ private slots:
         QCOMPARE(far.count(serverCall), 0);
     }
 
+    // A call that names its own sender comes back to nobody.
+    void callsNamingTheSenderReachNobody_data() {
+        QTest::addColumn<QString>("clientCall");
+        QTest::addColumn<QList<AmfValue>>("arguments");
+        QTest::addColumn<QString>("serverCall");
+        QTest::newRow("private message")
+            << "onPrivateChatMSG" << QList<AmfValue>{"note to self", "@ana"} << "onPVChatMSG";
+        QTest::newRow("ignore") << "IgnoUser" << QList<AmfValue>{"@ana"} << "ignoredMe";
+        QTest::newRow("report") << "flagThis" << QList<AmfValue>{"@ana"} << "flagMe";
+        QTest::newRow("invitation")
+            << "invite2PV" << QList<AmfValue>{"@ana", "@ana", "dev-ana"} << "rec2PV";
+    }
+
+    void callsNamingTheSenderReachNobody() {
+        QFETCH(QString, clientCall);
+        QFETCH(QList<AmfValue>, arguments);
+        QFETCH(QString, serverCall);
+        ChatClient ana, bob;
+        QVERIFY(ana.enter(room("lobby"), connectRecord("@ana", "dev-ana")));
+        QVERIFY(bob.enter(room("lobby"), connectRecord("@bob", "dev-bob")));
+        ana.connection.call(clientCall, arguments);
+        QVERIFY(syncRoom(ana, {&ana, &bob}));
+        QCOMPARE(ana.count(serverCall), 0);
+        QCOMPARE(bob.count(serverCall), 0);
+    }
+
     void guestsNeitherWritePrivatelyNorCall() {
         ChatClient guest, bob;
         QVERIFY(guest.enter(room("lobby"), connectRecord("guest", "dev-g")));

@@ -157,6 +157,8 @@ private slots:
         QTest::newRow("amf3 command") << amf3 << 0.0;
         QTest::newRow("data with transaction and null")
             << dataMessage({"onChatMSG", 0.0, AmfValue::null(), "hi", "ana"}) << 0.0;
+        QTest::newRow("numbered data")
+            << dataMessage({"onChatMSG", 5.0, AmfValue::null(), "hi", "ana"}) << 5.0;
         QTest::newRow("plain data") << dataMessage({"onChatMSG", "hi", "ana"}) << 0.0;
     }
 
@@ -179,17 +181,23 @@ private slots:
         }
     }
 
-    // A message over the size bound ends the connection, reported as the
-    // end of an established connection or as a failed connect.
-    void oversizedMessageClosesTheConnection_data() {
+    // A message over the size bound, or the server's close, ends the
+    // connection, reported as the end of an established connection or as a
+    // failed connect.
+    void serverEndsTheConnection_data() {
         QTest::addColumn<bool>("afterSuccess");
+        QTest::addColumn<bool>("closeCall");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("established") << true << "NetConnection.Connect.Closed";
-        QTest::newRow("while connecting") << false << "NetConnection.Connect.Failed";
+        QTest::newRow("oversized, established") << true << false << "NetConnection.Connect.Closed";
+        QTest::newRow("oversized, while connecting")
+            << false << false << "NetConnection.Connect.Failed";
+        QTest::newRow("close call, while connecting")
+            << false << true << "NetConnection.Connect.Failed";
     }
 
-    void oversizedMessageClosesTheConnection() {
+    void serverEndsTheConnection() {
         QFETCH(bool, afterSuccess);
+        QFETCH(bool, closeCall);
         QFETCH(QString, expected);
         ScriptedServer server;
         server.answerConnect = afterSuccess;
@@ -202,9 +210,13 @@ private slots:
         if (afterSuccess) {
             QTRY_VERIFY(connection.isConnected());
         }
-        RtmpMessage huge = dataMessage({"x"});
-        huge.payload = QByteArray(ChunkStream::Limits().maxMessageSize + 1, 'x');
-        server.peer->send(huge);
+        if (closeCall) {
+            server.peer->send(commandMessage("close", 0, {}));
+        } else {
+            RtmpMessage huge = dataMessage({"x"});
+            huge.payload = QByteArray(ChunkStream::Limits().maxMessageSize + 1, 'x');
+            server.peer->send(huge);
+        }
         QTRY_COMPARE(codes.size(), afterSuccess ? 2 : 1);
         QCOMPARE(codes.last(), expected);
     }
