@@ -315,6 +315,10 @@ private slots:
         QTest::newRow("server error") << DevStack::Fields{{"fail", "chat02.xml"}};
         QTest::newRow("not XML") << DevStack::Fields{{"body", "chat02.xml"},
                                                      {"text", "<html><body>oops"}};
+        QTest::newRow("a document too long to take")
+            << DevStack::Fields{{"body", "chat02.xml"},
+                                {"text", "<c><chatConfig><roomID>r1</roomID></chatConfig><!--" +
+                                             QByteArray(300 * 1024, 'x') + "--></c>"}};
     }
 
     // The cover and its spinner stay under the error; Try Again probes anew
@@ -337,8 +341,20 @@ private slots:
         QCOMPARE(requests("chat02.xml"), 1);
     }
 
+    void failedListsFallBackToTheBuiltInOnes_data() {
+        QTest::addColumn<DevStack::Fields>("fault");
+        QTest::newRow("server error, dropped connection")
+            << DevStack::Fields{{"fail", "badwords.txt"}, {"drop", "isocodes.txt"}};
+        const QByteArray tooLong = QByteArray(300 * 1024, 'x') + ",y";
+        QTest::newRow("lists too long to take") << DevStack::Fields{{"body", "badwords.txt"},
+                                                                    {"text", tooLong},
+                                                                    {"body", "isocodes.txt"},
+                                                                    {"text", tooLong}};
+    }
+
     void failedListsFallBackToTheBuiltInOnes() {
-        QVERIFY(m_stack->control({{"fail", "badwords.txt"}, {"drop", "isocodes.txt"}}));
+        QFETCH(DevStack::Fields, fault);
+        QVERIFY(m_stack->control(fault));
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Agreement);
