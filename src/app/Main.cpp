@@ -6,6 +6,7 @@
 #include "KeepAwake.h"
 #include "ProfileManager.h"
 #include "SoundPlayer.h"
+#include "WebAnswer.h"
 #include "WebRequest.h"
 #include "WordLists.h"
 
@@ -21,6 +22,10 @@ Q_LOGGING_CATEGORY(lcMain, "brizzolan.main")
 
 namespace {
 QPointer<Main> s_instance;
+
+// The configuration document and the lists are a few kilobytes; a host
+// that sends far more is cut off rather than read into memory.
+constexpr qint64 maxStartupAnswerBytes = 256 * 1024;
 
 const QUrl screenView(const char* file) {
     return QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/screens/") + QLatin1String(file));
@@ -175,17 +180,19 @@ void Main::loadConfig() {
     emit requestStarted(QStringLiteral("chat02.xml"));
     QNetworkReply* reply = m_services.network->get(
         WebRequest::plain(WebRequest::withRandomQuery(hostUrl(QStringLiteral("chat02.xml")))));
+    WebAnswer::limit(reply, maxStartupAnswerBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, attempt] {
         reply->deleteLater();
         if (!isCurrent(attempt)) {
             return;
         }
-        if (reply->error() != QNetworkReply::NoError) {
-            qCWarning(lcMain) << "configuration:" << reply->errorString();
+        const WebAnswer answer = WebAnswer::read(reply);
+        if (!answer.body) {
+            qCWarning(lcMain) << "configuration:" << answer.error;
             configError();
             return;
         }
-        configLoaded(reply->readAll());
+        configLoaded(*answer.body);
     });
 }
 
@@ -194,13 +201,15 @@ void Main::loadList(const QString& file, void (Main::*loaded)(const QByteArray&)
     emit requestStarted(file);
     QNetworkReply* reply =
         m_services.network->get(WebRequest::plain(WebRequest::withRandomQuery(hostUrl(file))));
+    WebAnswer::limit(reply, maxStartupAnswerBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, file, loaded, failed] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qCInfo(lcMain) << file << "failed, using the built-in list:" << reply->errorString();
+        const WebAnswer answer = WebAnswer::read(reply);
+        if (!answer.body) {
+            qCInfo(lcMain) << file << "failed, using the built-in list:" << answer.error;
             (this->*failed)();
         } else {
-            (this->*loaded)(reply->readAll());
+            (this->*loaded)(*answer.body);
         }
     });
 }

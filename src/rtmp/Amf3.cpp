@@ -59,6 +59,20 @@ bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach) {
     return true;
 }
 
+bool Amf3Reader::countValues(qint64 count) {
+    m_values += count;
+    if (m_values > maxValues) {
+        fail(QStringLiteral("more than %1 values, references included").arg(maxValues));
+        return false;
+    }
+    return true;
+}
+
+// Whoever copies a blob out pays for its bytes at every reference.
+bool Amf3Reader::countBlob(qsizetype bytes) {
+    return countValues(bytes / blobBytesPerValue);
+}
+
 std::optional<quint32> Amf3Reader::readU29() {
     quint32 value = 0;
     for (int i = 0; i < 4; ++i) {
@@ -121,12 +135,15 @@ std::optional<QString> Amf3Reader::readString() {
 }
 
 qsizetype Amf3Reader::reserveEntry() {
-    m_objects.append(TableEntry{});
+    m_objects.append(TableEntry{{}, false, m_values, 1});
     return m_objects.size() - 1;
 }
 
 void Amf3Reader::completeEntry(qsizetype index, const AmfValue& value) {
-    m_objects[index] = TableEntry{value, true};
+    TableEntry& entry = m_objects[index];
+    entry.value = value;
+    entry.complete = true;
+    entry.values = m_values - entry.firstValue + 1;
 }
 
 std::optional<AmfValue> Amf3Reader::objectReference(quint32 header) {
@@ -137,6 +154,10 @@ std::optional<AmfValue> Amf3Reader::objectReference(quint32 header) {
     // Values are copied, not shared, so a value cannot contain itself.
     if (!m_objects[index].complete) {
         return fail(QStringLiteral("cyclic reference %1 is not supported").arg(index));
+    }
+    // The value itself was counted by readValue already.
+    if (!countValues(m_objects[index].values - 1)) {
+        return std::nullopt;
     }
     return m_objects[index].value;
 }
@@ -154,7 +175,11 @@ std::optional<AmfValue> Amf3Reader::readXml() {
         return std::nullopt;
     }
     const AmfValue value = AmfValue::xml(QString::fromUtf8(*bytes));
-    completeEntry(reserveEntry(), value);
+    const qsizetype entry = reserveEntry();
+    if (!countBlob(bytes->size())) {
+        return std::nullopt;
+    }
+    completeEntry(entry, value);
     return value;
 }
 
@@ -188,7 +213,11 @@ std::optional<AmfValue> Amf3Reader::readByteArray() {
         return std::nullopt;
     }
     const AmfValue value = AmfValue::byteArray(*bytes);
-    completeEntry(reserveEntry(), value);
+    const qsizetype entry = reserveEntry();
+    if (!countBlob(bytes->size())) {
+        return std::nullopt;
+    }
+    completeEntry(entry, value);
     return value;
 }
 
@@ -327,6 +356,10 @@ std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth) {
         return std::nullopt;
     }
     const qsizetype entry = reserveEntry();
+    // Object elements are counted as they are read.
+    if (marker != VectorObject && !countValues(count)) {
+        return std::nullopt;
+    }
     AmfArray array;
     array.dense.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
@@ -395,6 +428,9 @@ std::optional<AmfValue> Amf3Reader::readValue(int depth) {
     }
     if (m_pos >= m_size) {
         return fail(QStringLiteral("truncated value"));
+    }
+    if (!countValues(1)) {
+        return std::nullopt;
     }
     const quint8 marker = quint8(m_data[m_pos++]);
     switch (marker) {
@@ -468,12 +504,11 @@ void Amf3Writer::writeU29(quint32 value) {
 
 void Amf3Writer::writeString(const QString& text) {
     if (!text.isEmpty()) {
-        const qsizetype index = m_strings.indexOf(text);
-        if (index >= 0) {
-            writeU29(quint32(index) << 1);
+        if (const auto known = m_strings.constFind(text); known != m_strings.cend()) {
+            writeU29(*known << 1);
             return;
         }
-        m_strings.append(text);
+        m_strings.insert(text, quint32(m_strings.size()));
     }
     const QByteArray utf8 = text.toUtf8();
     writeU29((quint32(utf8.size()) << 1) | 1);

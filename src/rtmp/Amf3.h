@@ -3,6 +3,7 @@
 #include "AmfValue.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,11 @@ namespace rtmp {
 class Amf3Reader {
 public:
     static constexpr int maxDepth = 64;
+    // Values counted with everything their references stand for. A few
+    // hundred bytes of references to references describe a tree of 2^60
+    // values, which is cheap to hold shared but hangs whoever walks it.
+    static constexpr qint64 maxValues = 1 << 20;
+    static constexpr qsizetype blobBytesPerValue = 64;
 
     Amf3Reader(const char* data, qsizetype size);
     explicit Amf3Reader(const QByteArray& data);
@@ -35,6 +41,8 @@ private:
     struct TableEntry {
         AmfValue value;
         bool complete = false;
+        qint64 firstValue = 0; // m_values when the entry was reserved
+        qint64 values = 1;     // the entry's value counted with its contents
     };
 
     std::optional<AmfValue> readValue(int depth);
@@ -52,6 +60,8 @@ private:
     std::optional<AmfValue> readVector(quint8 marker, int depth);
     std::optional<AmfValue> readDictionary(int depth);
     bool countFits(quint32 count, qsizetype bytesEach);
+    bool countValues(qint64 count);
+    bool countBlob(qsizetype bytes);
     qsizetype reserveEntry();
     void completeEntry(qsizetype index, const AmfValue& value);
     std::nullopt_t fail(const QString& message);
@@ -60,6 +70,7 @@ private:
     qsizetype m_size;
     qsizetype m_pos = 0;
     QString m_error;
+    qint64 m_values = 0;
     QList<QString> m_strings;
     QList<TableEntry> m_objects;
     QList<Traits> m_traits;
@@ -79,7 +90,7 @@ private:
     void writeMembers(const QList<AmfMember>& members);
 
     QByteArray m_out;
-    QList<QString> m_strings;
+    QHash<QString, quint32> m_strings; // text -> its index in the table
 };
 
 namespace amf3 {

@@ -1,5 +1,6 @@
 #include "ConnectionChecker.h"
 
+#include "WebAnswer.h"
 #include "WebRequest.h"
 
 #include <QNetworkReply>
@@ -17,15 +18,15 @@ void ConnectionChecker::check() {
         return;
     }
     QNetworkReply* reply = m_network->get(WebRequest::plain(_urlToCheck));
+    // Anything longer than the sentinel is wrong already; no need to take it all.
+    WebAnswer::limit(reply, m_sentinel.size());
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (m_done) {
             return;
         }
         m_done = true;
-        const QByteArray body = reply->error() == QNetworkReply::NoError
-                                    ? reply->read(m_sentinel.size() + 1)
-                                    : QByteArray();
+        const QByteArray body = WebAnswer::read(reply).body.value_or(QByteArray());
         if (!body.isEmpty() && body == m_sentinel) {
             emit success();
         } else {

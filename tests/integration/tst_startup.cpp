@@ -6,16 +6,20 @@
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
 #include "RemoteConfig.h"
+#include "ScriptedWebHost.h"
 
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using State = Main::StartupState;
+Q_DECLARE_METATYPE(rtmp::AmfObject)
 
 #define SETTLES(run, state) QTRY_COMPARE_WITH_TIMEOUT(run.main->startupState(), state, 15000)
 
@@ -30,7 +34,8 @@ struct Run {
     RecordingKeepAwake keepAwake;
     std::unique_ptr<Main> main;
 
-    Run(const QString& dataDir, const QUrl& host)
+    Run(const QString& dataDir, const QUrl& host,
+        const std::function<void(Main&)>& beforeStage = nullptr)
         : profiles(dataDir, &credentials) {
         AppSettings settings = AppSettings::defaults();
         settings.configHost = host.toString();
@@ -38,6 +43,9 @@ struct Run {
         settings.lang = "en-GB";
         main = std::make_unique<Main>(
             settings, Main::Services{&network, &profiles, &credentials, &deviceId, &keepAwake});
+        if (beforeStage) {
+            beforeStage(*main);
+        }
         main->addedToStageHandler();
     }
 };
@@ -112,6 +120,133 @@ private slots:
         QCOMPARE(run.main->myNCObject.myDeviceID, std::optional<QString>("device-1"));
     }
 
+    // Only isFlagged is taken from the profile at creation, and showFlags is
+    // written only where it is missing: a user's "off" survives the start.
+    void profileAtCreation_data() {
+        QTest::addColumn<rtmp::AmfObject>("stored");
+        QTest::addColumn<bool>("isFlagged");
+        QTest::addColumn<bool>("showFlags");
+        const auto profile = [](std::initializer_list<std::pair<const char*, bool>> members) {
+            rtmp::AmfObject o;
+            for (const auto& [name, value] : members) {
+                o.set(name, value);
+            }
+            return o;
+        };
+        QTest::newRow("first start") << profile({}) << false << true;
+        QTest::newRow("flagged") << profile({{"isFlagged", true}}) << true << true;
+        QTest::newRow("not flagged") << profile({{"isFlagged", false}}) << false << true;
+        QTest::newRow("flags turned off") << profile({{"showFlags", false}}) << false << false;
+        QTest::newRow("flagged, flags turned off")
+            << profile({{"isFlagged", true}, {"showFlags", false}}) << true << false;
+    }
+
+    void profileAtCreation() {
+        QFETCH(rtmp::AmfObject, stored);
+        QFETCH(bool, isFlagged);
+        QFETCH(bool, showFlags);
+        QTemporaryDir dir;
+        MemoryCredentialStore credentials;
+        ProfileManager profiles(dir.path(), &credentials);
+        if (!stored.members.isEmpty()) {
+            profiles.saveProfile(stored);
+        }
+        QNetworkAccessManager network;
+        AppSettings settings = AppSettings::defaults();
+        settings.dataDir = dir.path();
+        const Main main(settings, {&network, &profiles, &credentials});
+        QCOMPARE(main.isFlagged, isFlagged);
+        const rtmp::AmfObject after = profiles.loadProfile();
+        QVERIFY(after.value("showFlags").isBool());
+        QCOMPARE(after.value("showFlags").toBool(), showFlags);
+        QCOMPARE(main.tempProfile, after);
+    }
+
+    // The five screens answer the events each one is registered with; any
+    // other event leaves the stack as it is.
+    void screensAndTheirEvents_data() {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("stack");
+        QTest::newRow("enter") << QStringList{"goHomeScreen"}
+                               << QStringList{"loginScreen", "homeScreen"};
+        QTest::newRow("home to login pushes")
+            << QStringList{"goHomeScreen", "goLogin"}
+            << QStringList{"loginScreen", "homeScreen", "loginScreen"};
+        QTest::newRow("home to map and back") << QStringList{"goHomeScreen", "goMap", "complete"}
+                                              << QStringList{"loginScreen", "homeScreen"};
+        QTest::newRow("home to likes") << QStringList{"goHomeScreen", "goLikes", "goMap"}
+                                       << QStringList{"loginScreen", "homeScreen", "likesScreen"};
+        QTest::newRow("settings to map and likes")
+            << QStringList{"goHomeScreen", "goSettings", "goMap", "complete", "goLikes"}
+            << QStringList{"loginScreen", "homeScreen", "settingsScreen", "likesScreen"};
+        QTest::newRow("settings answers no home events")
+            << QStringList{"goHomeScreen", "goSettings", "goSettings", "goLogin", "goHomeScreen"}
+            << QStringList{"loginScreen", "homeScreen", "settingsScreen"};
+        QTest::newRow("login answers only entry")
+            << QStringList{"goSettings", "goMap", "goLikes", "goLogin", "complete"}
+            << QStringList{"loginScreen"};
+    }
+
+    void screensAndTheirEvents() {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, stack);
+        QTemporaryDir dir;
+        Run run(dir.path(), m_stack->webUrl());
+        SETTLES(run, State::Agreement);
+        run.main->agree();
+        Navigator& navigator = *run.main->myNavigator;
+        for (const QString& event : events) {
+            navigator.dispatch(event);
+        }
+        QCOMPARE(navigator.stack(), stack);
+        for (const QString& id : stack) {
+            QVERIFY2(navigator.viewOf(id).isValid(), qPrintable(id));
+        }
+    }
+
+    // What one attempt asks the configuration host for: the probe as it is,
+    // then the document and both lists, each with a fresh random fraction
+    // as its query, which defeats caches.
+    void requestsOfOneAttempt() {
+        ScriptedWebHost host;
+        QVERIFY(host.listen());
+        host.script("check.txt", {200, AppSettings::defaults().sentinel.toUtf8()});
+        host.script("chat02.xml", {200, "<c><chatConfig><roomID>r1</roomID></chatConfig></c>"});
+        host.script("badwords.txt", {200, "aa,bb,"});
+        host.script("isocodes.txt", {200, "iq"});
+        QTemporaryDir dir;
+        QStringList started;
+        Run run(dir.path(), host.url(), [&started](Main& main) {
+            QObject::connect(&main, &Main::requestStarted,
+                             [&started](const QString& what) { started.append(what); });
+        });
+        SETTLES(run, State::Agreement);
+        QTRY_COMPARE(host.requests.size(), 4);
+        QCOMPARE(started, (QStringList{"check.txt", "chat02.xml", "badwords.txt", "isocodes.txt"}));
+
+        // The three after the probe may reach the host in any order.
+        QCOMPARE(host.requests.first().path, QString("check.txt"));
+        QVERIFY(host.requests.first().query.isEmpty());
+        QHash<QString, QByteArray> queries;
+        for (const ScriptedWebHost::Request& request : host.requests) {
+            QCOMPARE(request.method, QByteArray("GET"));
+            if (request.path != "check.txt") {
+                queries.insert(request.path, request.query);
+            }
+        }
+        QCOMPARE(queries.size(), 3);
+        QSet<QByteArray> distinct;
+        for (const QByteArray& query : queries) {
+            bool number = false;
+            const double fraction = QString::fromLatin1(query).toDouble(&number);
+            QVERIFY2(number && fraction >= 0 && fraction < 1, query.constData());
+            distinct.insert(query);
+        }
+        QCOMPARE(distinct.size(), 3);
+        QTRY_COMPARE(run.main->badWords, (QStringList{"aa", "bb", ""}));
+        QTRY_COMPARE(run.main->ISOCodes, QStringList{"iq"});
+    }
+
     void laterStartGoesStraightToLogin() {
         QTemporaryDir dir;
         {
@@ -180,6 +315,10 @@ private slots:
         QTest::newRow("server error") << DevStack::Fields{{"fail", "chat02.xml"}};
         QTest::newRow("not XML") << DevStack::Fields{{"body", "chat02.xml"},
                                                      {"text", "<html><body>oops"}};
+        QTest::newRow("a document too long to take")
+            << DevStack::Fields{{"body", "chat02.xml"},
+                                {"text", "<c><chatConfig><roomID>r1</roomID></chatConfig><!--" +
+                                             QByteArray(300 * 1024, 'x') + "--></c>"}};
     }
 
     // The cover and its spinner stay under the error; Try Again probes anew
@@ -202,8 +341,20 @@ private slots:
         QCOMPARE(requests("chat02.xml"), 1);
     }
 
+    void failedListsFallBackToTheBuiltInOnes_data() {
+        QTest::addColumn<DevStack::Fields>("fault");
+        QTest::newRow("server error, dropped connection")
+            << DevStack::Fields{{"fail", "badwords.txt"}, {"drop", "isocodes.txt"}};
+        const QByteArray tooLong = QByteArray(300 * 1024, 'x') + ",y";
+        QTest::newRow("lists too long to take") << DevStack::Fields{{"body", "badwords.txt"},
+                                                                    {"text", tooLong},
+                                                                    {"body", "isocodes.txt"},
+                                                                    {"text", tooLong}};
+    }
+
     void failedListsFallBackToTheBuiltInOnes() {
-        QVERIFY(m_stack->control({{"fail", "badwords.txt"}, {"drop", "isocodes.txt"}}));
+        QFETCH(DevStack::Fields, fault);
+        QVERIFY(m_stack->control(fault));
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Agreement);

@@ -128,6 +128,28 @@ private slots:
         }
         deep.append(char(0x01));
         QTest::newRow("deep nesting") << deep;
+
+        // [a0, a1, ... a59] with a0 = [] and each next one [prev, prev] by
+        // reference: under 400 bytes standing for 2^60 values.
+        QByteArray doubling = QByteArray::fromHex("0979"
+                                                  "01"
+                                                  "090101");
+        for (int i = 1; i < 60; ++i) {
+            doubling.append(QByteArray::fromHex("090501"));
+            const char reference[] = {char(0x09), char(i << 1)};
+            doubling.append(reference, 2).append(reference, 2);
+        }
+        QTest::newRow("references that double at each level") << doubling;
+
+        // One 64000-byte array, then 2000 references to it.
+        QByteArray blob = QByteArray::fromHex("099f23"
+                                              "01"
+                                              "0c87e801");
+        blob.append(QByteArray(64000, 'x'));
+        for (int i = 0; i < 2000; ++i) {
+            blob.append(QByteArray::fromHex("0c02"));
+        }
+        QTest::newRow("a large byte array referenced again and again") << blob;
     }
 
     void rejectsMalformedBuffers() {
