@@ -2,6 +2,7 @@
 #include "DevStack.h"
 
 #include <QDir>
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -60,6 +61,14 @@ private slots:
         QVERIFY(app.visible("text", "Maria"));
         QVERIFY(!app.visible("objectName", "chatView"));
         screenshot(app, "users");
+        // The prompt is smaller than what is typed; the search is an
+        // expression that ignores letter case.
+        QQuickItem* search = app.visible("objectName", "searchField");
+        QVERIFY(search);
+        QCOMPARE(search->property("font").value<QFont>().pixelSize(), 16);
+        QVERIFY(app.type("searchField", "^mari"));
+        QCOMPARE(search->property("font").value<QFont>().pixelSize(), 20);
+        QTRY_COMPARE(users->property("count").toInt(), 1);
 
         app.click(app.visible("objectName", "roomsTab"));
         QQuickItem* rooms = nullptr;
