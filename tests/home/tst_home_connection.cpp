@@ -469,6 +469,9 @@ private slots:
         home->onRoomClick(int(listed.indexOf("sports")));
         QVERIFY(ana.main->changingRoom);
         QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
+        // The list stopped listening with the tap that changed rooms.
+        home->onRoomClick(int(listed.indexOf("music")));
+        QCOMPARE(ana.main->roomID, std::optional<QString>("sports"));
         QVERIFY(ana.inRoom("Sports (1)"));
         QTRY_COMPARE(bob.home()->roomTitle(), QString("Lobby (1)"));
 

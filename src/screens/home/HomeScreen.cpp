@@ -210,6 +210,11 @@ void HomeScreen::openTopUsers() {
 }
 
 void HomeScreen::onRoomClick(int row) {
+    // A tap that changed rooms left the tab; the list it came from no
+    // longer counts, so a second tap on the going view changes nothing.
+    if (m_tab != RoomsTab) {
+        return;
+    }
     const RoomClick click = m_rooms->onRoomClick(row, m_roomNameTitle);
     switch (click.action) {
     case RoomClick::Action::Ignore:
