@@ -58,6 +58,7 @@ private slots:
         QQuickItem* users = nullptr;
         QTRY_VERIFY((users = app.visible("objectName", "usersList")));
         QTRY_COMPARE_WITH_TIMEOUT(users->property("count").toInt(), 3, 10000);
+        QVERIFY(users->property("pressDelay").toInt() > 0);
         QVERIFY(app.visible("text", "Maria"));
         QVERIFY(!app.visible("objectName", "chatView"));
         screenshot(app, "users");
@@ -76,6 +77,9 @@ private slots:
         QTRY_VERIFY(rooms->property("count").toInt() >= 5);
         QVERIFY(!app.visible("objectName", "usersList"));
         screenshot(app, "rooms");
+        // Rows show their pressed look only after a delay, so that a scroll
+        // does not flash it.
+        QVERIFY(rooms->property("pressDelay").toInt() > 0);
 
         QQuickItem* music = nullptr;
         for (QQuickItem* row : rooms->property("contentItem").value<QQuickItem*>()->childItems()) {

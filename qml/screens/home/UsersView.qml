@@ -71,6 +71,8 @@ Item {
         currentIndex: -1
         model: usersView.list.model
         boundsBehavior: Flickable.StopAtBounds
+        // A press shows on a row only once it is not the start of a scroll.
+        pressDelay: 120
 
         delegate: ItemDelegate {
             id: row
