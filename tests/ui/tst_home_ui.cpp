@@ -51,6 +51,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), QString("Lobby (3)"), 10000);
         QTRY_VERIFY(!app.visible("objectName", "roomChangeCover"));
         QVERIFY(app.visible("objectName", "chatView"));
+        for (const char* name : {"mapButton", "topUsersButton"}) {
+            QQuickItem* button = app.visible("objectName", name);
+            QVERIFY(button);
+            QCOMPARE(button->width(), 36.0);
+            const auto* icon = button->property("contentItem").value<QQuickItem*>();
+            QVERIFY(icon);
+            QCOMPARE(QSizeF(icon->width(), icon->height()), QSizeF(34, 34));
+        }
         QTest::qWait(400); // the screen's fade
         screenshot(app, "chat");
 
