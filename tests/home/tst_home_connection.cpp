@@ -85,6 +85,34 @@ private slots:
         QVERIFY(m_stack->control({{"busyUsers", "0"}}));
     }
 
+    // Counts as the server may send them; the title reads them the way the
+    // rooms list does.
+    void titleRule_data() {
+        QTest::addColumn<double>("count");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("299") << 299.0 << "Lobby (299)" << false;
+        QTest::newRow("300") << 300.0 << "Lobby (300)" << true;
+        QTest::newRow("fraction below 300") << 299.9 << "Lobby (299)" << false;
+        QTest::newRow("negative") << -5.0 << "Lobby (0)" << false;
+        QTest::newRow("past every integer") << 1e300 << "Lobby (1000000000000000)" << true;
+    }
+    void titleRule() {
+        QFETCH(double, count);
+        QFETCH(QString, title);
+        QFETCH(bool, busy);
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        QVERIFY(ana.home()->serverCalls()->invoke("currentRoomUsers", {count}));
+        QCOMPARE(ana.home()->roomTitle(), title);
+        QCOMPARE(ana.home()->roomTitleColor(),
+                 QColor(busy ? HomeScreen::busyTitleColor : HomeScreen::titleColor));
+        QVERIFY(ana.home()->serverCalls()->invoke("setRoomNameAndID", {"Lobby", "lobby"}));
+        QCOMPARE(ana.home()->roomTitle(), QString("Lobby"));
+        QCOMPARE(ana.home()->roomTitleColor(), QColor(HomeScreen::titleColor));
+    }
+
     void roomChangeIsNotTakenForADrop() {
         HomeRig ana(*m_stack, "ana");
         HomeRig bob(*m_stack, "bob");
@@ -113,14 +141,19 @@ private slots:
     void roomDeletedGoesBackToTheLobby_data() {
         QTest::addColumn<QString>("room");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("tab");
         QTest::newRow("from another room") << "sports"
-                                           << "Sports (1)";
+                                           << "Sports (1)" << int(HomeScreen::UsersTab);
         QTest::newRow("in the lobby itself") << "lobby"
-                                             << "Lobby (1)";
+                                             << "Lobby (1)" << int(HomeScreen::UsersTab);
+        // The chat tab stays selected, so the shown list is emptied directly.
+        QTest::newRow("on the chat tab") << "lobby"
+                                         << "Lobby (1)" << int(HomeScreen::ChatTab);
     }
     void roomDeletedGoesBackToTheLobby() {
         QFETCH(QString, room);
         QFETCH(QString, title);
+        QFETCH(int, tab);
         HomeRig ana(*m_stack, "ana");
         QVERIFY(ana.signIn());
         QVERIFY(ana.inRoom("Lobby (1)"));
@@ -128,8 +161,8 @@ private slots:
             ana.home()->enterRoom(room);
             QVERIFY(ana.inRoom(title));
         }
-        ana.home()->tabHandler(HomeScreen::UsersTab);
-        ana.main->MESSAGES_CACHE.append(cachedLine("before the room went"));
+        ana.home()->tabHandler(tab);
+        QVERIFY(ana.home()->serverCalls()->invoke("serverMSG", {"before the room went"}));
         const int changesBefore = ana.home()->roomChangeTimes();
 
         QVERIFY(m_stack->control({{"deleteRoom", room}}));
@@ -137,6 +170,9 @@ private slots:
         QCOMPARE(ana.main->roomID, ana.main->lobbyID);
         // The old room's lines are gone; the lobby's welcome may already be in.
         for (const ChatLine& line : std::as_const(ana.main->MESSAGES_CACHE)) {
+            QVERIFY(!line.label.contains("before the room went"));
+        }
+        for (const ChatLine& line : ana.home()->roomChat()->model()->lines()) {
             QVERIFY(!line.label.contains("before the room went"));
         }
         QCOMPARE(ana.home()->currentTab(), int(HomeScreen::ChatTab));
@@ -433,6 +469,9 @@ private slots:
         home->onRoomClick(int(listed.indexOf("sports")));
         QVERIFY(ana.main->changingRoom);
         QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
+        // The list stopped listening with the tap that changed rooms.
+        home->onRoomClick(int(listed.indexOf("music")));
+        QCOMPARE(ana.main->roomID, std::optional<QString>("sports"));
         QVERIFY(ana.inRoom("Sports (1)"));
         QTRY_COMPARE(bob.home()->roomTitle(), QString("Lobby (1)"));
 

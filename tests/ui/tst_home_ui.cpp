@@ -2,6 +2,7 @@
 #include "DevStack.h"
 
 #include <QDir>
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -50,6 +51,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), QString("Lobby (3)"), 10000);
         QTRY_VERIFY(!app.visible("objectName", "roomChangeCover"));
         QVERIFY(app.visible("objectName", "chatView"));
+        for (const char* name : {"mapButton", "topUsersButton"}) {
+            QQuickItem* button = app.visible("objectName", name);
+            QVERIFY(button);
+            QCOMPARE(button->width(), 36.0);
+            const auto* icon = button->property("contentItem").value<QQuickItem*>();
+            QVERIFY(icon);
+            QCOMPARE(QSizeF(icon->width(), icon->height()), QSizeF(34, 34));
+        }
         QTest::qWait(400); // the screen's fade
         screenshot(app, "chat");
 
@@ -57,9 +66,18 @@ private slots:
         QQuickItem* users = nullptr;
         QTRY_VERIFY((users = app.visible("objectName", "usersList")));
         QTRY_COMPARE_WITH_TIMEOUT(users->property("count").toInt(), 3, 10000);
+        QVERIFY(users->property("pressDelay").toInt() > 0);
         QVERIFY(app.visible("text", "Maria"));
         QVERIFY(!app.visible("objectName", "chatView"));
         screenshot(app, "users");
+        // The prompt is smaller than what is typed; the search is an
+        // expression that ignores letter case.
+        QQuickItem* search = app.visible("objectName", "searchField");
+        QVERIFY(search);
+        QCOMPARE(search->property("font").value<QFont>().pixelSize(), 16);
+        QVERIFY(app.type("searchField", "^mari"));
+        QCOMPARE(search->property("font").value<QFont>().pixelSize(), 20);
+        QTRY_COMPARE(users->property("count").toInt(), 1);
 
         app.click(app.visible("objectName", "roomsTab"));
         QQuickItem* rooms = nullptr;
@@ -67,6 +85,9 @@ private slots:
         QTRY_VERIFY(rooms->property("count").toInt() >= 5);
         QVERIFY(!app.visible("objectName", "usersList"));
         screenshot(app, "rooms");
+        // Rows show their pressed look only after a delay, so that a scroll
+        // does not flash it.
+        QVERIFY(rooms->property("pressDelay").toInt() > 0);
 
         QQuickItem* music = nullptr;
         for (QQuickItem* row : rooms->property("contentItem").value<QQuickItem*>()->childItems()) {

@@ -2,6 +2,7 @@
 #include "SceneItems.h"
 #include "support/RoomChatRig.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -118,6 +119,14 @@ private slots:
         ui.tap(crosses.first());
         QCOMPARE(ignore.size(), 1);
         QCOMPARE(ignore.first().value(0).toString(), QString("<b>ann</b>"));
+        // The cross is a button to assistive technology as well.
+        QAccessibleInterface* cross = QAccessible::queryAccessibleInterface(crosses.first());
+        QVERIFY(cross);
+        QCOMPARE(cross->role(), QAccessible::Button);
+        QCOMPARE(cross->text(QAccessible::Name), QString("Ignore <b>ann</b>"));
+        QVERIFY(cross->actionInterface());
+        cross->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(ignore.size(), 2);
         QCOMPARE(ui.shown("chatLine").last()->property("x").toReal(), 20.0);
         QCOMPARE(ui.shown("chatLine").first()->property("x").toReal(), 0.0);
     }

@@ -8,6 +8,7 @@ Item {
 
     required property int index
     required property string label
+    required property string fromWho
     required property var fontColor
     required property bool showsIgnore
     property real textSize: 18
@@ -25,6 +26,9 @@ Item {
         opacity: 0.6
         source: EmbeddedAssets.redxTexture
         fillMode: Image.PreserveAspectFit
+        Accessible.role: Accessible.Button
+        Accessible.name: "Ignore " + row.fromWho
+        Accessible.onPressAction: row.ignoreClicked(row.index)
 
         TapHandler {
             onTapped: row.ignoreClicked(row.index)

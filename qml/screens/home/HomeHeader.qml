@@ -69,6 +69,8 @@ ToolBar {
 
         implicitWidth: 36
         implicitHeight: 36
+        // A 34-unit icon on the 36-unit button.
+        padding: 1
         Accessible.role: Accessible.Button
         contentItem: Image {
             source: parent.iconSource

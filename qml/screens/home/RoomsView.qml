@@ -13,6 +13,8 @@ ListView {
     currentIndex: -1
     model: screen.roomsList.model
     boundsBehavior: Flickable.StopAtBounds
+    // A press shows on a row only once it is not the start of a scroll.
+    pressDelay: 120
 
     delegate: ItemDelegate {
         id: row

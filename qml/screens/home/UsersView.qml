@@ -35,6 +35,7 @@ Item {
             opacity: 0.5
         }
         TextField {
+            id: searchField
             objectName: "searchField"
             anchors.left: searchIcon.right
             anchors.right: parent.right
@@ -48,6 +49,13 @@ Item {
             text: usersView.list.searchText
             onTextEdited: usersView.list.searchText = text
             Accessible.name: "Search Users"
+        }
+        // The prompt is smaller than the typed text.
+        Binding {
+            target: searchField
+            property: "font.pixelSize"
+            value: 16
+            when: searchField.text.length === 0
         }
     }
 
@@ -63,6 +71,8 @@ Item {
         currentIndex: -1
         model: usersView.list.model
         boundsBehavior: Flickable.StopAtBounds
+        // A press shows on a row only once it is not the start of a scroll.
+        pressDelay: 120
 
         delegate: ItemDelegate {
             id: row

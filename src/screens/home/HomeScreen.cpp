@@ -3,6 +3,7 @@
 #include "ChatConnection.h"
 #include "Main.h"
 #include "Moderation.h"
+#include "RecordFields.h"
 #include "RoomsList.h"
 #include "ServerCalls.h"
 #include "UsersList.h"
@@ -75,10 +76,6 @@ void HomeScreen::initialize() {
     connect(connection, &ChatConnection::privateMessagesMustClose, this,
             &HomeScreen::privateMessagesMustClose);
     connect(connection, &ChatConnection::roomChangeCounted, this, [this] { ++m_roomChangeTimes; });
-    connect(connection, &ChatConnection::sharedObjectsChanged, this, [this] {
-        m_users->setSource(m_connection->usersSO());
-        m_rooms->setSource(m_connection->roomsSO());
-    });
     connect(connection, &ChatConnection::sharedObjectsChanged, this, [this] {
         m_users->setSource(m_connection->usersSO());
         m_rooms->setSource(m_connection->roomsSO());
@@ -157,7 +154,9 @@ void HomeScreen::setRoomUsers(double usersNumber) {
         qCWarning(lcHomeScreen) << "room user count is not a number; ignored";
         return;
     }
-    const qint64 count = qint64(usersNumber);
+    // Read like the rooms list's counts: whole, not negative, and bounded,
+    // so that a hostile number cannot overflow the conversion.
+    const qint64 count = RecordFields::count(AmfValue(usersNumber));
     m_roomTitle = QStringLiteral("%1 (%2)").arg(m_roomNameTitle).arg(count);
     m_roomTitleColor = count >= busyRoomUsers ? busyTitleColor : titleColor;
     emit titleChanged();
@@ -211,6 +210,11 @@ void HomeScreen::openTopUsers() {
 }
 
 void HomeScreen::onRoomClick(int row) {
+    // A tap that changed rooms left the tab; the list it came from no
+    // longer counts, so a second tap on the going view changes nothing.
+    if (m_tab != RoomsTab) {
+        return;
+    }
     const RoomClick click = m_rooms->onRoomClick(row, m_roomNameTitle);
     switch (click.action) {
     case RoomClick::Action::Ignore:
