@@ -101,8 +101,24 @@ std::optional<QString> Amf0Reader::readShortString() {
 }
 
 qsizetype Amf0Reader::reserveEntry() {
-    m_references.append(TableEntry{});
+    m_references.append(TableEntry{{}, false, m_values, 1});
     return m_references.size() - 1;
+}
+
+void Amf0Reader::completeEntry(qsizetype index, const AmfValue& value) {
+    TableEntry& entry = m_references[index];
+    entry.value = value;
+    entry.complete = true;
+    entry.values = m_values - entry.firstValue + 1;
+}
+
+bool Amf0Reader::countValues(qint64 count) {
+    m_values += count;
+    if (m_values > maxValues) {
+        fail(QStringLiteral("more than %1 values, references included").arg(maxValues));
+        return false;
+    }
+    return true;
 }
 
 std::optional<QList<AmfMember>> Amf0Reader::readMembers(int depth) {
@@ -145,7 +161,7 @@ std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
         }
     }
     AmfValue value(std::move(array));
-    m_references[entry] = {value, true};
+    completeEntry(entry, value);
     return value;
 }
 
@@ -169,7 +185,7 @@ std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
         array.dense.append(std::move(*value));
     }
     AmfValue value(std::move(array));
-    m_references[entry] = {value, true};
+    completeEntry(entry, value);
     return value;
 }
 
@@ -192,6 +208,9 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
     const auto marker = readU8();
     if (!marker) {
         return fail(QStringLiteral("truncated value"));
+    }
+    if (!countValues(1)) {
+        return std::nullopt;
     }
     switch (*marker) {
     case Number: {
@@ -235,7 +254,7 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         }
         object.members = std::move(*members);
         AmfValue value(std::move(object));
-        m_references[entry] = {value, true};
+        completeEntry(entry, value);
         return value;
     }
     case Null:
@@ -254,6 +273,10 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         }
         if (!m_references[index].complete) {
             return fail(QStringLiteral("cyclic reference %1 is not supported").arg(index));
+        }
+        // The reference itself was counted above.
+        if (!countValues(m_references[index].values - 1)) {
+            return std::nullopt;
         }
         return m_references[index].value;
     }

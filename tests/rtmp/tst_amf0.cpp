@@ -158,6 +158,16 @@ private slots:
             deepArrays += hex("0a 00000001");
         }
         QTest::newRow("deep strict arrays") << deepArrays + hex("05");
+
+        // a0 = [] and each next one [prev, prev] by reference: a few hundred
+        // bytes standing for 2^60 values.
+        QByteArray doubling = hex("0a 00000000");
+        for (int i = 1; i < 60; ++i) {
+            doubling += hex("0a 00000002");
+            const char reference[] = {char(0x07), char(0), char(i - 1)};
+            doubling.append(reference, 3).append(reference, 3);
+        }
+        QTest::newRow("references that double at each level") << doubling;
     }
 
     void rejectsMalformedInput() {
