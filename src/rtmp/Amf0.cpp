@@ -100,22 +100,10 @@ std::optional<QString> Amf0Reader::readShortString() {
     return readUtf8(length);
 }
 
-qsizetype Amf0Reader::reserveEntry() {
-    m_references.append(TableEntry{{}, false, m_values, 1});
-    return m_references.size() - 1;
-}
-
-void Amf0Reader::completeEntry(qsizetype index, const AmfValue& value) {
-    TableEntry& entry = m_references[index];
-    entry.value = value;
-    entry.complete = true;
-    entry.values = m_values - entry.firstValue + 1;
-}
-
 bool Amf0Reader::countValues(qint64 count) {
-    m_values += count;
-    if (m_values > maxValues) {
-        fail(QStringLiteral("more than %1 values, references included").arg(maxValues));
+    QString error;
+    if (!m_references.count(count, &error)) {
+        fail(error);
         return false;
     }
     return true;
@@ -146,7 +134,7 @@ std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
     if (!readU32()) {
         return std::nullopt;
     }
-    const qsizetype entry = reserveEntry();
+    const qsizetype entry = m_references.reserve();
     auto members = readMembers(depth);
     if (!members) {
         return std::nullopt;
@@ -161,7 +149,7 @@ std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
         }
     }
     AmfValue value(std::move(array));
-    completeEntry(entry, value);
+    m_references.complete(entry, value);
     return value;
 }
 
@@ -174,7 +162,7 @@ std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
     if (qint64(*count) > remaining()) {
         return fail(QStringLiteral("array count %1 exceeds the remaining bytes").arg(*count));
     }
-    const qsizetype entry = reserveEntry();
+    const qsizetype entry = m_references.reserve();
     AmfArray array;
     array.dense.reserve(*count);
     for (quint32 i = 0; i < *count; ++i) {
@@ -185,7 +173,7 @@ std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
         array.dense.append(std::move(*value));
     }
     AmfValue value(std::move(array));
-    completeEntry(entry, value);
+    m_references.complete(entry, value);
     return value;
 }
 
@@ -247,14 +235,14 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
             }
             object.className = *className;
         }
-        const qsizetype entry = reserveEntry();
+        const qsizetype entry = m_references.reserve();
         auto members = readMembers(depth);
         if (!members) {
             return std::nullopt;
         }
         object.members = std::move(*members);
         AmfValue value(std::move(object));
-        completeEntry(entry, value);
+        m_references.complete(entry, value);
         return value;
     }
     case Null:
@@ -268,17 +256,9 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         }
         const quint16 index = qFromBigEndian<quint16>(m_data + m_pos);
         m_pos += 2;
-        if (index >= m_references.size()) {
-            return fail(QStringLiteral("reference %1 out of range").arg(index));
-        }
-        if (!m_references[index].complete) {
-            return fail(QStringLiteral("cyclic reference %1 is not supported").arg(index));
-        }
-        // The reference itself was counted above.
-        if (!countValues(m_references[index].values - 1)) {
-            return std::nullopt;
-        }
-        return m_references[index].value;
+        QString error;
+        const auto value = m_references.resolve(index, &error);
+        return value ? value : fail(error);
     }
     case EcmaArray:
         return readEcmaArray(depth);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AmfReferences.h"
 #include "AmfValue.h"
 
 #include <QByteArray>
@@ -19,10 +20,6 @@ namespace rtmp {
 class Amf0Reader {
 public:
     static constexpr int maxDepth = 64;
-    // Values in one buffer, each reference counted as all it stands for:
-    // a few bytes of references to references would otherwise describe a
-    // tree too large for anyone to walk.
-    static constexpr qint64 maxValues = 1 << 20;
 
     Amf0Reader(const char* data, qsizetype size);
     explicit Amf0Reader(const QByteArray& data);
@@ -41,13 +38,6 @@ public:
     QString error() const { return m_error; }
 
 private:
-    struct TableEntry {
-        AmfValue value;
-        bool complete = false;
-        qint64 firstValue = 0; // m_values when the entry was reserved
-        qint64 values = 1;     // the entry's value counted with its contents
-    };
-
     std::optional<AmfValue> readValue(int depth);
     std::optional<double> readDouble();
     std::optional<QString> readUtf8(qsizetype length);
@@ -55,8 +45,6 @@ private:
     std::optional<AmfValue> readEcmaArray(int depth);
     std::optional<AmfValue> readStrictArray(int depth);
     std::optional<AmfValue> readAmf3();
-    qsizetype reserveEntry();
-    void completeEntry(qsizetype index, const AmfValue& value);
     bool countValues(qint64 count);
     std::nullopt_t fail(const QString& message);
 
@@ -64,8 +52,7 @@ private:
     qsizetype m_size;
     qsizetype m_pos = 0;
     QString m_error;
-    QList<TableEntry> m_references;
-    qint64 m_values = 0;
+    AmfReferences m_references;
 };
 
 // Writes AMF0 values. Integers become numbers (AMF0 has only doubles), byte

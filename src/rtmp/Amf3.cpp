@@ -60,9 +60,9 @@ bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach) {
 }
 
 bool Amf3Reader::countValues(qint64 count) {
-    m_values += count;
-    if (m_values > maxValues) {
-        fail(QStringLiteral("more than %1 values, references included").arg(maxValues));
+    QString error;
+    if (!m_objects.count(count, &error)) {
+        fail(error);
         return false;
     }
     return true;
@@ -134,32 +134,10 @@ std::optional<QString> Amf3Reader::readString() {
     return text;
 }
 
-qsizetype Amf3Reader::reserveEntry() {
-    m_objects.append(TableEntry{{}, false, m_values, 1});
-    return m_objects.size() - 1;
-}
-
-void Amf3Reader::completeEntry(qsizetype index, const AmfValue& value) {
-    TableEntry& entry = m_objects[index];
-    entry.value = value;
-    entry.complete = true;
-    entry.values = m_values - entry.firstValue + 1;
-}
-
 std::optional<AmfValue> Amf3Reader::objectReference(quint32 header) {
-    const quint32 index = header >> 1;
-    if (index >= quint32(m_objects.size())) {
-        return fail(QStringLiteral("object reference %1 out of range").arg(index));
-    }
-    // Values are copied, not shared, so a value cannot contain itself.
-    if (!m_objects[index].complete) {
-        return fail(QStringLiteral("cyclic reference %1 is not supported").arg(index));
-    }
-    // The value itself was counted by readValue already.
-    if (!countValues(m_objects[index].values - 1)) {
-        return std::nullopt;
-    }
-    return m_objects[index].value;
+    QString error;
+    const auto value = m_objects.resolve(qsizetype(header >> 1), &error);
+    return value ? value : fail(error);
 }
 
 std::optional<AmfValue> Amf3Reader::readXml() {
@@ -175,11 +153,11 @@ std::optional<AmfValue> Amf3Reader::readXml() {
         return std::nullopt;
     }
     const AmfValue value = AmfValue::xml(QString::fromUtf8(*bytes));
-    const qsizetype entry = reserveEntry();
+    const qsizetype entry = m_objects.reserve();
     if (!countBlob(bytes->size())) {
         return std::nullopt;
     }
-    completeEntry(entry, value);
+    m_objects.complete(entry, value);
     return value;
 }
 
@@ -196,7 +174,7 @@ std::optional<AmfValue> Amf3Reader::readDate() {
         return std::nullopt;
     }
     const AmfValue value = AmfValue::date(*ms);
-    completeEntry(reserveEntry(), value);
+    m_objects.complete(m_objects.reserve(), value);
     return value;
 }
 
@@ -213,11 +191,11 @@ std::optional<AmfValue> Amf3Reader::readByteArray() {
         return std::nullopt;
     }
     const AmfValue value = AmfValue::byteArray(*bytes);
-    const qsizetype entry = reserveEntry();
+    const qsizetype entry = m_objects.reserve();
     if (!countBlob(bytes->size())) {
         return std::nullopt;
     }
-    completeEntry(entry, value);
+    m_objects.complete(entry, value);
     return value;
 }
 
@@ -230,7 +208,7 @@ std::optional<AmfValue> Amf3Reader::readArray(int depth) {
         return objectReference(*header);
     }
     const quint32 denseCount = *header >> 1;
-    const qsizetype entry = reserveEntry();
+    const qsizetype entry = m_objects.reserve();
     AmfArray array;
     for (;;) {
         const auto name = readString();
@@ -258,7 +236,7 @@ std::optional<AmfValue> Amf3Reader::readArray(int depth) {
         array.dense.append(*value);
     }
     const AmfValue value(std::move(array));
-    completeEntry(entry, value);
+    m_objects.complete(entry, value);
     return value;
 }
 
@@ -307,7 +285,7 @@ std::optional<AmfValue> Amf3Reader::readObject(int depth) {
     if (!traits) {
         return std::nullopt;
     }
-    const qsizetype entry = reserveEntry();
+    const qsizetype entry = m_objects.reserve();
     AmfObject object;
     object.className = traits->className;
     for (const QString& name : traits->sealed) {
@@ -332,7 +310,7 @@ std::optional<AmfValue> Amf3Reader::readObject(int depth) {
         object.set(*name, *value);
     }
     const AmfValue value(std::move(object));
-    completeEntry(entry, value);
+    m_objects.complete(entry, value);
     return value;
 }
 
@@ -355,7 +333,7 @@ std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth) {
     if (!countFits(count, width)) {
         return std::nullopt;
     }
-    const qsizetype entry = reserveEntry();
+    const qsizetype entry = m_objects.reserve();
     // Object elements are counted as they are read.
     if (marker != VectorObject && !countValues(count)) {
         return std::nullopt;
@@ -384,7 +362,7 @@ std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth) {
         }
     }
     const AmfValue value(std::move(array));
-    completeEntry(entry, value);
+    m_objects.complete(entry, value);
     return value;
 }
 
@@ -403,7 +381,7 @@ std::optional<AmfValue> Amf3Reader::readDictionary(int depth) {
     if (!countFits(count, 2)) {
         return std::nullopt;
     }
-    const qsizetype entry = reserveEntry();
+    const qsizetype entry = m_objects.reserve();
     AmfArray array;
     for (quint32 i = 0; i < count; ++i) {
         const auto key = readValue(depth + 1);
@@ -418,7 +396,7 @@ std::optional<AmfValue> Amf3Reader::readDictionary(int depth) {
         array.associative.append({name, *value});
     }
     const AmfValue value(std::move(array));
-    completeEntry(entry, value);
+    m_objects.complete(entry, value);
     return value;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AmfReferences.h"
 #include "AmfValue.h"
 
 #include <QByteArray>
@@ -21,7 +22,6 @@ public:
     // Values counted with everything their references stand for. A few
     // hundred bytes of references to references describe a tree of 2^60
     // values, which is cheap to hold shared but hangs whoever walks it.
-    static constexpr qint64 maxValues = 1 << 20;
     static constexpr qsizetype blobBytesPerValue = 64;
 
     Amf3Reader(const char* data, qsizetype size);
@@ -37,12 +37,6 @@ private:
         QString className;
         QList<QString> sealed;
         bool dynamic = false;
-    };
-    struct TableEntry {
-        AmfValue value;
-        bool complete = false;
-        qint64 firstValue = 0; // m_values when the entry was reserved
-        qint64 values = 1;     // the entry's value counted with its contents
     };
 
     std::optional<AmfValue> readValue(int depth);
@@ -62,17 +56,14 @@ private:
     bool countFits(quint32 count, qsizetype bytesEach);
     bool countValues(qint64 count);
     bool countBlob(qsizetype bytes);
-    qsizetype reserveEntry();
-    void completeEntry(qsizetype index, const AmfValue& value);
     std::nullopt_t fail(const QString& message);
 
     const char* m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
     QString m_error;
-    qint64 m_values = 0;
     QList<QString> m_strings;
-    QList<TableEntry> m_objects;
+    AmfReferences m_objects;
     QList<Traits> m_traits;
 };
 
