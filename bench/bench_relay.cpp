@@ -42,6 +42,9 @@ struct Client {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // A line per entering client and per unhandled call would bury the
+    // figures; the dev stack's child process reads the same rules.
+    qputenv("QT_LOGGING_RULES", "brizzolan.*.debug=false\nbrizzolan.*.info=false");
     const int clientCount = argc > 1 ? std::atoi(argv[1]) : 200;
     const int burst = argc > 2 ? std::atoi(argv[2]) : 500;
 
