@@ -7,6 +7,7 @@ Rectangle {
     color: "white"
     opacity: 0.5
     objectName: "roomChangeCover"
+    Accessible.role: Accessible.Pane
     Accessible.name: "Changing room"
 
     MouseArea {
