@@ -20,14 +20,13 @@ Page {
 
     background: Rectangle {
         color: "white"
-        Image {
+        CachedImage {
             anchors.fill: parent
             visible: controller.backgroundShown
-            source: AssetPath.url("assets/images/chat-bg2.png")
-            fillMode: Image.PreserveAspectCrop
+            cache: Main.textureCache
+            source: "assets/images/chat-bg2.png"
+            fillMode: CachedImage.PreserveAspectCrop
             opacity: 0.6
-            cache: true
-            asynchronous: true
             Accessible.ignored: true
         }
     }

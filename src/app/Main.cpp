@@ -53,6 +53,7 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
     _toast = services.toast;
     myNavigator = new Navigator(this);
     m_alerts = new Alerts(this);
+    TEXTURE_CACHE = new TextureCache(TextureCache::defaultLimit, this);
     m_soundPlayer = std::make_unique<SoundPlayer>(services.profiles, services.sounds);
 
     tempProfile = services.profiles->loadProfile();

@@ -9,6 +9,7 @@
 #include "Navigator.h"
 #include "NavigatorData.h"
 #include "RemoteConfig.h"
+#include "TextureCache.h"
 #include "Toast.h"
 
 #include <QObject>
@@ -47,6 +48,8 @@ class Main : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY languageChanged)
     Q_PROPERTY(Navigator* myNavigator READ navigator CONSTANT)
     Q_PROPERTY(Alerts* alerts READ alerts CONSTANT)
+    // TEXTURE_CACHE for views (a QML name cannot start with a capital).
+    Q_PROPERTY(TextureCache* textureCache MEMBER TEXTURE_CACHE CONSTANT)
     // The desktop notice for its view; null when notices go elsewhere.
     Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
 
@@ -144,6 +147,7 @@ public:
     QString myLang;
     bool langLoaded = false;
     QList<ChatLine> MESSAGES_CACHE;
+    TextureCache* TEXTURE_CACHE = nullptr;
     ConnectRecord myNCObject;
     QStringList badWords;
     QStringList ISOCodes;

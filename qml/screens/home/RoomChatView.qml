@@ -10,10 +10,12 @@ Item {
     required property RoomChat chat
 
     // Over the chat's background picture, as the home screen sets it.
-    Image {
+    CachedImage {
         anchors.fill: parent
-        source: AssetPath.url("assets/images/chat-bg2.png")
-        fillMode: Image.PreserveAspectCrop
+        cache: Main.textureCache
+        source: "assets/images/chat-bg2.png"
+        fillMode: CachedImage.PreserveAspectCrop
+        Accessible.ignored: true
     }
 
     ListView {

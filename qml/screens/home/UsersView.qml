@@ -137,16 +137,17 @@ Item {
                     font.pixelSize: 14
                     color: "#018337"
                 }
-                Image {
+                CachedImage {
                     id: flag
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.flagSource !== ""
+                    visible: ready
                     width: visible ? 34 : 0
                     height: 34
-                    source: row.flagSource !== "" ? AssetPath.url(row.flagSource) : ""
+                    cache: Main.textureCache
+                    source: row.flagSource
+                    fillMode: CachedImage.PreserveAspectFit
                     opacity: 0.7
-                    cache: true
-                    asynchronous: true
+                    Accessible.ignored: true
                 }
             }
         }
