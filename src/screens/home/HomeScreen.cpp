@@ -156,7 +156,7 @@ void HomeScreen::setRoomUsers(double usersNumber) {
     }
     // Read like the rooms list's counts: whole, not negative, and bounded,
     // so that a hostile number cannot overflow the conversion.
-    const qint64 count = RecordFields::count(AmfValue(usersNumber));
+    const qint64 count = RecordFields::count(usersNumber);
     m_roomTitle = QStringLiteral("%1 (%2)").arg(m_roomNameTitle).arg(count);
     m_roomTitleColor = count >= busyRoomUsers ? busyTitleColor : titleColor;
     emit titleChanged();

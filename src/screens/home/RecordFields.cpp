@@ -9,9 +9,12 @@ bool isTrue(const rtmp::AmfValue& value) {
 }
 
 qint64 count(const rtmp::AmfValue& value) {
+    return value.isNumber() ? count(value.toNumber()) : 0;
+}
+
+qint64 count(double number) {
     constexpr double largest = 1e15;
-    const double number = value.toNumber();
-    if (!value.isNumber() || !std::isfinite(number) || number < 0) {
+    if (!std::isfinite(number) || number < 0) {
         return 0;
     }
     return qint64(std::min(number, largest));

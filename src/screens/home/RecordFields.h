@@ -12,4 +12,5 @@ namespace RecordFields {
 bool isTrue(const rtmp::AmfValue& value);
 // Counts are whole and not negative whatever the record says.
 qint64 count(const rtmp::AmfValue& value);
+qint64 count(double number);
 } // namespace RecordFields
