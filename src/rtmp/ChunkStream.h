@@ -9,6 +9,8 @@
 
 namespace rtmp {
 
+class ChunkedMessage;
+
 // Splits outgoing messages into chunks and assembles incoming chunks into
 // messages, for one direction pair of one connection. Set Chunk Size and
 // Abort from the peer are applied here, in order, since they change how the
@@ -43,8 +45,11 @@ public:
 
     // Chunks one message on message.chunkStreamId.
     QByteArray encode(const RtmpMessage& message);
-    // Returns the Set Chunk Size message to send; chunks encoded after it
-    // use the new size, so it must go out before them.
+    // The same for a message chunked once for many streams: its shared
+    // bytes when they were cut at this stream's chunk size.
+    QByteArray encode(const ChunkedMessage& chunked);
+    // Returns the Set Chunk Size message to send. Encoding it switches this
+    // writer to the new size for every chunk after it.
     RtmpMessage setOutChunkSize(quint32 size);
     quint32 outChunkSize() const { return m_outChunkSize; }
 
@@ -69,6 +74,13 @@ private:
         bool used = false;
     };
 
+    friend class ChunkedMessage;
+
+    static quint32 outChunkStreamId(const RtmpMessage& message);
+    static QByteArray writeChunks(const RtmpMessage& message, quint32 csid, quint8 format,
+                                  quint32 field, quint32 chunkSize);
+    // Remembers the header just written, for the next one to be relative to.
+    void sent(OutState& state, const RtmpMessage& message, quint32 field);
     // 1 when a whole chunk was read, 0 when more bytes are needed, -1 on error.
     int readChunk();
     bool deliver(quint32 csid, InState& state);
@@ -87,6 +99,23 @@ private:
     QList<RtmpMessage> m_ready;
     QString m_error;
     bool m_dead = false;
+};
+
+// One message chunked for many connections, as a server sends a room's
+// messages: the first chunk carries a full header, which depends on no
+// earlier message, so every stream writing chunks of the same size sends
+// the same bytes, encoded once.
+class ChunkedMessage {
+public:
+    explicit ChunkedMessage(const RtmpMessage& message);
+    const RtmpMessage& message() const { return m_message; }
+    // Cut on first use; a stream with another chunk size has it cut again.
+    const QByteArray& bytes(quint32 chunkSize) const;
+
+private:
+    RtmpMessage m_message;
+    mutable quint32 m_chunkSize = 0;
+    mutable QByteArray m_bytes;
 };
 
 } // namespace rtmp
