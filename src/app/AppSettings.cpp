@@ -62,12 +62,18 @@ bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& set
             QString::fromLatin1(s.valueName)));
         parser.addOption(options.last());
     }
+    // Options are read before the application object exists, so the parser
+    // cannot name the program by itself.
+    const auto helpText = [&] {
+        return parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                         arguments.value(0, QStringLiteral("brizzolan")));
+    };
     if (!parser.parse(arguments)) {
-        *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+        *message = parser.errorText() + QLatin1Char('\n') + helpText();
         return false;
     }
     if (parser.isSet(help)) {
-        *message = parser.helpText();
+        *message = helpText();
         return false;
     }
     for (qsizetype i = 0; i < qsizetype(table.size()); ++i) {
