@@ -1,6 +1,7 @@
 #include "LoginScreen.h"
 
 #include "Alerts.h"
+#include "ChatWire.h"
 #include "CountryRequest.h"
 #include "CredentialStore.h"
 #include "LoginRequest.h"
@@ -84,7 +85,7 @@ void LoginScreen::initialize() {
     tempObject = m_main->services().profiles->loadProfile();
     m_main->changingRoom = false;
     ConnectRecord& r = record();
-    r.appVer = QStringLiteral("0.0.2");
+    r.appVer = QString::fromLatin1(wire::protocolVersion);
     r.myAge = 18;
     r.myGender = QStringLiteral("male");
     if (tempObject.value(QStringLiteral("authUser")).toBool()) {
