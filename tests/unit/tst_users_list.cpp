@@ -235,6 +235,8 @@ private slots:
         QTest::addColumn<bool>("listed");
 
         QTest::newRow("not an object") << AmfValue("Ann") << false;
+        QTest::newRow("ECMA array") << asEcmaArray(user("Ann", "female")) << true;
+        QTest::newRow("strict array") << AmfValue(rtmp::AmfArray{{"Ann"}, {}, false}) << false;
         QTest::newRow("null slot") << AmfValue::null() << false;
         QTest::newRow("undefined slot") << AmfValue() << false;
         QTest::newRow("no name") << without(user("Ann", "female"), "UserName") << false;
