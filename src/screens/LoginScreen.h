@@ -146,7 +146,6 @@ private:
     void setPanel(Panel panel);
     void setField(QString& member, const QString& text);
     void setBusy(bool screenBusy, bool regSpinner, bool lginButton, bool regButton);
-    void toast(const QString& message, bool longNotice = false);
     QString text(const char* key) const;
     // Alerts go to Main's queue, which outlives this screen: an answer that
     // arrives after the screen was disposed is dropped.
