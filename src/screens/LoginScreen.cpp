@@ -38,7 +38,7 @@ const QRegularExpression& emailRule() {
 } // namespace
 
 LoginScreen::LoginScreen(QObject* parent)
-    : QObject(parent)
+    : ScreenController(parent)
     , m_randNum(int(QRandomGenerator::global()->generateDouble() * 9999))
     , allowedChars(QStringLiteral("[^A-Za-z0-9]+"))
     , m_requestTimeoutMs(WebRequest::timeoutMs)
@@ -50,13 +50,6 @@ LoginScreen::LoginScreen(QObject* parent)
           anchored(QStringLiteral(R"(\S*)"), QRegularExpression::UseUnicodePropertiesOption)) {}
 
 LoginScreen::~LoginScreen() = default;
-
-void LoginScreen::setMain(Main* main) {
-    if (m_main != main) {
-        m_main = main;
-        emit mainChanged();
-    }
-}
 
 ConnectRecord& LoginScreen::record() {
     return m_main->myNCObject;
@@ -536,7 +529,7 @@ void LoginScreen::onCountryError() {
 
 void LoginScreen::goHome() {
     qCInfo(lcSignIn) << "entering as" << record().UserName.value_or(QString());
-    m_main->myNavigator->dispatch(QString::fromLatin1(GO_HOMESCREEN));
+    dispatch(QString::fromLatin1(GO_HOMESCREEN));
 }
 
 // Fields --------------------------------------------------------------------

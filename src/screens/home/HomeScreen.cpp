@@ -22,7 +22,7 @@ const QString privateRoomName = QStringLiteral("PRIVATE CHAT");
 } // namespace
 
 HomeScreen::HomeScreen(QObject* parent)
-    : QObject(parent)
+    : ScreenController(parent)
     , m_users(std::make_unique<UsersList>())
     , m_rooms(std::make_unique<RoomsList>()) {
     connect(m_users.get(), &UsersList::refreshed, this, &HomeScreen::listRefreshed);
@@ -34,14 +34,6 @@ HomeScreen::~HomeScreen() {
     // The connection goes before the table its client lives in.
     m_moderation.reset();
     m_connection.reset();
-}
-
-void HomeScreen::setMain(Main* main) {
-    if (m_main == main) {
-        return;
-    }
-    m_main = main;
-    emit mainChanged();
 }
 
 bool HomeScreen::coverShown() const {
@@ -170,8 +162,10 @@ void HomeScreen::tabHandler(int tab) {
         setContent(QStringLiteral("rooms"));
         break;
     case CameraTab:
-        setContent(QString());
+        // The camera's own actions end on the chat tab, as every one of
+        // them does.
         emit cameraTabSelected();
+        selectTab(ChatTab);
         break;
     case SettingsTab:
         leaveFor(QStringLiteral("goSettings"));
@@ -248,7 +242,7 @@ void HomeScreen::leaveFor(const QString& event) {
     emit broadcastMustStop();
     stopListTimers();
     m_connection->leave();
-    m_main->myNavigator->dispatch(event);
+    dispatch(event);
 }
 
 void HomeScreen::buildChat() {
