@@ -53,6 +53,10 @@ Page {
         }
     }
 
+    // Qt 6.4's Loader cannot make a bound component, so the tabs' views
+    // reach the controller by id across their component, which this
+    // version's qmllint does not follow.
+    // qmllint disable unqualified
     Component {
         id: chatView
         RoomChatView {
@@ -71,6 +75,7 @@ Page {
         id: roomsView
         RoomsView { screen: controller }
     }
+    // qmllint enable unqualified
 
     Spinner {
         objectName: "listsBusy"

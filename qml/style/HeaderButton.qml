@@ -15,7 +15,8 @@ AbstractButton {
         source: button.iconSource
         width: 34
         height: 34
-        sourceSize: Qt.size(68, 68)
+        sourceSize.width: 68
+        sourceSize.height: 68
         fillMode: Image.PreserveAspectFit
         opacity: 0.8
     }

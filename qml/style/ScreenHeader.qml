@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Brizzolan
 
 // The header of a screen that goes back where it came from: the back arrow

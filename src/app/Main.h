@@ -45,7 +45,7 @@ class Main : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY startupStateChanged)
     Q_PROPERTY(bool langLoaded READ isLangLoaded NOTIFY languageChanged)
     // The user's language for views: texts.agreeTitle and so on.
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY languageChanged)
+    Q_PROPERTY(QVariant texts READ texts NOTIFY languageChanged)
     Q_PROPERTY(Navigator* myNavigator READ navigator CONSTANT)
     Q_PROPERTY(Alerts* alerts READ alerts CONSTANT)
     // TEXTURE_CACHE for views (a QML name cannot start with a capital).
@@ -176,10 +176,10 @@ private:
                   void (Main::*failed)());
     void configLoaded(const QByteArray& text);
     void configError();
-    void onLoaded(const QByteArray& text);
+    void badWordsLoaded(const QByteArray& text);
     void badWordsError();
-    void ISOLoaded(const QByteArray& text);
-    void ISOError();
+    void countryCodesLoaded(const QByteArray& text);
+    void countryCodesError();
     void loadLanguage();
     void languageLoaded(std::optional<Language> language);
     void finishStartupWhenReady();

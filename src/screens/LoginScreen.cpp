@@ -1,6 +1,7 @@
 #include "LoginScreen.h"
 
 #include "Alerts.h"
+#include "ChatWire.h"
 #include "CountryRequest.h"
 #include "CredentialStore.h"
 #include "LoginRequest.h"
@@ -71,7 +72,7 @@ void LoginScreen::initialize() {
     tempObject = m_main->services().profiles->loadProfile();
     m_main->changingRoom = false;
     ConnectRecord& r = record();
-    r.appVer = QStringLiteral("0.0.2");
+    r.appVer = QString::fromLatin1(wire::protocolVersion);
     r.myAge = 18;
     r.myGender = QStringLiteral("male");
     if (tempObject.value(QStringLiteral("authUser")).toBool()) {
@@ -257,7 +258,7 @@ void LoginScreen::showLogin() {
     }
 }
 
-void LoginScreen::lginButtonHandler() {
+void LoginScreen::loginButtonHandler() {
     if (m_panel != Panel::Login || !m_lginButtonVisible) {
         return;
     }
@@ -500,7 +501,7 @@ void LoginScreen::getCountryName() {
     connect(request, &CountryRequest::answered, this,
             [this, request](const CountryRequest::Answer& answer) {
                 request->deleteLater();
-                phpResponse(answer.country, answer.code);
+                countryAnswered(answer.country, answer.code);
             });
     connect(request, &CountryRequest::failed, this, [this, request] {
         request->deleteLater();
@@ -509,7 +510,7 @@ void LoginScreen::getCountryName() {
     request->send(m_main->countryPHP);
 }
 
-void LoginScreen::phpResponse(const QString& country, const QString& code) {
+void LoginScreen::countryAnswered(const QString& country, const QString& code) {
     record().myCountry = country;
     record().myCountryCode = code;
     checkISO(code);

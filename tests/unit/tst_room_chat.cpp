@@ -258,8 +258,8 @@ private slots:
         QCOMPARE(line.fromWho, fromWho);
         QCOMPARE(rig.main->MESSAGES_CACHE.size(), cached ? 1 : 0);
         const QModelIndex row = rig.chat->model()->index(0);
-        QCOMPARE(row.data(ChatRenderer::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
-        QCOMPARE(row.data(ChatRenderer::FontColorRole).isValid(), fromWho != "@DMIN");
+        QCOMPARE(row.data(ChatModel::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
+        QCOMPARE(row.data(ChatModel::FontColorRole).isValid(), fromWho != "@DMIN");
     }
 
     void roomMessageRecord() {
@@ -353,20 +353,20 @@ private slots:
     void shownListIsBounded() {
         RoomChatRig rig;
         rig.chat->createChat();
-        const int total = ChatRenderer::MAX_SHOWN + 101;
+        const int total = ChatModel::MAX_SHOWN + 101;
         for (int i = 1; i <= total; ++i) {
             rig.receive(QString::number(i));
-            QCOMPARE(rig.chat->model()->rowCount(), std::min(i, ChatRenderer::MAX_SHOWN));
+            QCOMPARE(rig.chat->model()->rowCount(), std::min(i, ChatModel::MAX_SHOWN));
             QCOMPARE(rig.chat->model()->lines().last().message, QString::number(i));
         }
         QCOMPARE(rig.chat->model()->lines().first().message, QString::number(102));
 
-        ChatRenderer model;
+        ChatModel model;
         ModelTester tester(&model);
         for (const int size :
-             {ChatRenderer::MAX_SHOWN - 1, ChatRenderer::MAX_SHOWN, ChatRenderer::MAX_SHOWN + 1}) {
+             {ChatModel::MAX_SHOWN - 1, ChatModel::MAX_SHOWN, ChatModel::MAX_SHOWN + 1}) {
             model.setLines(QList<ChatLine>(size, ChatLines::serverMessage("x")));
-            QCOMPARE(model.rowCount(), std::min(size, ChatRenderer::MAX_SHOWN));
+            QCOMPARE(model.rowCount(), std::min(size, ChatModel::MAX_SHOWN));
         }
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Brizzolan
 
 // One row of the users list: live icon, gender icon, name, like count and
@@ -18,7 +19,7 @@ ItemDelegate {
     required property string flagSource
     // Whether flags are shown at all; a flag that does not load keeps its
     // place, so the like count stays where it is.
-    required property bool flagPlace
+    required property bool flagShown
     required property TextureCache textureCache
 
     height: 40
@@ -27,29 +28,26 @@ ItemDelegate {
         color: row.down ? "#DDDDDD" : row.highlighted ? "#EEEEEE" : "white"
     }
 
-    contentItem: Row {
+    contentItem: RowLayout {
         spacing: 6
         Image {
-            anchors.verticalCenter: parent.verticalCenter
             visible: row.liveIconVisible
-            width: 28
-            height: 28
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
             source: EmbeddedAssets.livecamTexture
             opacity: 0.9
             Accessible.ignored: true
         }
         Image {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 24
-            height: 24
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
             source: EmbeddedAssets[row.genderIcon] ?? ""
             opacity: row.genderIconOpacity
             Accessible.ignored: true
         }
         Label {
             objectName: "userName"
-            anchors.verticalCenter: parent.verticalCenter
-            width: row.availableWidth - x - badge.width - flagBox.width - 12
+            Layout.fillWidth: true
             text: row.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -58,11 +56,8 @@ ItemDelegate {
             color: row.nameColor
         }
         Label {
-            id: badge
             objectName: "likesBadge"
-            anchors.verticalCenter: parent.verticalCenter
             visible: row.likesVisible
-            width: visible ? implicitWidth : 0
             text: String(row.likes)
             textFormat: Text.PlainText
             font.bold: true
@@ -70,11 +65,10 @@ ItemDelegate {
             color: "#018337"
         }
         Item {
-            id: flagBox
             objectName: "flagPlace"
-            anchors.verticalCenter: parent.verticalCenter
-            width: row.flagPlace ? 34 : 0
-            height: 34
+            visible: row.flagShown
+            Layout.preferredWidth: 34
+            Layout.preferredHeight: 34
             CachedImage {
                 anchors.fill: parent
                 visible: ready

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brizzolan
@@ -32,7 +34,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 22
             height: 22
-            sourceSize: Qt.size(44, 44)
+            sourceSize.width: 44
+            sourceSize.height: 44
             source: EmbeddedAssets.searchIconTexture
             Accessible.ignored: true
         }
@@ -79,7 +82,6 @@ Item {
         delegate: UserRow {
             width: ListView.view.width
             highlighted: ListView.isCurrentItem
-            flagPlace: usersView.list.model.showFlags
             textureCache: usersView.textureCache
             onClicked: {
                 users.currentIndex = index

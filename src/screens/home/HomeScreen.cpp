@@ -1,6 +1,7 @@
 #include "HomeScreen.h"
 
 #include "ChatConnection.h"
+#include "ChatWire.h"
 #include "Main.h"
 #include "Moderation.h"
 #include "RecordFields.h"
@@ -15,10 +16,10 @@
 Q_LOGGING_CATEGORY(lcHomeScreen, "brizzolan.home")
 
 using Args = QList<rtmp::AmfValue>;
+namespace toClient = wire::toClient;
 
 namespace {
 const QString connectingTitle = QStringLiteral("Connecting...");
-const QString privateRoomName = QStringLiteral("PRIVATE CHAT");
 } // namespace
 
 HomeScreen::HomeScreen(QObject* parent)
@@ -90,23 +91,24 @@ void HomeScreen::initialize() {
 // table still checks and accepts them.
 void HomeScreen::registerServerCalls() {
     ServerCalls& calls = *m_calls;
-    calls.on("setRoomNameAndID", [this](const Args& a) { setRoomNameAndID(a[0].toString()); });
-    calls.on("currentRoomUsers", [this](const Args& a) { setRoomUsers(a[0].toNumber()); });
-    calls.on("onChatMSG", [this](const Args& a) {
+    calls.on(toClient::setRoomNameAndID,
+             [this](const Args& a) { setRoomNameAndID(a[0].toString()); });
+    calls.on(toClient::currentRoomUsers, [this](const Args& a) { setRoomUsers(a[0].toNumber()); });
+    calls.on(toClient::onChatMSG, [this](const Args& a) {
         m_chat->onChatMSG(a[0].toString(), a[1].toString(), *ServerCalls::colour(a[2]),
                           a[3].toString(), a[4].toString());
     });
-    calls.on("serverMSG", [this](const Args& a) { m_chat->serverMSG(a[0].toString()); });
-    calls.on("receiveAdminMessage",
+    calls.on(toClient::serverMSG, [this](const Args& a) { m_chat->serverMSG(a[0].toString()); });
+    calls.on(toClient::receiveAdminMessage,
              [this](const Args& a) { m_chat->receiveAdminMessage(a[0].toString()); });
-    calls.on("ignoredMe", [this](const Args& a) { m_chat->ignoredMe(a[0].toString()); });
-    calls.on("likeMe", [this](const Args& a) { m_moderation->likeMe(a[0].toString()); });
-    calls.on("roomDeleted", [this](const Args&) { m_connection->roomDeleted(); });
+    calls.on(toClient::ignoredMe, [this](const Args& a) { m_chat->ignoredMe(a[0].toString()); });
+    calls.on(toClient::likeMe, [this](const Args& a) { m_moderation->likeMe(a[0].toString()); });
+    calls.on(toClient::roomDeleted, [this](const Args&) { m_connection->roomDeleted(); });
 }
 
 void HomeScreen::setRoomNameAndID(const QString& roomName) {
     m_roomNameTitle = roomName;
-    if (roomName == privateRoomName) {
+    if (roomName == QLatin1String(wire::privateRoomName)) {
         m_main->activeCall = true;
     }
     setRoomName(roomName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AmfValue.h"
+#include "Main.h"
 #include "RoomChat.h"
 #include "RoomsList.h"
 #include "ScreenController.h"
@@ -15,7 +16,6 @@
 #include <memory>
 
 class ChatConnection;
-class Main;
 class Moderation;
 class ServerCalls;
 

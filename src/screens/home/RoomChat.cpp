@@ -1,6 +1,7 @@
 #include "RoomChat.h"
 
 #include "ChatLines.h"
+#include "ChatWire.h"
 #include "Main.h"
 #include "SoundPlayer.h"
 #include "WordFilter.h"
@@ -42,7 +43,7 @@ RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
     m_scrollTimer.setSingleShot(true);
     m_scrollTimer.setInterval(SCROLL_DELAY_MS);
     connect(&m_scrollTimer, &QTimer::timeout, this, &RoomChat::scrollToEndRequested);
-    connect(&m_model, &ChatRenderer::goIgnore, this, &RoomChat::ignoreClicked);
+    connect(&m_model, &ChatModel::goIgnore, this, &RoomChat::ignoreClicked);
     updateInputRules();
 }
 
@@ -81,7 +82,8 @@ void RoomChat::sendMessage(const QString& typed) {
         return;
     }
     if (m_remoteCall) {
-        m_remoteCall(QStringLiteral("onChatMSG"), {text, double(m_main->myColor & 0xFFFFFF)});
+        m_remoteCall(QString::fromLatin1(wire::toServer::onChatMSG),
+                     {text, double(m_main->myColor & 0xFFFFFF)});
     }
     m_main->lastMSG = text;
     setInputText({});

@@ -1,11 +1,14 @@
 #include "ServerCalls.h"
 
+#include "ChatWire.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcServerCalls, "brizzolan.home.calls")
 
 using Arg = ServerCalls::Arg;
 using WhileIdle = ServerCalls::WhileIdle;
+namespace toClient = wire::toClient;
 
 namespace {
 bool matches(Arg expected, const rtmp::AmfValue& value) {
@@ -25,23 +28,25 @@ const QList<ServerCalls::Call>& ServerCalls::table() {
     // setRoomNameAndID's room identifier is not read, so a server that
     // leaves it out or sends a number is understood as well.
     static const QList<Call> calls = {
-        {"setRoomNameAndID", {Arg::Text}, WhileIdle::Run},
-        {"currentRoomUsers", {Arg::Number}, WhileIdle::Run},
-        {"onChatMSG", {Arg::Text, Arg::Text, Arg::Colour, Arg::Text, Arg::Text}, WhileIdle::Drop},
-        {"onPVChatMSG", {Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop},
-        {"serverMSG", {Arg::Text}, WhileIdle::Drop},
-        {"receiveAdminMessage", {Arg::Text}, WhileIdle::Run},
-        {"ignoredMe", {Arg::Text}, WhileIdle::Drop},
+        {toClient::setRoomNameAndID, {Arg::Text}, WhileIdle::Run},
+        {toClient::currentRoomUsers, {Arg::Number}, WhileIdle::Run},
+        {toClient::onChatMSG,
+         {Arg::Text, Arg::Text, Arg::Colour, Arg::Text, Arg::Text},
+         WhileIdle::Drop},
+        {toClient::onPVChatMSG, {Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop},
+        {toClient::serverMSG, {Arg::Text}, WhileIdle::Drop},
+        {toClient::receiveAdminMessage, {Arg::Text}, WhileIdle::Run},
+        {toClient::ignoredMe, {Arg::Text}, WhileIdle::Drop},
         // Counted in the background as well; only its toast waits.
-        {"likeMe", {Arg::Text}, WhileIdle::Run},
-        {"flagMe", {Arg::Text}, WhileIdle::Run},
-        {"rec2PV", {Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop},
-        {"callAccepted", {Arg::Text}, WhileIdle::Run},
-        {"rejectedPV", {Arg::Text}, WhileIdle::Run},
-        {"serverMsg9", {Arg::Text}, WhileIdle::Drop},
-        {"roomDeleted", {}, WhileIdle::Run},
+        {toClient::likeMe, {Arg::Text}, WhileIdle::Run},
+        {toClient::flagMe, {Arg::Text}, WhileIdle::Run},
+        {toClient::rec2PV, {Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop},
+        {toClient::callAccepted, {Arg::Text}, WhileIdle::Run},
+        {toClient::rejectedPV, {Arg::Text}, WhileIdle::Run},
+        {toClient::serverMsg9, {Arg::Text}, WhileIdle::Drop},
+        {toClient::roomDeleted, {}, WhileIdle::Run},
         // The connection's own end reports a close; the call alone is none.
-        {"close", {}, WhileIdle::Run},
+        {toClient::close, {}, WhileIdle::Run},
     };
     return calls;
 }
