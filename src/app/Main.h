@@ -87,6 +87,8 @@ public:
     Q_INVOKABLE void tryAgain();
     Q_INVOKABLE void agree();
     Q_INVOKABLE void decline();
+    // A brief notice through the toast service; an empty one is not shown.
+    void toast(const QString& message, bool longNotice = false) const;
     // A text of the user's language; empty for a key the file lacks.
     Q_INVOKABLE QString text(const QString& key) const;
     QVariantMap texts() const;
