@@ -3,9 +3,23 @@
 #include <QLoggingCategory>
 #include <QtEndian>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcRtmpSocket, "brizzolan.rtmp.socket")
 
 namespace rtmp {
+
+namespace {
+// A dropped queue was megabytes in small pieces among live data; the
+// allocator keeps such pages unless asked to return them.
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+} // namespace
 
 RtmpSocket::RtmpSocket(Role role, QTcpSocket* socket, QObject* parent)
     : QObject(parent)
@@ -68,6 +82,7 @@ void RtmpSocket::write(const QByteArray& bytes) {
     if (!cutOff(reason)) {
         return;
     }
+    giveBackFreedMemory();
     // The owner hears of it on a later turn, as it may be sending to
     // several connections at this moment.
     QMetaObject::invokeMethod(

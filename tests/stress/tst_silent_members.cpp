@@ -22,8 +22,8 @@ constexpr int silentCount = 10;
 // Ten connections at their bound on unsent bytes, and room to spare; an
 // unbounded server passes it within seconds of this flood.
 constexpr qint64 allowedGrowth = 96 * 1024 * 1024;
-// What may stay after they are gone: the allocator's, not the queues'.
-constexpr qint64 allowedAfter = 24 * 1024 * 1024;
+// What may stay after they are gone: their queues go back to the system.
+constexpr qint64 allowedAfter = 8 * 1024 * 1024;
 
 QString silentName(int i) {
     return QStringLiteral("silent%1").arg(i);
