@@ -42,18 +42,7 @@ std::unique_ptr<RawRtmpPeer> enterSilently(quint16 port, const QString& room, in
     const AmfObject record =
         connectRecord(silentName(i), QStringLiteral("silent-device-%1").arg(i));
     peer->send(Command{"connect", 1, AmfValue(object), {AmfValue(record)}}.encode());
-    const bool accepted = QTest::qWaitFor(
-        [&] {
-            for (const RtmpMessage& m : peer->received()) {
-                const auto command = Command::decode(m);
-                if (command && command->name == "_result" && command->transactionId == 1) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000);
-    if (!accepted) {
+    if (!QTest::qWaitFor([&] { return peer->hasReceivedCommand("_result"); }, 10000)) {
         return nullptr;
     }
     peer->stopReading();

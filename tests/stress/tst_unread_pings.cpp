@@ -5,8 +5,8 @@
 #include "NetConnection.h"
 #include "RawRtmpPeer.h"
 #include "ResidentMemory.h"
+#include "StatusLog.h"
 
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -23,35 +23,12 @@ class TestUnreadPings : public QObject {
 
 private slots:
     void clientDropsServerThatNeverReads() {
-        QTcpServer tcp;
-        QVERIFY(tcp.listen(QHostAddress::LocalHost, 0));
-        RawRtmpPeer* server = nullptr;
-        connect(&tcp, &QTcpServer::newConnection, this, [&] {
-            server = new RawRtmpPeer(Handshake::Role::Server, tcp.nextPendingConnection(), &tcp);
-        });
-
+        RawRtmpServer hostile;
         NetConnection client;
-        QStringList codes;
-        QString description;
-        connect(&client, &NetConnection::status, this,
-                [&](const QString& code, const AmfValue& info) {
-                    codes.append(code);
-                    description = info["description"].toString();
-                });
-        client.connect(QStringLiteral("rtmp://127.0.0.1:%1/chat/lobby").arg(tcp.serverPort()));
-        const auto connectRequested = [&] {
-            if (!server) {
-                return false;
-            }
-            for (const RtmpMessage& m : server->received()) {
-                const auto command = Command::decode(m);
-                if (command && command->name == "connect") {
-                    return true;
-                }
-            }
-            return false;
-        };
-        QTRY_VERIFY(connectRequested());
+        StatusLog log(client);
+        client.connect(hostile.url());
+        QTRY_VERIFY(hostile.hasConnectRequest());
+        RawRtmpPeer* server = hostile.peer();
         server->send(Command{"_result",
                              1,
                              AmfValue::null(),
@@ -78,15 +55,15 @@ private slots:
         const bool ended = QTest::qWaitFor(
             [&] {
                 peak = qMax(peak, residentBytes());
-                return codes.size() > 1 || peak - before > allowedGrowth;
+                return log.codes.size() > 1 || peak - before > allowedGrowth;
             },
             60000);
         flood.stop();
         QVERIFY2(peak - before <= allowedGrowth,
                  qPrintable(QStringLiteral("grew by %1 MiB").arg((peak - before) >> 20)));
         QVERIFY(ended);
-        QCOMPARE(codes.last(), QStringLiteral("NetConnection.Connect.Closed"));
-        QVERIFY2(description.contains("does not read"), qPrintable(description));
+        QCOMPARE(log.codes.last(), QStringLiteral("NetConnection.Connect.Closed"));
+        QVERIFY2(log.description.contains("does not read"), qPrintable(log.description));
     }
 };
 

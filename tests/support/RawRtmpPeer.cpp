@@ -1,6 +1,10 @@
 #include "RawRtmpPeer.h"
 
+#include "Command.h"
+
 #include <QTest>
+
+#include <algorithm>
 
 RawRtmpPeer::RawRtmpPeer(rtmp::Handshake::Role role, QTcpSocket* socket, QObject* parent)
     : QObject(parent)
@@ -34,6 +38,13 @@ void RawRtmpPeer::stopReading() {
     m_socket->setReadBufferSize(1);
 }
 
+bool RawRtmpPeer::hasReceivedCommand(const QString& name) const {
+    return std::any_of(m_received.cbegin(), m_received.cend(), [&](const rtmp::RtmpMessage& m) {
+        const auto command = rtmp::Command::decode(m);
+        return command && command->name == name;
+    });
+}
+
 void RawRtmpPeer::onReadyRead() {
     if (!m_reading) {
         return;
@@ -51,4 +62,21 @@ void RawRtmpPeer::onReadyRead() {
     if (m_chunks.feed(std::exchange(m_input, {}))) {
         m_received += m_chunks.takeMessages();
     }
+}
+
+RawRtmpServer::RawRtmpServer() {
+    m_tcp.listen(QHostAddress::LocalHost, 0);
+    connect(&m_tcp, &QTcpServer::newConnection, this, [this] {
+        QTcpSocket* socket = m_tcp.nextPendingConnection();
+        if (m_peer) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        m_peer = new RawRtmpPeer(rtmp::Handshake::Role::Server, socket, this);
+    });
+}
+
+QString RawRtmpServer::url() const {
+    return QStringLiteral("rtmp://127.0.0.1:%1/chat/lobby").arg(m_tcp.serverPort());
 }

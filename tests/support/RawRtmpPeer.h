@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 // An RTMP endpoint for attacks: it runs the handshake and chunking of the
@@ -30,6 +32,7 @@ public:
     bool isHandshakeDone() const { return m_handshake.isDone(); }
     // Messages read so far, while reading.
     const QList<rtmp::RtmpMessage>& received() const { return m_received; }
+    bool hasReceivedCommand(const QString& name) const;
 
     void send(const rtmp::RtmpMessage& message);
     void sendBytes(const QByteArray& bytes);
@@ -51,4 +54,20 @@ private:
     QByteArray m_input;
     QList<rtmp::RtmpMessage> m_received;
     bool m_reading = true;
+};
+
+// Takes the first client that connects on loopback as a server-side peer.
+class RawRtmpServer : public QObject {
+    Q_OBJECT
+
+public:
+    RawRtmpServer();
+    QString url() const; // rtmp://127.0.0.1:PORT/chat/lobby
+    // The accepted client; null until one connected.
+    RawRtmpPeer* peer() const { return m_peer; }
+    bool hasConnectRequest() const { return m_peer && m_peer->hasReceivedCommand("connect"); }
+
+private:
+    QTcpServer m_tcp;
+    QPointer<RawRtmpPeer> m_peer;
 };
