@@ -72,19 +72,23 @@ void RtmpSocket::write(const QByteArray& bytes) {
     }
     // Writes wait for the event loop; give the kernel what it takes now
     // before judging the peer.
+    m_flushing = true;
     m_socket->flush();
+    m_flushing = false;
     const qint64 queued = m_socket->bytesToWrite();
-    if (queued <= maxQueuedBytes) {
+    if (m_finished || queued <= maxQueuedBytes) {
         return;
     }
     const QString reason =
         QStringLiteral("peer does not read: %1 bytes waiting to be sent").arg(queued);
-    if (!cutOff(reason)) {
-        return;
+    if (cutOff(reason)) {
+        giveBackFreedMemory();
+        emitClosedLater(reason);
     }
-    giveBackFreedMemory();
-    // The owner hears of it on a later turn, as it may be sending to
-    // several connections at this moment.
+}
+
+void RtmpSocket::emitClosedLater(const QString& reason) {
+    // The owner may be sending to several connections at this moment.
     QMetaObject::invokeMethod(
         this,
         [this, reason] {
@@ -146,7 +150,11 @@ void RtmpSocket::finish(const QString& reason) {
     }
     m_finished = true;
     m_handshakeTimer.stop();
-    emit closed(reason);
+    if (m_flushing) {
+        emitClosedLater(reason);
+    } else {
+        emit closed(reason);
+    }
 }
 
 void RtmpSocket::onDisconnected() {

@@ -60,6 +60,7 @@ private:
     // had already ended.
     bool cutOff(const QString& reason);
     void write(const QByteArray& bytes);
+    void emitClosedLater(const QString& reason);
 
     Role m_role;
     QTcpSocket* m_socket;
@@ -70,6 +71,7 @@ private:
     bool m_ready = false;
     bool m_finished = false; // nothing more is sent or emitted but closed()
     bool m_released = false; // the owner called close()
+    bool m_flushing = false; // inside a send: an error found now is told later
     quint32 m_peerWindow = 0;
     quint64 m_received = 0;
     quint64 m_acknowledged = 0;
