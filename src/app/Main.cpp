@@ -1,7 +1,6 @@
 #include "Main.h"
 
 #include "ConnectionChecker.h"
-#include "CredentialStore.h"
 #include "DeviceId.h"
 #include "KeepAwake.h"
 #include "ProfileManager.h"
@@ -56,18 +55,13 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
     TEXTURE_CACHE = new TextureCache(TextureCache::defaultLimit, this);
     m_soundPlayer = std::make_unique<SoundPlayer>(services.profiles, services.sounds);
 
-    tempProfile = services.profiles->loadProfile();
     myLang = Language::twoLetters(settings.lang);
     loadLanguage();
-    if (tempProfile.value(QStringLiteral("agreement")).toBool()) {
-        agreement = true;
-    }
-    if (tempProfile.value(QStringLiteral("isFlagged")).toBool()) {
-        isFlagged = true;
-    }
-    if (!tempProfile.contains(QStringLiteral("showFlags"))) {
-        tempProfile.set(QStringLiteral("showFlags"), true);
-        services.profiles->saveProfile(tempProfile);
+    const Profile& profile = services.profiles->profile();
+    agreement = profile.agreement.value_or(false);
+    isFlagged = profile.isFlagged.value_or(false);
+    if (!profile.showFlags) {
+        services.profiles->update([](Profile& p) { p.showFlags = true; });
     }
 }
 
@@ -320,8 +314,7 @@ void Main::agree() {
     if (m_state != StartupState::Agreement) {
         return;
     }
-    tempProfile.set(QStringLiteral("agreement"), true);
-    m_services.profiles->saveProfile(tempProfile);
+    m_services.profiles->update([](Profile& p) { p.agreement = true; });
     agreement = true;
     myNavigator->setRootScreen(QStringLiteral("loginScreen"));
     setState(StartupState::Started);
@@ -331,7 +324,6 @@ void Main::decline() {
     if (m_state != StartupState::Agreement) {
         return;
     }
-    tempProfile.set(QStringLiteral("agreement"), false);
-    m_services.profiles->saveProfile(tempProfile);
+    m_services.profiles->update([](Profile& p) { p.agreement = false; });
     setState(StartupState::Declined);
 }

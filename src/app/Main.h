@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Alerts.h"
-#include "AmfValue.h"
 #include "AppSettings.h"
 #include "ChatLine.h"
 #include "ConnectRecord.h"
@@ -25,7 +24,6 @@ class QNetworkReply;
 class QJSEngine;
 class QQmlEngine;
 class ConnectionChecker;
-class CredentialStore;
 class DeviceId;
 class KeepAwake;
 class ProfileManager;
@@ -68,7 +66,6 @@ public:
     struct Services {
         QNetworkAccessManager* network = nullptr;
         ProfileManager* profiles = nullptr;
-        CredentialStore* credentials = nullptr;
         DeviceId* deviceId = nullptr;
         KeepAwake* keepAwake = nullptr;
         Toast* toast = nullptr;
@@ -157,7 +154,6 @@ public:
 
     NavigatorData NAVIGATOR_DATA;
     Navigator* myNavigator = nullptr;
-    rtmp::AmfObject tempProfile;
 
 signals:
     void startupStateChanged();

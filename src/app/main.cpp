@@ -55,7 +55,6 @@ int main(int argc, char* argv[]) {
 
     Main main(settings, {.network = &network,
                          .profiles = &profiles,
-                         .credentials = &credentials,
                          .deviceId = &deviceId,
                          .keepAwake = &keepAwake,
                          .toast = &toast,

@@ -2,7 +2,6 @@
 
 #include "Alerts.h"
 #include "CountryRequest.h"
-#include "CredentialStore.h"
 #include "LoginRequest.h"
 #include "ProfileManager.h"
 #include "RegisterRequest.h"
@@ -72,8 +71,8 @@ void LoginScreen::toast(const QString& message, bool longNotice) {
     }
 }
 
-void LoginScreen::saveProfile() {
-    m_main->services().profiles->saveProfile(tempObject);
+ProfileManager& LoginScreen::profiles() const {
+    return *m_main->services().profiles;
 }
 
 void LoginScreen::initialize() {
@@ -81,17 +80,17 @@ void LoginScreen::initialize() {
         qCCritical(lcSignIn) << "login screen initialised without Main";
         return;
     }
-    tempObject = m_main->services().profiles->loadProfile();
     m_main->changingRoom = false;
     ConnectRecord& r = record();
     r.appVer = QStringLiteral("0.0.2");
     r.myAge = 18;
     r.myGender = QStringLiteral("male");
-    if (tempObject.value(QStringLiteral("authUser")).toBool()) {
+    const Profile& profile = profiles().profile();
+    if (profile.authUser.value_or(false)) {
         m_main->authUser = true;
     }
-    if (tempObject.contains(QStringLiteral("myColor"))) {
-        m_main->myColor = quint32(tempObject.value(QStringLiteral("myColor")).toNumber());
+    if (profile.myColor) {
+        m_main->myColor = *profile.myColor;
     }
     if (!r.myPicURL) {
         r.myPicURL = m_main->settings().guestPicUrl;
@@ -173,8 +172,7 @@ void LoginScreen::chatButtonHandler() {
     }
     const QString withNumber = name + QString::number(m_randNum);
     record().UserName = withNumber;
-    tempObject.set(QStringLiteral("UserName"), withNumber);
-    saveProfile();
+    profiles().update([&](Profile& p) { p.UserName = withNumber; });
     setPanel(Panel::None);
     setBusy(true, false, m_lginButtonVisible, m_regButtonVisible);
     getCountryName();
@@ -240,9 +238,11 @@ void LoginScreen::updateNow() {
 // Account login -------------------------------------------------------------
 
 QString LoginScreen::loginTitle() const {
-    const QString stored = tempObject.value(QStringLiteral("UserName")).toString();
-    if (m_main && m_main->authUser && !stored.isEmpty()) {
-        return stored;
+    if (m_main && m_main->authUser) {
+        const QString stored = profiles().profile().UserName.value_or(QString());
+        if (!stored.isEmpty()) {
+            return stored;
+        }
     }
     return m_main ? text("accountLogin") : QString();
 }
@@ -252,7 +252,7 @@ bool LoginScreen::guestWayOpen() const {
 }
 
 void LoginScreen::showLogin() {
-    m_loginEmail = tempObject.value(QStringLiteral("UserEmail")).toString();
+    m_loginEmail = profiles().profile().UserEmail.value_or(QString());
     m_loginPassword.clear();
     emit fieldsChanged();
     setPanel(Panel::Login);
@@ -260,14 +260,12 @@ void LoginScreen::showLogin() {
 
     // The keychain answers later; by then the user may have typed or left.
     const int showing = m_showing;
-    if (CredentialStore* store = m_main->services().credentials) {
-        store->read(QString::fromLatin1(passwordKey), [self = QPointer<LoginScreen>(this),
-                                                       showing](std::optional<QString> secret) {
+    profiles().readPassword(
+        [self = QPointer<LoginScreen>(this), showing](std::optional<QString> secret) {
             if (self && secret && self->m_showing == showing && self->m_loginPassword.isEmpty()) {
                 self->setLoginPassword(*secret);
             }
         });
-    }
 }
 
 void LoginScreen::loginButtonHandler() {
@@ -321,11 +319,9 @@ void LoginScreen::loginUser(const QString& email, const QString& password) {
                 ConnectRecord& r = record();
                 if (answer.UserName) {
                     r.UserName = *answer.UserName;
-                    tempObject.set(QStringLiteral("UserName"), *answer.UserName);
                 }
                 if (answer.gender) {
                     r.myGender = *answer.gender;
-                    tempObject.set(QStringLiteral("myGender"), *answer.gender);
                 }
                 if (answer.picurl) {
                     r.myPicURL = *answer.picurl;
@@ -344,13 +340,17 @@ void LoginScreen::loginUser(const QString& email, const QString& password) {
                     r.shieldOn = true;
                 }
                 m_main->authUser = true;
-                tempObject.set(QStringLiteral("authUser"), true);
-                tempObject.set(QStringLiteral("UserEmail"), email);
-                // The password goes to the protected store, never to the file.
-                if (CredentialStore* store = m_main->services().credentials) {
-                    store->write(QString::fromLatin1(passwordKey), password);
-                }
-                saveProfile();
+                profiles().update([&](Profile& p) {
+                    if (answer.UserName) {
+                        p.UserName = *answer.UserName;
+                    }
+                    if (answer.gender) {
+                        p.myGender = *answer.gender;
+                    }
+                    p.authUser = true;
+                    p.UserEmail = email;
+                });
+                profiles().savePassword(password);
                 setBusy(true, false, false, m_regButtonVisible);
                 getCountryName();
             });
@@ -422,8 +422,7 @@ void LoginScreen::regUser(const QString& name, const QString& email, const QStri
     connect(request, &RegisterRequest::accepted, this, [this, request, email] {
         request->deleteLater();
         setBusy(m_screenBusy, false, m_lginButtonVisible, m_regButtonVisible);
-        tempObject.set(QStringLiteral("UserEmail"), email);
-        saveProfile();
+        profiles().update([&](Profile& p) { p.UserEmail = email; });
         showLogin();
         alertOK(text("regSuccess") + QStringLiteral(" ") + email);
     });
@@ -501,9 +500,10 @@ void LoginScreen::checkISO(const QString& code) {
 }
 
 void LoginScreen::getCountryName() {
-    if (tempObject.contains(QStringLiteral("myCountry"))) {
-        const QString code = tempObject.value(QStringLiteral("myCountryCode")).toString();
-        record().myCountry = tempObject.value(QStringLiteral("myCountry")).toString();
+    const Profile& profile = profiles().profile();
+    if (profile.myCountry) {
+        const QString code = profile.myCountryCode.value_or(QString());
+        record().myCountry = *profile.myCountry;
         record().myCountryCode = code;
         checkISO(code);
         goHome();
@@ -526,9 +526,10 @@ void LoginScreen::countryAnswered(const QString& country, const QString& code) {
     record().myCountry = country;
     record().myCountryCode = code;
     checkISO(code);
-    tempObject.set(QStringLiteral("myCountry"), country);
-    tempObject.set(QStringLiteral("myCountryCode"), code);
-    saveProfile();
+    profiles().update([&](Profile& p) {
+        p.myCountry = country;
+        p.myCountryCode = code;
+    });
     goHome();
 }
 

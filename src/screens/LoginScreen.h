@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AmfValue.h"
 #include "Main.h"
 
 #include <QObject>
@@ -11,6 +10,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+
+class ProfileManager;
 
 // The login screen: guest entry, account login, registration, password
 // reset, the update prompt and the country step. Created by its view for
@@ -68,7 +69,6 @@ public:
     static constexpr int minNameLength = 4;
     static constexpr int minAccountLength = 5;
     static constexpr const char* GO_HOMESCREEN = "goHomeScreen";
-    static constexpr const char* passwordKey = "UserPass";
 
     explicit LoginScreen(QObject* parent = nullptr);
     ~LoginScreen() override;
@@ -157,7 +157,7 @@ private:
     void focus(Field field) { emit focusRequested(field); }
     void clearField(Field field);
     ConnectRecord& record();
-    void saveProfile();
+    ProfileManager& profiles() const;
 
     void loginUser(const QString& email, const QString& password);
     void regUser(const QString& name, const QString& email, const QString& gender);
@@ -168,7 +168,6 @@ private:
     void goHome();
 
     QPointer<Main> m_main;
-    rtmp::AmfObject tempObject;
     const int m_randNum;
     const QRegularExpression allowedChars;
     int m_requestTimeoutMs;

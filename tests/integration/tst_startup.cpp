@@ -7,6 +7,7 @@
 #include "ProfileManager.h"
 #include "RemoteConfig.h"
 #include "ScriptedWebHost.h"
+#include "StoredProfile.h"
 
 #include <QNetworkAccessManager>
 #include <QSet>
@@ -19,7 +20,7 @@
 #include <memory>
 
 using State = Main::StartupState;
-Q_DECLARE_METATYPE(rtmp::AmfObject)
+Q_DECLARE_METATYPE(Profile)
 
 #define SETTLES(run, state) QTRY_COMPARE_WITH_TIMEOUT(run.main->startupState(), state, 15000)
 
@@ -41,8 +42,8 @@ struct Run {
         settings.configHost = host.toString();
         settings.dataDir = dataDir;
         settings.lang = "en-GB";
-        main = std::make_unique<Main>(
-            settings, Main::Services{&network, &profiles, &credentials, &deviceId, &keepAwake});
+        main = std::make_unique<Main>(settings,
+                                      Main::Services{&network, &profiles, &deviceId, &keepAwake});
         if (beforeStage) {
             beforeStage(*main);
         }
@@ -69,7 +70,7 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         // The profile gained showFlags before anything was fetched.
-        QVERIFY(run.profiles.loadProfile().value("showFlags").toBool());
+        QCOMPARE(storedProfile(run.profiles).showFlags, true);
         QCOMPARE(run.main->startupState(), State::Attempting);
         QVERIFY(run.main->coverVisible());
         QVERIFY(run.main->spinnerVisible());
@@ -83,7 +84,7 @@ private slots:
         run.main->agree();
         QCOMPARE(run.main->startupState(), State::Started);
         QCOMPARE(run.main->myNavigator->currentScreen(), QString("loginScreen"));
-        QVERIFY(run.profiles.loadProfile().value("agreement").toBool());
+        QCOMPARE(storedProfile(run.profiles).agreement, true);
 
         // Every value came from the host's document.
         const auto served = RemoteConfig::parse(m_stack->get("chat02.xml").body);
@@ -123,43 +124,33 @@ private slots:
     // Only isFlagged is taken from the profile at creation, and showFlags is
     // written only where it is missing: a user's "off" survives the start.
     void profileAtCreation_data() {
-        QTest::addColumn<rtmp::AmfObject>("stored");
+        QTest::addColumn<Profile>("stored");
         QTest::addColumn<bool>("isFlagged");
         QTest::addColumn<bool>("showFlags");
-        const auto profile = [](std::initializer_list<std::pair<const char*, bool>> members) {
-            rtmp::AmfObject o;
-            for (const auto& [name, value] : members) {
-                o.set(name, value);
-            }
-            return o;
-        };
-        QTest::newRow("first start") << profile({}) << false << true;
-        QTest::newRow("flagged") << profile({{"isFlagged", true}}) << true << true;
-        QTest::newRow("not flagged") << profile({{"isFlagged", false}}) << false << true;
-        QTest::newRow("flags turned off") << profile({{"showFlags", false}}) << false << false;
+        QTest::newRow("first start") << Profile{} << false << true;
+        QTest::newRow("flagged") << Profile{.isFlagged = true} << true << true;
+        QTest::newRow("not flagged") << Profile{.isFlagged = false} << false << true;
+        QTest::newRow("flags turned off") << Profile{.showFlags = false} << false << false;
         QTest::newRow("flagged, flags turned off")
-            << profile({{"isFlagged", true}, {"showFlags", false}}) << true << false;
+            << Profile{.isFlagged = true, .showFlags = false} << true << false;
     }
 
     void profileAtCreation() {
-        QFETCH(rtmp::AmfObject, stored);
+        QFETCH(Profile, stored);
         QFETCH(bool, isFlagged);
         QFETCH(bool, showFlags);
         QTemporaryDir dir;
-        MemoryCredentialStore credentials;
-        ProfileManager profiles(dir.path(), &credentials);
-        if (!stored.members.isEmpty()) {
-            profiles.saveProfile(stored);
-        }
+        ProfileManager profiles(dir.path(), nullptr);
+        preset(profiles, stored);
         QNetworkAccessManager network;
         AppSettings settings = AppSettings::defaults();
         settings.dataDir = dir.path();
-        const Main main(settings, {&network, &profiles, &credentials});
+        const Main main(settings, {&network, &profiles});
         QCOMPARE(main.isFlagged, isFlagged);
-        const rtmp::AmfObject after = profiles.loadProfile();
-        QVERIFY(after.value("showFlags").isBool());
-        QCOMPARE(after.value("showFlags").toBool(), showFlags);
-        QCOMPARE(main.tempProfile, after);
+        const Profile after = storedProfile(profiles);
+        QCOMPARE(after.showFlags, showFlags);
+        QCOMPARE(after.isFlagged, stored.isFlagged);
+        QVERIFY(after == profiles.profile());
     }
 
     // The five screens answer the events each one is registered with; any
@@ -267,9 +258,7 @@ private slots:
             first.main->decline();
             QCOMPARE(first.main->startupState(), State::Declined);
             QVERIFY(first.main->myNavigator->currentScreen().isEmpty());
-            const rtmp::AmfObject profile = first.profiles.loadProfile();
-            QVERIFY(profile.contains("agreement"));
-            QVERIFY(!profile.value("agreement").toBool());
+            QCOMPARE(storedProfile(first.profiles).agreement, false);
         }
         Run second(dir.path(), m_stack->webUrl());
         SETTLES(second, State::Agreement);

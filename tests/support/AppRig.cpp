@@ -1,6 +1,7 @@
 #include "AppRig.h"
 
 #include "SceneItems.h"
+#include "StoredProfile.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -9,9 +10,7 @@
 
 AppRig::AppRig(const Setup& setup)
     : TestServices(setup.deviceId) {
-    if (!setup.profile.members.isEmpty()) {
-        profiles.saveProfile(setup.profile);
-    }
+    preset(profiles, setup.profile);
     main = std::make_unique<Main>(settings(setup.configHost), services(setup.toast));
     chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
 }

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "StoredProfile.h"
 #include "Toast.h"
 #include "UrlOpener.h"
 
@@ -50,14 +51,10 @@ struct LoginScreenRig {
     // `profile` is saved first when given; `web` stands for regPHP, and
     // countryPHP is its "country.php". Screens are registered as Main does,
     // with the login screen as the root.
-    bool open(const rtmp::AmfObject& profile = {}, const QUrl& web = {},
-              int requestTimeoutMs = 10000) {
-        if (!profile.members.isEmpty()) {
-            profiles.saveProfile(profile);
-        }
+    bool open(const Profile& profile = {}, const QUrl& web = {}, int requestTimeoutMs = 10000) {
+        preset(profiles, profile);
         main = std::make_unique<Main>(settings(dataDir), Main::Services{.network = &network,
                                                                         .profiles = &profiles,
-                                                                        .credentials = &credentials,
                                                                         .toast = &toast,
                                                                         .urlOpener = &opener});
         if (!QTest::qWaitFor([this] { return main->langLoaded; })) {

@@ -12,11 +12,8 @@ Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
 // A device that accepted the agreement and shows flags.
-rtmp::AmfObject agreedWithFlags() {
-    rtmp::AmfObject profile;
-    profile.set("agreement", true);
-    profile.set("showFlags", true);
-    return profile;
+Profile agreedWithFlags() {
+    return {.agreement = true, .showFlags = true};
 }
 
 // For people to look at; nothing is compared.

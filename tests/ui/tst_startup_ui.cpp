@@ -1,5 +1,6 @@
 #include "AppRig.h"
 #include "DevStack.h"
+#include "StoredProfile.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -26,7 +27,7 @@ private slots:
 
         QTRY_COMPARE(app.main->myNavigator->currentScreen(), QString("loginScreen"));
         QTRY_VERIFY(!app.visible("text", "ACCEPT"));
-        QVERIFY(app.profiles.loadProfile().value("agreement").toBool());
+        QCOMPARE(storedProfile(app.profiles).agreement, true);
     }
 
     // In the background nothing is drawn and incoming traffic is dropped

@@ -7,9 +7,9 @@ using Panel = LoginScreen::Panel;
 
 namespace {
 // A device that settled its country earlier: entries go straight home.
-rtmp::AmfObject knownCountry(rtmp::AmfObject profile = {}) {
-    profile.set("myCountry", "Italy");
-    profile.set("myCountryCode", "it");
+Profile knownCountry(Profile profile = {}) {
+    profile.myCountry = "Italy";
+    profile.myCountryCode = "it";
     return profile;
 }
 
@@ -30,10 +30,9 @@ class TestLoginScreen : public QObject {
 
 private slots:
     void opening() {
-        rtmp::AmfObject profile;
-        profile.set("myColor", 0); // any stored colour counts, black included
         LoginScreenRig rig;
-        QVERIFY(rig.open(profile));
+        // Any stored colour counts, black included.
+        QVERIFY(rig.open({.myColor = 0}));
         QCOMPARE(rig.record().appVer, QString("0.0.2"));
         QCOMPARE(rig.record().myAge, 18.0);
         QCOMPARE(rig.record().myGender, QString("male"));
@@ -125,12 +124,12 @@ private slots:
             QCOMPARE(rig.screen->panel(), Panel::Guest);
             QVERIFY(!rig.record().UserName);
             QVERIFY(!rig.wentHome());
-            QVERIFY(!rig.profiles.loadProfile().contains("UserName"));
+            QVERIFY(!storedProfile(rig.profiles).UserName);
             return;
         }
         const QString name = entered + QString::number(rig.screen->randNum());
         QCOMPARE(rig.record().UserName, name);
-        QCOMPARE(rig.profiles.loadProfile().value("UserName").toString(), name);
+        QCOMPARE(storedProfile(rig.profiles).UserName, name);
         QCOMPARE(rig.screen->panel(), Panel::None);
         QVERIFY(rig.screen->screenBusy());
         QVERIFY(rig.wentHome());
@@ -446,14 +445,13 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, guestWay);
 
-        rtmp::AmfObject profile;
+        Profile profile{.UserEmail = "bob@example.org"};
         if (authUser) {
-            profile.set("authUser", true);
+            profile.authUser = true;
         }
         if (!storedName.isEmpty()) {
-            profile.set("UserName", storedName);
+            profile.UserName = storedName;
         }
-        profile.set("UserEmail", "bob@example.org");
         LoginScreenRig rig;
         rig.credentials.write("UserPass", "p+ss w&rd");
         QVERIFY(rig.open(profile));

@@ -3,6 +3,7 @@
 #include "ChatConnection.h"
 #include "Main.h"
 #include "Moderation.h"
+#include "ProfileManager.h"
 #include "RecordFields.h"
 #include "RoomsList.h"
 #include "ServerCalls.h"
@@ -178,7 +179,8 @@ void HomeScreen::tabHandler(int tab) {
         break;
     case UsersTab:
         emit playerMustClose();
-        m_users->createUsers(m_main->tempProfile.value(QStringLiteral("showFlags")).toBool());
+        // Read now, so a preference changed since the last visit shows.
+        m_users->createUsers(m_main->services().profiles->profile().showFlags.value_or(false));
         setContent(QStringLiteral("users"));
         break;
     case RoomsTab:
