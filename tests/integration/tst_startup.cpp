@@ -19,10 +19,11 @@
 #include <functional>
 #include <memory>
 
-using State = Main::StartupState;
+using State = Startup::State;
 Q_DECLARE_METATYPE(Profile)
 
-#define SETTLES(run, state) QTRY_COMPARE_WITH_TIMEOUT(run.main->startupState(), state, 15000)
+#define SETTLES(run, expected)                                                                     \
+    QTRY_COMPARE_WITH_TIMEOUT(run.main->startup()->state(), expected, 15000)
 
 // One run of the app's start-up against the real dev web host, with the
 // profile in a temporary data directory that outlives the run, so that a
@@ -71,18 +72,18 @@ private slots:
         Run run(dir.path(), m_stack->webUrl());
         // The profile gained showFlags before anything was fetched.
         QCOMPARE(storedProfile(run.profiles).showFlags, true);
-        QCOMPARE(run.main->startupState(), State::Attempting);
-        QVERIFY(run.main->coverVisible());
-        QVERIFY(run.main->spinnerVisible());
+        QCOMPARE(run.main->startup()->state(), State::Attempting);
+        QVERIFY(run.main->startup()->coverVisible());
+        QVERIFY(run.main->startup()->spinnerVisible());
         QCOMPARE(run.keepAwake.requests, 1);
 
         SETTLES(run, State::Agreement);
-        QVERIFY(!run.main->coverVisible());
+        QVERIFY(!run.main->startup()->coverVisible());
         QVERIFY(run.main->myNavigator->currentScreen().isEmpty());
         QCOMPARE(run.main->text("agreeTitle"), QString("PRIVACY POLICY"));
 
-        run.main->agree();
-        QCOMPARE(run.main->startupState(), State::Started);
+        run.main->startup()->agree();
+        QCOMPARE(run.main->startup()->state(), State::Started);
         QCOMPARE(run.main->myNavigator->currentScreen(), QString("loginScreen"));
         QCOMPARE(storedProfile(run.profiles).agreement, true);
 
@@ -184,7 +185,7 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Agreement);
-        run.main->agree();
+        run.main->startup()->agree();
         Navigator& navigator = *run.main->myNavigator;
         for (const QString& event : events) {
             navigator.dispatch(event);
@@ -208,7 +209,7 @@ private slots:
         QTemporaryDir dir;
         QStringList started;
         Run run(dir.path(), host.url(), [&started](Main& main) {
-            QObject::connect(&main, &Main::requestStarted,
+            QObject::connect(main.startup(), &Startup::requestStarted,
                              [&started](const QString& what) { started.append(what); });
         });
         SETTLES(run, State::Agreement);
@@ -243,7 +244,7 @@ private slots:
         {
             Run first(dir.path(), m_stack->webUrl());
             SETTLES(first, State::Agreement);
-            first.main->agree();
+            first.main->startup()->agree();
         }
         Run second(dir.path(), m_stack->webUrl());
         SETTLES(second, State::Started);
@@ -255,8 +256,8 @@ private slots:
         {
             Run first(dir.path(), m_stack->webUrl());
             SETTLES(first, State::Agreement);
-            first.main->decline();
-            QCOMPARE(first.main->startupState(), State::Declined);
+            first.main->startup()->decline();
+            QCOMPARE(first.main->startup()->state(), State::Declined);
             QVERIFY(first.main->myNavigator->currentScreen().isEmpty());
             QCOMPARE(storedProfile(first.profiles).agreement, false);
         }
@@ -283,15 +284,16 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Failed);
-        QCOMPARE(run.main->errorMessage(), QString("Please check your internet connection"));
-        QVERIFY(run.main->coverVisible());
-        QVERIFY(!run.main->spinnerVisible());
+        QCOMPARE(run.main->startup()->errorMessage(),
+                 QString("Please check your internet connection"));
+        QVERIFY(run.main->startup()->coverVisible());
+        QVERIFY(!run.main->startup()->spinnerVisible());
         QCOMPARE(requests("chat02.xml"), 0);
 
         QVERIFY(m_stack->reset());
-        run.main->tryAgain();
-        QCOMPARE(run.main->startupState(), State::Attempting);
-        QVERIFY(run.main->spinnerVisible());
+        run.main->startup()->tryAgain();
+        QCOMPARE(run.main->startup()->state(), State::Attempting);
+        QVERIFY(run.main->startup()->spinnerVisible());
         SETTLES(run, State::Agreement);
         QCOMPARE(requests("check.txt"), 1);
         QCOMPARE(requests("chat02.xml"), 1);
@@ -318,12 +320,12 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Failed);
-        QCOMPARE(run.main->errorMessage(), QString("XML Error, try again"));
-        QVERIFY(run.main->spinnerVisible());
+        QCOMPARE(run.main->startup()->errorMessage(), QString("XML Error, try again"));
+        QVERIFY(run.main->startup()->spinnerVisible());
 
         QVERIFY(m_stack->reset());
-        QSignalSpy started(run.main.get(), &Main::requestStarted);
-        run.main->tryAgain();
+        QSignalSpy started(run.main->startup(), &Startup::requestStarted);
+        run.main->startup()->tryAgain();
         SETTLES(run, State::Agreement);
         QCOMPARE(started.first().first().toString(), QString("check.txt"));
         QCOMPARE(requests("check.txt"), 1);
@@ -374,7 +376,8 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), QUrl(QString("http://127.0.0.1:%1/").arg(port)));
         SETTLES(run, State::Failed);
-        QCOMPARE(run.main->errorMessage(), QString("Please check your internet connection"));
+        QCOMPARE(run.main->startup()->errorMessage(),
+                 QString("Please check your internet connection"));
     }
 };
 

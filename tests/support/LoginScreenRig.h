@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "ScreenTable.h"
 #include "StoredProfile.h"
 #include "Toast.h"
 #include "UrlOpener.h"
@@ -49,7 +50,7 @@ struct LoginScreenRig {
     }
 
     // `profile` is saved first when given; `web` stands for regPHP, and
-    // countryPHP is its "country.php". Screens are registered as Main does,
+    // countryPHP is its "country.php". The screens are the app's table,
     // with the login screen as the root.
     bool open(const Profile& profile = {}, const QUrl& web = {}, int requestTimeoutMs = 10000) {
         preset(profiles, profile);
@@ -62,9 +63,7 @@ struct LoginScreenRig {
         }
         main->regPHP = web.toString();
         main->countryPHP = web.isEmpty() ? QString() : web.resolved(QUrl("country.php")).toString();
-        main->myNavigator->registerScreen(
-            "loginScreen", {QUrl("login.qml"), {{"goHomeScreen", "homeScreen"}}, {}});
-        main->myNavigator->registerScreen("homeScreen", {QUrl("home.qml"), {}, {}});
+        ScreenTable::registerAll(*main->myNavigator);
         main->myNavigator->setRootScreen("loginScreen");
         screen = std::make_unique<LoginScreen>();
         screen->setMain(main.get());

@@ -244,7 +244,7 @@ void HomeScreen::enterRoom(const QString& roomId) {
         return;
     }
     m_main->changingRoom = true;
-    m_main->MESSAGES_CACHE.clear();
+    m_main->emptyMessagesCache();
     emit broadcastMustStop();
     ++m_roomChangeTimes;
     m_rooms->stop();
