@@ -138,7 +138,7 @@ private slots:
         } else {
             QCOMPARE(rig.toast.shown, wrongPass ? QStringList{shown} : QStringList{});
             QCOMPARE(rig.screen->panel(), Panel::Login);
-            QVERIFY(rig.screen->lginButtonVisible());
+            QVERIFY(rig.screen->accountLogin()->lginButtonVisible());
         }
         QVERIFY(!rig.screen->regSpinner());
         QVERIFY(!rig.main->authUser);
@@ -214,8 +214,8 @@ private slots:
         LoginScreenRig next(rig.dataDir);
         QVERIFY(next.open());
         QCOMPARE(next.screen->panel(), Panel::Login);
-        QCOMPARE(next.screen->loginTitle(), QString("@Bob"));
-        QVERIFY(!next.screen->guestWayOpen());
+        QCOMPARE(next.screen->accountLogin()->loginTitle(), QString("@Bob"));
+        QVERIFY(!next.screen->accountLogin()->guestWayOpen());
     }
 
     void passwordNeverReachesTheLog() {
@@ -246,7 +246,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
         QCOMPARE(rig.alerts().message(), rig.text("regSuccess") + " " + email);
         QCOMPARE(rig.screen->panel(), Panel::Login);
-        QCOMPARE(rig.screen->loginEmail(), email);
+        QCOMPARE(rig.screen->accountLogin()->loginEmail(), email);
         QVERIFY(!rig.screen->regSpinner());
         QCOMPARE(storedProfile(rig.profiles).UserEmail, email);
         QCOMPARE(requests("register.php"), 1);
@@ -275,11 +275,11 @@ private slots:
         LoginScreenRig rig;
         QVERIFY(rig.open({}, m_stack->webUrl()));
         QVERIFY(rig.signUp("Bob~1", email));
-        QVERIFY(!rig.screen->regButtonVisible());
+        QVERIFY(!rig.screen->registration()->regButtonVisible());
         QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
         QCOMPARE(rig.alerts().message(), shown);
         QCOMPARE(rig.screen->panel(), Panel::Register);
-        QVERIFY(rig.screen->regButtonVisible());
+        QVERIFY(rig.screen->registration()->regButtonVisible());
         QVERIFY(!rig.screen->regSpinner());
         QVERIFY(!storedProfile(rig.profiles).UserEmail);
     }
@@ -288,9 +288,9 @@ private slots:
         LoginScreenRig rig;
         QVERIFY(rig.open({}, m_stack->webUrl()));
         QVERIFY(rig.signUp("Bob~1", email, "male", "NO"));
-        QVERIFY(rig.screen->regButtonVisible());
+        QVERIFY(rig.screen->registration()->regButtonVisible());
         QVERIFY(!rig.screen->regSpinner());
-        QVERIFY(rig.screen->findChildren<RegisterRequest*>().isEmpty());
+        QVERIFY(rig.screen->registration()->findChildren<RegisterRequest*>().isEmpty());
     }
 
     void resetAnswers_data() {
@@ -512,8 +512,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
         QCOMPARE(rig.alerts().message(), networkError);
         QVERIFY(!rig.screen->regSpinner());
-        QVERIFY(rig.screen->lginButtonVisible());
-        QVERIFY(rig.screen->regButtonVisible());
+        QVERIFY(rig.screen->accountLogin()->lginButtonVisible());
+        QVERIFY(rig.screen->registration()->regButtonVisible());
         QCOMPARE(host.requests.size(), 1);
     }
 };

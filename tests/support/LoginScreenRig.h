@@ -24,7 +24,7 @@
 //
 //     LoginScreenRig rig;
 //     QVERIFY(rig.open({}, stack.webUrl()));
-//     rig.screen->chatButtonHandler();
+//     rig.screen->guestEntry()->chatButtonHandler();
 struct LoginScreenRig {
     QTemporaryDir ownDir;
     QString dataDir;
@@ -99,30 +99,30 @@ struct LoginScreenRig {
     bool signUp(const QString& nickname, const QString& email, const QString& gender = "male",
                 const QString& answer = "YES") {
         screen->showRegister();
-        screen->setNickname(nickname);
-        screen->setRegEmail(email);
-        screen->setRegEmailConfirm(email);
-        screen->setGender(gender);
-        screen->regButtonHandler();
+        screen->registration()->setNickname(nickname);
+        screen->registration()->setRegEmail(email);
+        screen->registration()->setRegEmailConfirm(email);
+        screen->registration()->setGender(gender);
+        screen->registration()->regButtonHandler();
         return answerAlert(answer);
     }
 
     void resetPassword(const QString& email) {
         screen->showReset();
-        screen->setResetEmail(email);
-        screen->resetButtonHandler();
+        screen->passwordReset()->setResetEmail(email);
+        screen->passwordReset()->resetButtonHandler();
     }
 
     void enterAsGuest(const QString& name) {
         screen->showUserNameInput();
-        screen->setUserName(name);
-        screen->chatButtonHandler();
+        screen->guestEntry()->setUserName(name);
+        screen->guestEntry()->chatButtonHandler();
     }
 
     void signIn(const QString& email, const QString& password) {
         screen->showLogin();
-        screen->setLoginEmail(email);
-        screen->setLoginPassword(password);
-        screen->loginButtonHandler();
+        screen->accountLogin()->setLoginEmail(email);
+        screen->accountLogin()->setLoginPassword(password);
+        screen->accountLogin()->loginButtonHandler();
     }
 };
