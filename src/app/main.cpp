@@ -16,8 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
 
-#include <cstdio>
-
 int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Brizzolan"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brizzolan"));
@@ -30,10 +28,8 @@ int main(int argc, char* argv[]) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     AppSettings settings = AppSettings::defaults();
-    QString message;
-    if (!AppSettings::fromCommandLine(arguments, settings, &message)) {
-        std::fputs(qPrintable(message), stderr);
-        return message.startsWith(QStringLiteral("Usage")) ? 0 : 2;
+    if (const std::optional<int> exit = AppSettings::fromCommandLine(arguments, settings)) {
+        return *exit;
     }
 
     MediaSoundOutput::preferFfmpegBackend();
