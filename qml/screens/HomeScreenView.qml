@@ -54,6 +54,10 @@ Page {
         }
     }
 
+    // Qt 6.4's Loader cannot make a bound component, so the tabs' views
+    // reach the controller by id across their component, which this
+    // version's qmllint does not follow.
+    // qmllint disable unqualified
     Component {
         id: chatView
         RoomChatView {
@@ -69,6 +73,7 @@ Page {
         id: roomsView
         RoomsView { screen: controller }
     }
+    // qmllint enable unqualified
 
     Spinner {
         objectName: "listsBusy"

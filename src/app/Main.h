@@ -40,7 +40,7 @@ class Main : public QObject {
     Q_PROPERTY(Startup* startup READ startup CONSTANT)
     Q_PROPERTY(bool langLoaded READ isLangLoaded NOTIFY languageChanged)
     // The user's language for views: texts.agreeTitle and so on.
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY languageChanged)
+    Q_PROPERTY(QVariant texts READ texts NOTIFY languageChanged)
     Q_PROPERTY(Navigator* myNavigator READ navigator CONSTANT)
     Q_PROPERTY(Alerts* alerts READ alerts CONSTANT)
     // TEXTURE_CACHE for views (a QML name cannot start with a capital).

@@ -5,6 +5,7 @@
 #include "RtmpSocket.h"
 #include "SharedObject.h"
 #include "SharedObjectMessage.h"
+#include "StatusCodes.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -15,10 +16,10 @@ Q_LOGGING_CATEGORY(lcNetConnection, "brizzolan.rtmp.connection")
 namespace rtmp {
 
 namespace {
-const QString connectSuccess = QStringLiteral("NetConnection.Connect.Success");
-const QString connectRejected = QStringLiteral("NetConnection.Connect.Rejected");
-const QString connectFailed = QStringLiteral("NetConnection.Connect.Failed");
-const QString connectClosed = QStringLiteral("NetConnection.Connect.Closed");
+using status::connectClosed;
+using status::connectFailed;
+using status::connectRejected;
+using status::connectSuccess;
 constexpr quint16 defaultPort = 1935;
 } // namespace
 

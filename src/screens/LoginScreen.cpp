@@ -1,6 +1,7 @@
 #include "LoginScreen.h"
 
 #include "AccountLogin.h"
+#include "ChatWire.h"
 #include "CountryStep.h"
 #include "GuestEntry.h"
 #include "PasswordReset.h"
@@ -66,7 +67,7 @@ void LoginScreen::initialize() {
     }
     m_main->changingRoom = false;
     ConnectRecord& r = m_main->myNCObject;
-    r.appVer = QStringLiteral("0.0.2");
+    r.appVer = QString::fromLatin1(wire::protocolVersion);
     r.myAge = 18;
     r.myGender = QStringLiteral("male");
     const Profile& profile = profiles().profile();

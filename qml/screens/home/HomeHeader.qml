@@ -65,6 +65,8 @@ ToolBar {
     }
 
     component HeaderButton: AbstractButton {
+        id: button
+
         property url iconSource
 
         implicitWidth: 36
@@ -73,10 +75,11 @@ ToolBar {
         padding: 1
         Accessible.role: Accessible.Button
         contentItem: Image {
-            source: parent.iconSource
+            source: button.iconSource
             width: 34
             height: 34
-            sourceSize: Qt.size(68, 68)
+            sourceSize.width: 68
+            sourceSize.height: 68
             fillMode: Image.PreserveAspectFit
             opacity: 0.8
         }

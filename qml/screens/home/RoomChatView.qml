@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brizzolan
@@ -54,10 +56,16 @@ Item {
         }
     }
 
+    // A burst of lines costs one layout, not one each: the scroll waits for
+    // the next turn of the event loop, and a running wait is not restarted.
+    Timer {
+        id: scrollSoon
+        interval: 0
+        onTriggered: list.scrollDown()
+    }
     Connections {
         target: view.chat
-        // A burst of lines costs one layout, not one each.
-        function onScrollToEndRequested() { Qt.callLater(list.scrollDown) }
+        function onScrollToEndRequested() { scrollSoon.start() }
     }
 
     TextField {

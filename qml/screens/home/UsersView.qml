@@ -1,5 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Brizzolan
 
 // The users tab: the search field over the list of the room's users. The
@@ -99,26 +102,23 @@ Item {
                 usersView.screen.onUserClick(index)
             }
 
-            contentItem: Row {
+            contentItem: RowLayout {
                 spacing: 6
                 Image {
-                    anchors.verticalCenter: parent.verticalCenter
                     visible: row.liveIconVisible
-                    width: 28
-                    height: 28
+                    Layout.preferredWidth: 28
+                    Layout.preferredHeight: 28
                     source: EmbeddedAssets.livecamTexture
                     opacity: 0.9
                 }
                 Image {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 24
-                    height: 24
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
                     source: EmbeddedAssets[row.genderIcon] ?? ""
                     opacity: row.genderIconOpacity
                 }
                 Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: row.availableWidth - x - badge.width - flag.width - 12
+                    Layout.fillWidth: true
                     text: row.label
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -127,10 +127,7 @@ Item {
                     color: row.nameColor
                 }
                 Label {
-                    id: badge
-                    anchors.verticalCenter: parent.verticalCenter
                     visible: row.likesVisible
-                    width: visible ? implicitWidth : 0
                     text: String(row.likes)
                     textFormat: Text.PlainText
                     font.bold: true
@@ -138,11 +135,9 @@ Item {
                     color: "#018337"
                 }
                 CachedImage {
-                    id: flag
-                    anchors.verticalCenter: parent.verticalCenter
                     visible: ready
-                    width: visible ? 34 : 0
-                    height: 34
+                    Layout.preferredWidth: 34
+                    Layout.preferredHeight: 34
                     cache: Main.textureCache
                     source: row.flagSource
                     fillMode: CachedImage.PreserveAspectFit

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -91,20 +93,23 @@ ModalPanel {
                 model: ["male", "female"]
 
                 RowLayout {
+                    id: choice
+
                     required property string modelData
                     spacing: 4
 
                     Image {
-                        source: AssetPath.url("assets/images/" + modelData + ".png")
-                        sourceSize: Qt.size(40, 40)
+                        source: AssetPath.url("assets/images/" + choice.modelData + ".png")
+                        sourceSize.width: 40
+                        sourceSize.height: 40
                         Accessible.ignored: true
                     }
                     RadioButton {
-                        objectName: modelData + "Radio"
+                        objectName: choice.modelData + "Radio"
                         ButtonGroup.group: genders
-                        checked: panel.form.gender === modelData
-                        onToggled: if (checked) panel.form.gender = modelData
-                        Accessible.name: modelData
+                        checked: panel.form.gender === choice.modelData
+                        onToggled: if (checked) panel.form.gender = choice.modelData
+                        Accessible.name: choice.modelData
                     }
                 }
             }

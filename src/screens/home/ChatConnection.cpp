@@ -1,17 +1,19 @@
 #include "ChatConnection.h"
 
+#include "ChatWire.h"
 #include "Main.h"
 #include "RemoteClient.h"
+#include "StatusCodes.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcChatConnection, "brizzolan.home.connection")
 
 namespace {
-const QString connectSuccess = QStringLiteral("NetConnection.Connect.Success");
-const QString connectRejected = QStringLiteral("NetConnection.Connect.Rejected");
-const QString connectFailed = QStringLiteral("NetConnection.Connect.Failed");
-const QString connectClosed = QStringLiteral("NetConnection.Connect.Closed");
+using rtmp::status::connectClosed;
+using rtmp::status::connectFailed;
+using rtmp::status::connectRejected;
+using rtmp::status::connectSuccess;
 } // namespace
 
 ChatConnection::ChatConnection(Main* main, rtmp::RemoteClient* client, QObject* parent)
@@ -115,8 +117,10 @@ void ChatConnection::netStatusHandler(const QString& code, const rtmp::AmfValue&
 
 void ChatConnection::manageSO() {
     const QString uri = m_connection.uri();
-    m_users = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(usersName), uri, false);
-    m_rooms = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(roomsName), uri, true);
+    m_users = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(wire::usersSharedObject),
+                                                   uri, false);
+    m_rooms = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(wire::roomsSharedObject),
+                                                   uri, true);
     m_users->connect(&m_connection);
     m_rooms->connect(&m_connection);
     m_users->setClient(m_client);

@@ -1,6 +1,7 @@
 #include "HomeScreen.h"
 
 #include "ChatConnection.h"
+#include "ChatWire.h"
 #include "Main.h"
 #include "Moderation.h"
 #include "ProfileManager.h"
@@ -18,10 +19,10 @@ Q_LOGGING_CATEGORY(lcHomeScreen, "brizzolan.home")
 using Arg = ServerCalls::Arg;
 using WhileIdle = ServerCalls::WhileIdle;
 using rtmp::AmfValue;
+namespace toClient = wire::toClient;
 
 namespace {
 const QString connectingTitle = QStringLiteral("Connecting...");
-const QString privateRoomName = QStringLiteral("PRIVATE CHAT");
 } // namespace
 
 HomeScreen::HomeScreen(QObject* parent)
@@ -107,37 +108,39 @@ void HomeScreen::registerServerCalls() {
         };
     };
     ServerCalls& calls = *m_calls;
-    calls.add("setRoomNameAndID", {Arg::Text, Arg::Text}, WhileIdle::Run,
+    calls.add(toClient::setRoomNameAndID, {Arg::Text, Arg::Text}, WhileIdle::Run,
               [this](const QList<AmfValue>& a) { setRoomNameAndID(a[0].toString()); });
-    calls.add("currentRoomUsers", {Arg::Number}, WhileIdle::Run,
+    calls.add(toClient::currentRoomUsers, {Arg::Number}, WhileIdle::Run,
               [this](const QList<AmfValue>& a) { setRoomUsers(a[0].toNumber()); });
-    calls.add("onChatMSG", {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
-              [this](const QList<AmfValue>& a) { m_chat->onChatMSG(a); });
-    calls.add("onPVChatMSG", {Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
-              later("onPVChatMSG"));
-    calls.add("serverMSG", {Arg::Text}, WhileIdle::Drop,
+    calls.add(toClient::onChatMSG, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text},
+              WhileIdle::Drop, [this](const QList<AmfValue>& a) { m_chat->onChatMSG(a); });
+    calls.add(toClient::onPVChatMSG, {Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
+              later(toClient::onPVChatMSG));
+    calls.add(toClient::serverMSG, {Arg::Text}, WhileIdle::Drop,
               [this](const QList<AmfValue>& a) { m_chat->serverMSG(a); });
-    calls.add("receiveAdminMessage", {Arg::Text}, WhileIdle::Run, [](const QList<AmfValue>& a) {
-        qCInfo(lcHomeScreen).noquote() << "admin message:" << a[0].toString();
-    });
-    calls.add("ignoredMe", {Arg::Text}, WhileIdle::Drop,
+    calls.add(toClient::receiveAdminMessage, {Arg::Text}, WhileIdle::Run,
+              [](const QList<AmfValue>& a) {
+                  qCInfo(lcHomeScreen).noquote() << "admin message:" << a[0].toString();
+              });
+    calls.add(toClient::ignoredMe, {Arg::Text}, WhileIdle::Drop,
               [this](const QList<AmfValue>& a) { m_chat->ignoredMe(a); });
     // Counted in the background as well; Moderation skips only the toast.
-    calls.add("likeMe", {Arg::Text}, WhileIdle::Run,
+    calls.add(toClient::likeMe, {Arg::Text}, WhileIdle::Run,
               [this](const QList<AmfValue>& a) { m_moderation->likeMe(a[0].toString()); });
-    calls.add("flagMe", {Arg::Text}, WhileIdle::Run, later("flagMe"));
-    calls.add("rec2PV", {Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop, later("rec2PV"));
-    calls.add("callAccepted", {Arg::Text}, WhileIdle::Run, later("callAccepted"));
-    calls.add("rejectedPV", {Arg::Text}, WhileIdle::Run, later("rejectedPV"));
-    calls.add("serverMsg9", {Arg::Text}, WhileIdle::Drop, later("serverMsg9"));
-    calls.add("roomDeleted", {}, WhileIdle::Run,
+    calls.add(toClient::flagMe, {Arg::Text}, WhileIdle::Run, later(toClient::flagMe));
+    calls.add(toClient::rec2PV, {Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
+              later(toClient::rec2PV));
+    calls.add(toClient::callAccepted, {Arg::Text}, WhileIdle::Run, later(toClient::callAccepted));
+    calls.add(toClient::rejectedPV, {Arg::Text}, WhileIdle::Run, later(toClient::rejectedPV));
+    calls.add(toClient::serverMsg9, {Arg::Text}, WhileIdle::Drop, later(toClient::serverMsg9));
+    calls.add(toClient::roomDeleted, {}, WhileIdle::Run,
               [this](const QList<AmfValue>&) { m_connection->roomDeleted(); });
-    calls.add("close", {}, WhileIdle::Run, [](const QList<AmfValue>&) {});
+    calls.add(toClient::close, {}, WhileIdle::Run, [](const QList<AmfValue>&) {});
 }
 
 void HomeScreen::setRoomNameAndID(const QString& roomName) {
     m_roomNameTitle = roomName;
-    if (roomName == privateRoomName) {
+    if (roomName == QLatin1String(wire::privateRoomName)) {
         m_main->activeCall = true;
     }
     setRoomName(roomName);

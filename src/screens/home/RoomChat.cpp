@@ -1,6 +1,7 @@
 #include "RoomChat.h"
 
 #include "ChatLines.h"
+#include "ChatWire.h"
 #include "Main.h"
 #include "SoundPlayer.h"
 #include "WordFilter.h"
@@ -110,7 +111,8 @@ void RoomChat::sendMessage(const QString& typed) {
         return;
     }
     if (m_remoteCall) {
-        m_remoteCall(QStringLiteral("onChatMSG"), {text, double(m_main->myColor & 0xFFFFFF)});
+        m_remoteCall(QString::fromLatin1(wire::toServer::onChatMSG),
+                     {text, double(m_main->myColor & 0xFFFFFF)});
     }
     m_main->lastMSG = text;
     setInputText({});
