@@ -15,7 +15,6 @@ Page {
     HomeScreen {
         id: controller
         main: Main
-        Component.onCompleted: initialize()
     }
 
     background: Rectangle {
@@ -67,7 +66,10 @@ Page {
     }
     Component {
         id: usersView
-        UsersView { screen: controller }
+        UsersView {
+            screen: controller
+            textureCache: Main.textureCache
+        }
     }
     Component {
         id: roomsView

@@ -14,7 +14,6 @@ Page {
     LoginScreen {
         id: controller
         main: Main
-        Component.onCompleted: initialize()
     }
 
     background: Image {

@@ -31,7 +31,7 @@ const QRegularExpression& emailRule() {
 } // namespace
 
 LoginScreen::LoginScreen(QObject* parent)
-    : QObject(parent)
+    : ScreenController(parent)
     , m_guest(std::make_unique<GuestEntry>(*this))
     , m_login(std::make_unique<AccountLogin>(*this))
     , m_register(std::make_unique<Registration>(*this))
@@ -44,13 +44,6 @@ LoginScreen::LoginScreen(QObject* parent)
                              QRegularExpression::UseUnicodePropertiesOption)) {}
 
 LoginScreen::~LoginScreen() = default;
-
-void LoginScreen::setMain(Main* main) {
-    if (m_main != main) {
-        m_main = main;
-        emit mainChanged();
-    }
-}
 
 ProfileManager& LoginScreen::profiles() const {
     return *m_main->services().profiles;

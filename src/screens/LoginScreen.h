@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "PasswordReset.h"
 #include "Registration.h"
+#include "ScreenController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,11 +25,10 @@ class ProfileManager;
 // screen's spinner and the ways out. Each panel is its own object (guest
 // entry, account login, registration, password reset) and so is the country
 // step; the frame makes them and opens one panel at a time. The view
-// creates one for every showing and calls initialize().
-class LoginScreen : public QObject {
+// creates one for every showing.
+class LoginScreen : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Main* main READ main WRITE setMain NOTIFY mainChanged)
     Q_PROPERTY(Panel panel READ panel NOTIFY panelChanged)
     Q_PROPERTY(bool updatePromptOpen READ updatePromptOpen NOTIFY panelChanged)
     Q_PROPERTY(bool screenBusy READ screenBusy NOTIFY busyChanged)
@@ -60,13 +60,11 @@ public:
     explicit LoginScreen(QObject* parent = nullptr);
     ~LoginScreen() override;
 
-    Main* main() const { return m_main; }
-    void setMain(Main* main);
     // Requests made from now on give up after this long (tests shorten it).
     void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
     int requestTimeout() const { return m_requestTimeoutMs; }
 
-    Q_INVOKABLE void initialize();
+    void initialize() override;
     Q_INVOKABLE void showUserNameInput();
     Q_INVOKABLE void showLogin();
     Q_INVOKABLE void showRegister();
@@ -112,7 +110,6 @@ public:
     ProfileManager& profiles() const;
 
 signals:
-    void mainChanged();
     void panelChanged();
     void busyChanged();
     void focusRequested(LoginScreen::Field field);
@@ -121,7 +118,6 @@ private:
     void setPanel(Panel panel);
     void setScreenBusy(bool busy);
 
-    QPointer<Main> m_main;
     std::unique_ptr<GuestEntry> m_guest;
     std::unique_ptr<AccountLogin> m_login;
     std::unique_ptr<Registration> m_register;

@@ -5,20 +5,12 @@ import QtQuick.Controls
 import Brizzolan
 
 // The chat tab: the room's lines above, the input and the send button along
-// the bottom. RoomChat holds the text and the rules; this only shows them.
+// the bottom, over the home screen's background. RoomChat holds the text
+// and the rules; this only shows them.
 Item {
     id: view
 
     required property RoomChat chat
-
-    // Over the chat's background picture, as the home screen sets it.
-    CachedImage {
-        anchors.fill: parent
-        cache: Main.textureCache
-        source: "assets/images/chat-bg2.png"
-        fillMode: CachedImage.PreserveAspectCrop
-        Accessible.ignored: true
-    }
 
     ListView {
         id: list

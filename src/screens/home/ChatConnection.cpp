@@ -58,7 +58,7 @@ void ChatConnection::roomDeleted() {
     beginChange();
     emit enteringRoom();
     connectTo(m_main->rtmpURL + m_main->roomID.value_or(QString()));
-    toast(m_main->text(QStringLiteral("roomDeleted")));
+    m_main->toast(m_main->text(QStringLiteral("roomDeleted")));
 }
 
 void ChatConnection::call(const QString& name, const QList<rtmp::AmfValue>& arguments) {
@@ -94,12 +94,12 @@ void ChatConnection::netStatusHandler(const QString& code, const rtmp::AmfValue&
         // The server's own words, shown as they are (the toast is plain text).
         const rtmp::AmfValue message = info["application"]["msg"];
         if (message.isString() && !message.toString().isEmpty()) {
-            toast(message.toString(), true);
+            m_main->toast(message.toString(), true);
         }
         m_main->backToLobby();
         goLogin();
     } else if (code == connectFailed) {
-        toast(QString::fromLatin1(connectFailedText));
+        m_main->toast(QString::fromLatin1(connectFailedText));
         m_main->backToLobby();
         goLogin();
     } else if (code == connectClosed) {
@@ -131,14 +131,6 @@ void ChatConnection::goLogin() {
     m_finished = true;
     emit leavingForLogin();
     m_main->myNavigator->dispatch(QStringLiteral("goLogin"));
-}
-
-void ChatConnection::toast(const QString& text, bool longNotice) {
-    if (m_main->_toast && !text.isEmpty()) {
-        m_main->_toast->show(text, longNotice);
-    } else {
-        qCInfo(lcChatConnection).noquote() << "notice:" << text;
-    }
 }
 
 void ChatConnection::setCover(bool shown) {

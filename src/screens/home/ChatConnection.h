@@ -72,7 +72,6 @@ private:
     void beginChange();
     void connectTo(const QString& address);
     void goLogin();
-    void toast(const QString& text, bool longNotice = false);
     void setCover(bool shown);
 
     Main* m_main;

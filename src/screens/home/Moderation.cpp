@@ -28,8 +28,8 @@ void Moderation::likeMe(const QString& whoDid) {
         m_main->updateEvery5 = 0;
     }
     // Counted in the background too; only the notice waits for nobody.
-    if (!m_main->APPisIdle && m_main->_toast) {
-        m_main->_toast->show(whoDid + QStringLiteral(" \u2764"));
+    if (!m_main->APPisIdle) {
+        m_main->toast(whoDid + QStringLiteral(" \u2764"));
     }
 }
 
