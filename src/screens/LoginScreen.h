@@ -9,7 +9,6 @@
 #include "ScreenController.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -56,6 +55,8 @@ public:
     Q_ENUM(Field)
 
     static constexpr const char* GO_HOMESCREEN = "goHomeScreen";
+    // The shortest e-mail address, password and nickname an account takes.
+    static constexpr int minAccountLength = 5;
 
     explicit LoginScreen(QObject* parent = nullptr);
     ~LoginScreen() override;

@@ -76,12 +76,12 @@ void AccountLogin::loginButtonHandler() {
         return;
     }
     Main& main = *m_screen.main();
-    if (m_loginEmail.size() < minAccountLength) {
+    if (m_loginEmail.size() < LoginScreen::minAccountLength) {
         m_screen.focus(LoginScreen::Field::LoginEmail);
         main.toast(m_screen.text("enterEmail"));
         return;
     }
-    if (m_loginPassword.size() < minAccountLength) {
+    if (m_loginPassword.size() < LoginScreen::minAccountLength) {
         m_screen.focus(LoginScreen::Field::LoginPassword);
         main.toast(m_screen.text("enterPass"));
         return;

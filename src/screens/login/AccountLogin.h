@@ -23,8 +23,6 @@ class AccountLogin : public QObject {
     Q_PROPERTY(bool guestWayOpen READ guestWayOpen NOTIFY titleChanged)
 
 public:
-    static constexpr int minAccountLength = 5;
-
     explicit AccountLogin(LoginScreen& screen);
 
     // Fills the fields for a new opening of the panel.

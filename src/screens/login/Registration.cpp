@@ -71,7 +71,7 @@ void Registration::regButtonHandler() {
         m_screen.focus(LoginScreen::Field::RegEmail);
         return;
     }
-    if (m_nickname.size() < minAccountLength) {
+    if (m_nickname.size() < LoginScreen::minAccountLength) {
         m_screen.focus(LoginScreen::Field::Nickname);
         main.toast(m_screen.text("nameTooShort"));
         return;

@@ -26,7 +26,6 @@ class Registration : public QObject {
 
 public:
     static constexpr int nicknameMaxLength = 15;
-    static constexpr int minAccountLength = 5;
 
     explicit Registration(LoginScreen& screen);
 
