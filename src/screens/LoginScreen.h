@@ -73,8 +73,8 @@ public:
     Q_INVOKABLE void updateNeeded();
     Q_INVOKABLE void notNow();
     Q_INVOKABLE void updateNow();
-    // Closes the panels and shows the screen's spinner until the home
-    // screen replaces it.
+    // After an entry: closes the panels, shows the screen's spinner and runs
+    // the country step, which ends in "goHomeScreen".
     void enterChat();
 
     // The word of the bad-word list found in `name` (after lowering and the
