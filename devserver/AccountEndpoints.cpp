@@ -22,6 +22,10 @@ QByteArray variables(const QList<QPair<const char*, QString>>& pairs) {
     return parts.join('&');
 }
 
+QString emailOf(const QHash<QString, QString>& form) {
+    return AccountRules::normalisedEmail(form.value("user_email"));
+}
+
 QString flag(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -83,7 +87,7 @@ AccountEndpoints::Form AccountEndpoints::readForm(const QHttpServerRequest& requ
 }
 
 WebHost::Reply AccountEndpoints::login(const Form& form) {
-    const QString email = form.value("user_email");
+    const QString email = emailOf(form);
     const QByteArray password = form.value("user_password").toUtf8();
     const auto refuse = [](const QString& error) {
         return WebHost::Reply{Status::Ok, "text/plain",
@@ -119,7 +123,7 @@ WebHost::Reply AccountEndpoints::registerAccount(const Form& form) {
     Account account;
     account.name = form.value("user_name");
     account.gender = form.value("user_gender");
-    account.email = form.value("user_email");
+    account.email = emailOf(form);
     account.lang = form.value("user_lang").left(8);
     account.picUrl = QString::fromUtf8(BuildSettings::guestPicUrl);
 
@@ -155,7 +159,7 @@ WebHost::Reply AccountEndpoints::registerAccount(const Form& form) {
 }
 
 WebHost::Reply AccountEndpoints::reset(const Form& form) {
-    const QString email = form.value("user_email");
+    const QString email = emailOf(form);
     if (email.isEmpty())
         return text(QStringLiteral("fail"));
     QString error;
