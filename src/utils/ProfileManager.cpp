@@ -2,10 +2,9 @@
 
 #include "Amf3.h"
 #include "CredentialStore.h"
+#include "SmallFile.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -25,21 +24,23 @@ QString ProfileManager::filePath() const {
 }
 
 rtmp::AmfObject ProfileManager::loadProfile() const {
-    QFile file(filePath());
-    if (!file.exists()) {
+    const SmallFile::Contents file = SmallFile::read(filePath(), maxProfileBytes);
+    switch (file.status) {
+    case SmallFile::Contents::Status::Missing:
         return {};
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcProfile) << "cannot read" << file.fileName() << file.errorString();
+    case SmallFile::Contents::Status::Unreadable:
+        qCWarning(lcProfile) << "cannot read" << filePath() << file.error;
         return {};
-    }
-    if (file.size() > maxProfileBytes) {
-        file.close();
+    case SmallFile::Contents::Status::NotRegular:
+        setAside(QStringLiteral("not a regular file"));
+        return {};
+    case SmallFile::Contents::Status::TooLarge:
         setAside(QStringLiteral("larger than %1 bytes").arg(maxProfileBytes));
         return {};
+    case SmallFile::Contents::Status::Ok:
+        break;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray& bytes = file.bytes;
 
     QString error;
     const auto value = rtmp::amf3::decode(bytes, &error);
@@ -84,9 +85,6 @@ void ProfileManager::moveSecretsOut(rtmp::AmfObject& profile) const {
 
 void ProfileManager::setAside(const QString& reason) const {
     // Kept for inspection instead of being overwritten by the next save.
-    const QString aside =
-        filePath() + QStringLiteral(".unreadable-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    QFile::rename(filePath(), aside);
+    const QString aside = SmallFile::setAside(filePath());
     qCWarning(lcProfile) << "profile unreadable (" << reason << "), kept as" << aside;
 }

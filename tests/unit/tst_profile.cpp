@@ -1,6 +1,7 @@
 #include "Amf3.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "support/OddFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,31 @@ private slots:
         QFile kept(dir.filePath(aside.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), content);
+        QVERIFY(profiles.loadProfile().value("showFlags").toBool());
+    }
+
+    void oddFileIsSetAside_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("larger than a profile can be") << "huge";
+    }
+
+    void oddFileIsSetAside() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        ProfileManager profiles(dir.path(), nullptr);
+        QVERIFY(makeOddFile(kind, profiles.filePath()));
+
+        QVERIFY(profiles.loadProfile().members.isEmpty());
+        QCOMPARE(QDir(dir.path())
+                     .entryList({"BrizzolanMee1020.unreadable-*"}, QDir::AllEntries | QDir::System)
+                     .size(),
+                 1);
+        AmfObject fresh;
+        fresh.set("showFlags", true);
+        profiles.saveProfile(fresh);
         QVERIFY(profiles.loadProfile().value("showFlags").toBool());
     }
 
