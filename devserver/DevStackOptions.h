@@ -25,6 +25,8 @@ struct DevStackOptions {
     QStringList bannedDevices;          // the messaging server rejects their connects
     int busyUsers = 0;                  // extra users shown for the messaging server's busy room
     int bots = 0;                       // simulated users in the seeded rooms
+    int requestTimeoutSeconds = 30;     // the web host closes a connection that takes longer
+                                        // to send a whole request
 
     enum class Outcome { Run, Help, Error };
     struct Parsed {
