@@ -42,6 +42,9 @@ WebHost::WebHost(const QString& sentinel, QObject* parent)
 
 QString WebHost::start(quint16 port, const RequestLimits& limits) {
     auto* listener = new GuardedListener(limits, this, this);
+    // A burst of connections waits in the system's queue instead of being
+    // left half-open there while the host is busy.
+    listener->setListenBacklogSize(1024);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         const QString error = listener->errorString();
         delete listener;

@@ -81,9 +81,13 @@ private slots:
                                    [](const auto& h) { return h->isClosed(); });
             },
             requestTimeoutSeconds * 1000 + 10000);
-        qInfo("unfinished requests closed after %lld ms; peak memory growth %lld MiB",
-              clock.elapsed(), memory.peakGrowthMiB());
+        const auto open =
+            std::count_if(held.cbegin(), held.cend(), [](const auto& h) { return !h->isClosed(); });
+        qInfo("unfinished requests closed after %lld ms, %lld still open; peak memory growth %lld "
+              "MiB",
+              clock.elapsed(), qint64(open), memory.peakGrowthMiB());
         QVERIFY(allClosed);
+        QCOMPARE(open, 0);
         QVERIFY(
             std::none_of(held.cbegin(), held.cend(), [](const auto& h) { return h->status(); }));
         wellBehavedClientIsAnswered("the time-outs");
