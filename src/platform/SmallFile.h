@@ -4,6 +4,7 @@
 #include <QString>
 
 // The small files the app keeps in its data folder (profile, device id).
+// Here, below every user of it, since the device id is read in this layer.
 // Anything may stand at their paths after a crash or by mistake: a huge
 // file, a named pipe, a link to a device. They are read whole only when
 // they are regular files no larger than the caller expects, and opened
