@@ -60,9 +60,14 @@ std::optional<int> DevStackOptions::parse(const QStringList& arguments) {
         "busy-users", "Extra users counted in the messaging server's room \"party\".", "N", "0");
     const QCommandLineOption botsOption("bots", "Simulated users placed in the seeded rooms.", "N",
                                         "0");
+    const QCommandLineOption requestTimeoutOption(
+        "request-timeout",
+        "Seconds the web host waits for a whole request, counted from the connection or the "
+        "previous request, before closing the connection.",
+        "S", "30");
     parser.addOptions({webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
                        sentinelOption, noMediaOption, overrideOption, seedOption, countryOption,
-                       countryNameOption, banOption, busyOption, botsOption});
+                       countryNameOption, banOption, busyOption, botsOption, requestTimeoutOption});
 
     if (const std::optional<int> exit = line.parse(arguments))
         return exit;
@@ -87,13 +92,17 @@ std::optional<int> DevStackOptions::parse(const QStringList& arguments) {
         const QCommandLineOption* option;
         int* count;
         int max;
-    } counts[] = {{&busyOption, &busyUsers, 100000}, {&botsOption, &bots, 500}};
-    for (const auto& [option, count, max] : counts) {
+        int min;
+    } counts[] = {{&busyOption, &busyUsers, 100000, 0},
+                  {&botsOption, &bots, 500, 0},
+                  {&requestTimeoutOption, &requestTimeoutSeconds, 3600, 1}};
+    for (const auto& [option, count, max, min] : counts) {
         bool ok = false;
         *count = parser.value(*option).toInt(&ok);
-        if (!ok || *count < 0 || *count > max)
-            return line.fail(QStringLiteral("--%1 needs a number from 0 to %2")
+        if (!ok || *count < min || *count > max)
+            return line.fail(QStringLiteral("--%1 needs a number from %2 to %3")
                                  .arg(option->names().constFirst())
+                                 .arg(min)
                                  .arg(max));
     }
 

@@ -25,6 +25,8 @@ struct DevStackOptions {
     QStringList bannedDevices;          // the messaging server rejects their connects
     int busyUsers = 0;                  // extra users shown for the messaging server's busy room
     int bots = 0;                       // simulated users in the seeded rooms
+    int requestTimeoutSeconds = 30;     // the web host closes a connection that takes longer
+                                        // to send a whole request
 
     // arguments include the program name, as QCoreApplication::arguments().
     // Nothing when the servers start; otherwise the exit code, with the help

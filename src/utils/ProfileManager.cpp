@@ -1,10 +1,9 @@
 #include "ProfileManager.h"
 
 #include "Amf3.h"
+#include "SmallFile.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -104,21 +103,23 @@ void ProfileManager::readPassword(CredentialStore::ReadCallback done) const {
 }
 
 void ProfileManager::loadProfile() {
-    QFile file(filePath());
-    if (!file.exists()) {
+    const SmallFile::Contents file = SmallFile::read(filePath(), maxProfileBytes);
+    switch (file.status) {
+    case SmallFile::Contents::Status::Missing:
         return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcProfile) << "cannot read" << file.fileName() << file.errorString();
+    case SmallFile::Contents::Status::Unreadable:
+        qCWarning(lcProfile) << "cannot read" << filePath() << file.error;
         return;
-    }
-    if (file.size() > maxProfileBytes) {
-        file.close();
+    case SmallFile::Contents::Status::NotRegular:
+        setAside(QStringLiteral("not a regular file"));
+        return;
+    case SmallFile::Contents::Status::TooLarge:
         setAside(QStringLiteral("larger than %1 bytes").arg(maxProfileBytes));
         return;
+    case SmallFile::Contents::Status::Ok:
+        break;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray& bytes = file.bytes;
 
     QString error;
     const auto value = rtmp::amf3::decode(bytes, &error);
@@ -155,9 +156,6 @@ void ProfileManager::saveProfile() const {
 
 void ProfileManager::setAside(const QString& reason) const {
     // Kept for inspection instead of being overwritten by the next save.
-    const QString aside =
-        filePath() + QStringLiteral(".unreadable-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    QFile::rename(filePath(), aside);
+    const QString aside = SmallFile::setAside(filePath());
     qCWarning(lcProfile) << "profile unreadable (" << reason << "), kept as" << aside;
 }

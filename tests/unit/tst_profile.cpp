@@ -1,6 +1,7 @@
 #include "Amf3.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "support/OddFiles.h"
 #include "support/StoredProfile.h"
 
 #include <QDir>
@@ -180,6 +181,29 @@ private slots:
         QTest::addColumn<bool>("keychain");
         QTest::newRow("keychain answers") << true;
         QTest::newRow("no keychain") << false;
+    }
+
+    void oddFileIsSetAside_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("larger than a profile can be") << "huge";
+    }
+
+    void oddFileIsSetAside() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(makeOddFile(kind, QDir(dir.path()).filePath("BrizzolanMee1020")));
+
+        ProfileManager profiles(dir.path(), nullptr);
+        QVERIFY(profiles.profile() == Profile{});
+        QCOMPARE(QDir(dir.path())
+                     .entryList({"BrizzolanMee1020.unreadable-*"}, QDir::AllEntries | QDir::System)
+                     .size(),
+                 1);
+        profiles.update([](Profile& p) { p.showFlags = true; });
+        QCOMPARE(storedProfile(profiles).showFlags, true);
     }
 
     void passwordNeverReachesTheFile() {
