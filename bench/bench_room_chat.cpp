@@ -15,14 +15,11 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
 // CPU time of the calling (main) thread: handlers, layout, the scroll

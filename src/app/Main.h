@@ -174,10 +174,10 @@ private:
                   void (Main::*failed)());
     void configLoaded(const QByteArray& text);
     void configError();
-    void onLoaded(const QByteArray& text);
+    void badWordsLoaded(const QByteArray& text);
     void badWordsError();
-    void ISOLoaded(const QByteArray& text);
-    void ISOError();
+    void countryCodesLoaded(const QByteArray& text);
+    void countryCodesError();
     void loadLanguage();
     void languageLoaded(std::optional<Language> language);
     void finishStartupWhenReady();

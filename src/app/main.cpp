@@ -15,11 +15,8 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Brizzolan"));

@@ -270,7 +270,7 @@ void LoginScreen::showLogin() {
     }
 }
 
-void LoginScreen::lginButtonHandler() {
+void LoginScreen::loginButtonHandler() {
     if (m_panel != Panel::Login || !m_lginButtonVisible) {
         return;
     }
@@ -513,7 +513,7 @@ void LoginScreen::getCountryName() {
     connect(request, &CountryRequest::answered, this,
             [this, request](const CountryRequest::Answer& answer) {
                 request->deleteLater();
-                phpResponse(answer.country, answer.code);
+                countryAnswered(answer.country, answer.code);
             });
     connect(request, &CountryRequest::failed, this, [this, request] {
         request->deleteLater();
@@ -522,7 +522,7 @@ void LoginScreen::getCountryName() {
     request->send(m_main->countryPHP);
 }
 
-void LoginScreen::phpResponse(const QString& country, const QString& code) {
+void LoginScreen::countryAnswered(const QString& country, const QString& code) {
     record().myCountry = country;
     record().myCountryCode = code;
     checkISO(code);

@@ -24,6 +24,7 @@ class LoginScreen : public QObject {
     Q_PROPERTY(bool updatePromptOpen READ updatePromptOpen NOTIFY panelChanged)
     Q_PROPERTY(bool screenBusy READ screenBusy NOTIFY busyChanged)
     Q_PROPERTY(bool regSpinner READ regSpinner NOTIFY busyChanged)
+    // lginButton: the Sign in button of the login panel.
     Q_PROPERTY(bool lginButtonVisible READ lginButtonVisible NOTIFY busyChanged)
     Q_PROPERTY(bool regButtonVisible READ regButtonVisible NOTIFY busyChanged)
     Q_PROPERTY(QString loginTitle READ loginTitle NOTIFY panelChanged)
@@ -87,7 +88,7 @@ public:
     Q_INVOKABLE void showRegister();
     Q_INVOKABLE void showReset();
     // The panels' buttons: Sign in, SIGN UP, reset.
-    Q_INVOKABLE void lginButtonHandler();
+    Q_INVOKABLE void loginButtonHandler();
     Q_INVOKABLE void regButtonHandler();
     Q_INVOKABLE void resetButtonHandler();
 
@@ -161,7 +162,7 @@ private:
     void loginUser(const QString& email, const QString& password);
     void regUser(const QString& name, const QString& email, const QString& gender);
     void resetPW(const QString& email);
-    void phpResponse(const QString& country, const QString& code);
+    void countryAnswered(const QString& country, const QString& code);
     void onCountryError();
     void networkError();
     void goHome();

@@ -258,8 +258,8 @@ private slots:
         QCOMPARE(line.fromWho, fromWho);
         QCOMPARE(rig.main->MESSAGES_CACHE.size(), cached ? 1 : 0);
         const QModelIndex row = rig.chat->model()->index(0);
-        QCOMPARE(row.data(ChatRenderer::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
-        QCOMPARE(row.data(ChatRenderer::FontColorRole).isValid(), fromWho != "@DMIN");
+        QCOMPARE(row.data(ChatModel::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
+        QCOMPARE(row.data(ChatModel::FontColorRole).isValid(), fromWho != "@DMIN");
     }
 
     void roomMessageRecord() {
@@ -417,18 +417,18 @@ private slots:
     void shownListIsBounded() {
         RoomChatRig rig;
         rig.chat->createChat();
-        const int total = ChatRenderer::MAX_SHOWN + 100;
+        const int total = ChatModel::MAX_SHOWN + 100;
         for (int i = 1; i <= total; ++i) {
             rig.receive(QString::number(i));
         }
-        QCOMPARE(rig.chat->model()->rowCount(), ChatRenderer::MAX_SHOWN);
+        QCOMPARE(rig.chat->model()->rowCount(), ChatModel::MAX_SHOWN);
         QCOMPARE(rig.chat->model()->lines().first().message, QString::number(101));
         QCOMPARE(rig.chat->model()->lines().last().message, QString::number(total));
 
-        ChatRenderer model;
+        ChatModel model;
         ModelTester tester(&model);
-        model.setLines(QList<ChatLine>(ChatRenderer::MAX_SHOWN + 1, ChatLines::serverMessage("x")));
-        QCOMPARE(model.rowCount(), ChatRenderer::MAX_SHOWN);
+        model.setLines(QList<ChatLine>(ChatModel::MAX_SHOWN + 1, ChatLines::serverMessage("x")));
+        QCOMPARE(model.rowCount(), ChatModel::MAX_SHOWN);
     }
 
     void ignoreButton_data() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AmfValue.h"
+#include "Main.h"
 #include "RoomChat.h"
 #include "RoomsList.h"
 #include "UsersList.h"
@@ -14,7 +15,6 @@
 #include <memory>
 
 class ChatConnection;
-class Main;
 class Moderation;
 class ServerCalls;
 

@@ -71,7 +71,7 @@ RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
     m_scrollTimer.setSingleShot(true);
     m_scrollTimer.setInterval(SCROLL_DELAY_MS);
     connect(&m_scrollTimer, &QTimer::timeout, this, &RoomChat::scrollToEndRequested);
-    connect(&m_model, &ChatRenderer::goIgnore, this, &RoomChat::ignoreClicked);
+    connect(&m_model, &ChatModel::goIgnore, this, &RoomChat::ignoreClicked);
     updateInputRules();
 }
 

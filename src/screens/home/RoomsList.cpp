@@ -31,12 +31,12 @@ RoomsList::RoomsList(QObject* parent)
     : QObject(parent) {
     m_timer.setInterval(refreshIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &RoomsList::timerTick);
-    m_model = new RoomsRenderer(this);
+    m_model = new RoomsModel(this);
 }
 
 void RoomsList::createRooms() {
-    RoomsRenderer* old = m_model;
-    m_model = new RoomsRenderer(this);
+    RoomsModel* old = m_model;
+    m_model = new RoomsModel(this);
     emit modelChanged();
     old->deleteLater();
     m_roomsArray.clear();
