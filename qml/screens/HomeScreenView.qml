@@ -70,6 +70,39 @@ Page {
         RoomsView { screen: controller }
     }
 
+    // Over the chat; every tab that hides the chat closes it first.
+    Loader {
+        active: controller.player ? controller.player.receivingVideo : false
+        anchors.left: parent.left
+        anchors.top: parent.top
+        z: 10
+        sourceComponent: PlayerView { player: controller.player }
+    }
+
+    Loader {
+        active: controller.camera ? controller.camera.boxShown : false
+        z: 20
+        sourceComponent: CameraPreviewBox { camera: controller.camera }
+    }
+
+    // Tells the broadcast the scale and the area the box is dragged in.
+    Binding {
+        target: controller.camera
+        property: "displayScale"
+        value: Screen.devicePixelRatio
+        when: controller.camera !== null
+    }
+    Binding {
+        target: controller.camera
+        property: "areaSize"
+        value: Qt.size(contentArea.width, contentArea.height)
+        when: controller.camera !== null
+    }
+
+    CameraWarning {
+        camera: controller.camera
+    }
+
     Spinner {
         objectName: "listsBusy"
         parent: view

@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "ChatLine.h"
 #include "ConnectRecord.h"
+#include "InAppCameraPermission.h"
 #include "Language.h"
 #include "Navigator.h"
 #include "NavigatorData.h"
@@ -17,6 +18,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +26,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QJSEngine;
 class QQmlEngine;
+class CameraPublisher;
 class ConnectionChecker;
 class CredentialStore;
 class DeviceId;
@@ -52,6 +55,8 @@ class Main : public QObject {
     Q_PROPERTY(TextureCache* textureCache MEMBER TEXTURE_CACHE CONSTANT)
     // The desktop notice for its view; null when notices go elsewhere.
     Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
+    // The desktop camera permission prompt for its view; null elsewhere.
+    Q_PROPERTY(InAppCameraPermission* cameraPrompt READ inAppCameraPermission CONSTANT)
 
 public:
     enum class StartupState {
@@ -74,6 +79,9 @@ public:
         Toast* toast = nullptr;
         SoundOutput* sounds = nullptr;
         UrlOpener* urlOpener = nullptr;
+        CameraPermission* cameraPermission = nullptr;
+        // One publisher for every home screen; none on a device without one.
+        std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
 
     Main(const AppSettings& settings, const Services& services, QObject* parent = nullptr);
@@ -99,6 +107,7 @@ public:
     Navigator* navigator() const { return myNavigator; }
     Alerts* alerts() const { return m_alerts; }
     InAppToast* inAppToast() const;
+    InAppCameraPermission* inAppCameraPermission() const;
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }
     const Services& services() const { return m_services; }

@@ -2,7 +2,9 @@
 #include "AppLifecycle.h"
 #include "AppSettings.h"
 #include "ChatApp.h"
+#include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
+#include "InAppCameraPermission.h"
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "MediaSoundOutput.h"
@@ -49,6 +51,7 @@ int main(int argc, char* argv[]) {
     InAppToast toast;
     MediaSoundOutput sounds;
     DesktopUrlOpener urlOpener;
+    InAppCameraPermission cameraPermission;
 
     Main main(settings, {.network = &network,
                          .profiles = &profiles,
@@ -57,7 +60,11 @@ int main(int argc, char* argv[]) {
                          .keepAwake = &keepAwake,
                          .toast = &toast,
                          .sounds = &sounds,
-                         .urlOpener = &urlOpener});
+                         .urlOpener = &urlOpener,
+                         .cameraPermission = &cameraPermission,
+                         .makeCameraPublisher = [camera = settings.camera] {
+                             return std::make_unique<DesktopCameraPublisher>(camera);
+                         }});
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;

@@ -503,13 +503,12 @@ private slots:
         QCOMPARE(home->content(), QString("users"));
         home->tabHandler(HomeScreen::RoomsTab);
         QCOMPARE(home->content(), QString("rooms"));
-        QSignalSpy camera(home, &HomeScreen::cameraTabSelected);
         home->tabHandler(HomeScreen::CameraTab);
-        QCOMPARE(camera.size(), 1);
+        QVERIFY(home->camera()->warningShown());
         QCOMPARE(home->content(), QString());
         // The background stays under the other tabs.
         QVERIFY(home->backgroundShown());
-        home->selectTab(HomeScreen::ChatTab);
+        home->camera()->declineWarning();
         QVERIFY(home->chatArea());
         QCOMPARE(home->content(), QString("chat"));
         QCOMPARE(tabs.size(), 4);
