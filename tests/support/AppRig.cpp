@@ -1,5 +1,6 @@
 #include "AppRig.h"
 
+#include "DesktopCameraPublisher.h"
 #include "SceneItems.h"
 
 #include <QQuickItem>
@@ -12,7 +13,14 @@ AppRig::AppRig(const Setup& setup)
     if (!setup.profile.members.isEmpty()) {
         profiles.saveProfile(setup.profile);
     }
-    main = std::make_unique<Main>(settings(setup.configHost), services(setup.toast));
+    Main::Services appServices = services(setup.toast);
+    if (setup.testPatternCamera) {
+        appServices.makeCameraPublisher = [] {
+            return std::make_unique<DesktopCameraPublisher>(
+                DesktopCameraPublisher::testPatternChoice);
+        };
+    }
+    main = std::make_unique<Main>(settings(setup.configHost), appServices);
     chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
 }
 

@@ -28,6 +28,9 @@ public:
         rtmp::AmfObject profile{};
         // Takes the place of the recording toast, e.g. one the views draw.
         Toast* toast = nullptr;
+        // The desktop publisher with its test pattern in place of the
+        // recording one, for a broadcast that really goes out.
+        bool testPatternCamera = false;
     };
 
     explicit AppRig(const Setup& setup);
