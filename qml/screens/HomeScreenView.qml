@@ -15,7 +15,6 @@ Page {
     HomeScreen {
         id: controller
         main: Main
-        Component.onCompleted: initialize()
     }
 
     background: Rectangle {
@@ -54,6 +53,10 @@ Page {
         }
     }
 
+    // Qt 6.4's Loader cannot make a bound component, so the tabs' views
+    // reach the controller by id across their component, which this
+    // version's qmllint does not follow.
+    // qmllint disable unqualified
     Component {
         id: chatView
         RoomChatView {
@@ -63,12 +66,24 @@ Page {
     }
     Component {
         id: usersView
-        UsersView { screen: controller }
+        UsersView {
+            screen: controller
+            textureCache: Main.textureCache
+        }
     }
     Component {
         id: roomsView
         RoomsView { screen: controller }
     }
+    Component {
+        id: playerView
+        PlayerView { player: controller.player }
+    }
+    Component {
+        id: previewBox
+        CameraPreviewBox { camera: controller.camera }
+    }
+    // qmllint enable unqualified
 
     // Over the chat; every tab that hides the chat closes it first.
     Loader {
@@ -76,13 +91,13 @@ Page {
         anchors.left: parent.left
         anchors.top: parent.top
         z: 10
-        sourceComponent: PlayerView { player: controller.player }
+        sourceComponent: playerView
     }
 
     Loader {
         active: controller.camera ? controller.camera.boxShown : false
         z: 20
-        sourceComponent: CameraPreviewBox { camera: controller.camera }
+        sourceComponent: previewBox
     }
 
     // Tells the broadcast the scale and the area the box is dragged in.

@@ -73,6 +73,14 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
 
 Main::~Main() = default;
 
+void Main::toast(const QString& message, bool longNotice) const {
+    if (_toast && !message.isEmpty()) {
+        _toast->show(message, longNotice);
+    } else {
+        qCInfo(lcMain).noquote() << "notice:" << message;
+    }
+}
+
 InAppToast* Main::inAppToast() const {
     return qobject_cast<InAppToast*>(_toast);
 }

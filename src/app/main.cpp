@@ -1,6 +1,7 @@
 #include "Main.h"
 #include "AppLifecycle.h"
 #include "AppSettings.h"
+#include "BuildSettings.h"
 #include "ChatApp.h"
 #include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
@@ -23,7 +24,7 @@
 int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Brizzolan"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brizzolan"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("0.0.2"));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::appVersion));
 
     // Options are read before the window system is touched, so that --help
     // works on a machine without a display.

@@ -74,6 +74,8 @@ QVariant UserModel::data(const QModelIndex& index, int role) const {
         return likesVisible(row);
     case FlagSourceRole:
         return m_showFlags ? flagPath(row.countryCode) : QString();
+    case FlagShownRole:
+        return m_showFlags;
     default:
         return {};
     }
@@ -89,5 +91,6 @@ QHash<int, QByteArray> UserModel::roleNames() const {
         {NameColorRole, "nameColor"},
         {LikesVisibleRole, "likesVisible"},
         {FlagSourceRole, "flagSource"},
+        {FlagShownRole, "flagShown"},
     };
 }

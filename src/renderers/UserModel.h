@@ -25,6 +25,8 @@ public:
         NameColorRole,
         LikesVisibleRole,
         FlagSourceRole,
+        // Whether the row has a flag's place, even for a flag that fails.
+        FlagShownRole,
     };
     Q_ENUM(Role)
 

@@ -1,5 +1,6 @@
 #include "Alerts.h"
 #include "AppRig.h"
+#include "QmlMessagesFail.h"
 #include "RoundedImageProvider.h"
 #include "RoundedRect.h"
 
@@ -45,6 +46,7 @@ private slots:
     void roundedBoxKeepsItsCorners() {
         QFETCH(QSize, size);
         const quint32 color = 0x089535;
+        QmlMessagesFail guard;
         QQmlEngine engine;
         engine.addImportPath("qrc:/qt/qml");
         RoundedImageProvider::install(&engine);

@@ -52,6 +52,9 @@ private slots:
         QTest::newRow("empty slot") << AmfValue() << false;
         QTest::newRow("null slot") << AmfValue::null() << false;
         QTest::newRow("slot of text") << AmfValue("room") << false;
+        QTest::newRow("ECMA array") << asEcmaArray(open) << true;
+        QTest::newRow("ECMA array with a password")
+            << asEcmaArray(with(open, "password", "secret")) << false;
         QTest::newRow("no id") << without(open, "roomID") << false;
         QTest::newRow("id of another type") << with(open, "roomID", 7) << false;
         QTest::newRow("no name") << without(open, "roomName") << false;

@@ -235,6 +235,8 @@ private slots:
         QTest::addColumn<bool>("listed");
 
         QTest::newRow("not an object") << AmfValue("Ann") << false;
+        QTest::newRow("ECMA array") << asEcmaArray(user("Ann", "female")) << true;
+        QTest::newRow("strict array") << AmfValue(rtmp::AmfArray{{"Ann"}, {}, false}) << false;
         QTest::newRow("null slot") << AmfValue::null() << false;
         QTest::newRow("undefined slot") << AmfValue() << false;
         QTest::newRow("no name") << without(user("Ann", "female"), "UserName") << false;
@@ -384,9 +386,12 @@ private slots:
         list.createUsers(true);
         list.updateUsers(records);
         QCOMPARE(list.model()->index(0).data(UserModel::FlagSourceRole).toString(), path);
+        // A code without a flag file still keeps the flag's place.
+        QVERIFY(list.model()->index(0).data(UserModel::FlagShownRole).toBool());
         list.createUsers(false);
         list.updateUsers(records);
         QCOMPARE(list.model()->index(0).data(UserModel::FlagSourceRole).toString(), QString());
+        QVERIFY(!list.model()->index(0).data(UserModel::FlagShownRole).toBool());
     }
 
     void rowFieldsComeFromTheRecord() {

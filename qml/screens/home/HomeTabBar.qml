@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brizzolan
@@ -51,10 +53,12 @@ TabBar {
     }
 
     component HomeTab: TabButton {
+        id: tab
+
         property url normalIcon
         property url selectedIcon
         property real normalOpacity: 0.7
-        readonly property bool showsSelected: checked && selectedIcon.toString() !== ""
+        readonly property bool showsSelected: checked && String(selectedIcon) !== ""
 
         height: bar.height
         contentItem: Item {
@@ -62,9 +66,10 @@ TabBar {
                 anchors.centerIn: parent
                 width: 26
                 height: 26
-                sourceSize: Qt.size(52, 52)
-                source: showsSelected ? selectedIcon : normalIcon
-                opacity: showsSelected ? 1 : normalOpacity
+                sourceSize.width: 52
+                sourceSize.height: 52
+                source: tab.showsSelected ? tab.selectedIcon : tab.normalIcon
+                opacity: tab.showsSelected ? 1 : tab.normalOpacity
                 fillMode: Image.PreserveAspectFit
             }
         }

@@ -54,13 +54,14 @@ public:
     // The send button, with the text of the input field.
     Q_INVOKABLE void sendMessage(const QString& text);
 
-    // Server calls, with their arguments as they came.
-    void onChatMSG(const QList<rtmp::AmfValue>& args);
-    void serverMSG(const QList<rtmp::AmfValue>& args);
-    void receiveAdminMessage(const QList<rtmp::AmfValue>& args);
-    void ignoredMe(const QList<rtmp::AmfValue>& args);
+    // Server calls. Their arguments and the background rule are checked
+    // before they get here (ServerCalls).
+    void onChatMSG(const QString& message, const QString& name, quint32 colour,
+                   const QString& deviceID, const QString& picURL);
+    void serverMSG(const QString& text);
+    void receiveAdminMessage(const QString& text);
+    void ignoredMe(const QString& name);
 
-    void serverMessage(const QString& text);
     // The notice after the user ignored `name`; shown only, never cached.
     void ignoreConfirmed(const QString& name);
 

@@ -49,7 +49,7 @@ void RoomsList::timerTick() {
 }
 
 std::optional<RoomRow> RoomsList::makeRow(const rtmp::AmfValue& record) {
-    if (!record.isObject()) {
+    if (!RecordFields::isRecord(record)) {
         return std::nullopt;
     }
     const rtmp::AmfValue autoRoom = record["autoRoom"];

@@ -66,7 +66,7 @@ QString UsersList::userSort(const rtmp::AmfValue& record) {
 
 std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
     const QString name = record["UserName"].toString();
-    if (!record.isObject() || name.isEmpty()) {
+    if (!RecordFields::isRecord(record) || name.isEmpty()) {
         return std::nullopt;
     }
     UserRow row;
