@@ -80,6 +80,11 @@ ApplicationWindow {
         onChosen: index => Main.alerts.choose(index)
     }
 
+    Loader {
+        active: Main.cameraPrompt !== null
+        sourceComponent: CameraPermissionPrompt { permission: Main.cameraPrompt }
+    }
+
     // Over the pop-ups too: a notice may come while a panel is open.
     ToastView {
         parent: Overlay.overlay

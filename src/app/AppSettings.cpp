@@ -36,7 +36,7 @@ std::optional<int> AppSettings::fromCommandLine(const QStringList& arguments,
         const char* description;
         QString AppSettings::*field;
     };
-    const std::array<Setting, 5> table = {{
+    const std::array<Setting, 6> table = {{
         {"config-host", "BRIZZOLAN_CONFIG_HOST", "URL", "configuration host, with trailing slash",
          &AppSettings::configHost},
         {"sentinel", "BRIZZOLAN_SENTINEL", "TEXT", "expected body of the host's check.txt",
@@ -48,6 +48,9 @@ std::optional<int> AppSettings::fromCommandLine(const QStringList& arguments,
          &AppSettings::screenshotDir},
         {"lang", "BRIZZOLAN_LANG", "CODE", "stands in for the device's first preferred language",
          &AppSettings::lang},
+        {"camera", "BRIZZOLAN_CAMERA", "SOURCE",
+         "what the own camera publishes: test-pattern, or the machine's camera when empty",
+         &AppSettings::camera},
     }};
 
     CommandLine line(QStringLiteral("brizzolan"), QStringLiteral("Brizzolan live video chat"));

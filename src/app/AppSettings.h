@@ -12,7 +12,8 @@ struct AppSettings {
     QString sentinel;
     QString dataDir;
     QString screenshotDir;
-    QString lang; // stands in for the device's first preferred language
+    QString lang;   // stands in for the device's first preferred language
+    QString camera; // "test-pattern" publishes the test pattern even where a camera exists
     QString guestPicUrl;
     QString storePage;
     QString shareLink;

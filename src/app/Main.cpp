@@ -68,6 +68,10 @@ InAppToast* Main::inAppToast() const {
     return qobject_cast<InAppToast*>(_toast);
 }
 
+InAppCameraPermission* Main::inAppCameraPermission() const {
+    return qobject_cast<InAppCameraPermission*>(m_services.cameraPermission);
+}
+
 void Main::addedToStageHandler() {
     NAVIGATOR_DATA = NavigatorData{};
     connect(myNavigator, &Navigator::showScreen, this, [this](const QString& id) {

@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "ChatLine.h"
 #include "ConnectRecord.h"
+#include "InAppCameraPermission.h"
 #include "Language.h"
 #include "Navigator.h"
 #include "NavigatorData.h"
@@ -17,12 +18,14 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 class QJSEngine;
 class QQmlEngine;
+class CameraPublisher;
 class DeviceId;
 class KeepAwake;
 class ProfileManager;
@@ -47,6 +50,8 @@ class Main : public QObject {
     Q_PROPERTY(TextureCache* textureCache MEMBER TEXTURE_CACHE CONSTANT)
     // The desktop notice for its view; null when notices go elsewhere.
     Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
+    // The desktop camera permission prompt for its view; null elsewhere.
+    Q_PROPERTY(InAppCameraPermission* cameraPrompt READ inAppCameraPermission CONSTANT)
 
 public:
     struct Services {
@@ -57,6 +62,9 @@ public:
         Toast* toast = nullptr;
         SoundOutput* sounds = nullptr;
         UrlOpener* urlOpener = nullptr;
+        CameraPermission* cameraPermission = nullptr;
+        // One publisher for every home screen; none on a device without one.
+        std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
 
     Main(const AppSettings& settings, const Services& services, QObject* parent = nullptr);
@@ -88,6 +96,7 @@ public:
     Navigator* navigator() const { return myNavigator; }
     Alerts* alerts() const { return m_alerts; }
     InAppToast* inAppToast() const;
+    InAppCameraPermission* inAppCameraPermission() const;
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }
     const Services& services() const { return m_services; }

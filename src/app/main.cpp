@@ -3,7 +3,9 @@
 #include "AppSettings.h"
 #include "BuildSettings.h"
 #include "ChatApp.h"
+#include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
+#include "InAppCameraPermission.h"
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "MediaSoundOutput.h"
@@ -46,6 +48,7 @@ int main(int argc, char* argv[]) {
     InAppToast toast;
     MediaSoundOutput sounds;
     DesktopUrlOpener urlOpener;
+    InAppCameraPermission cameraPermission;
 
     Main main(settings, {.network = &network,
                          .profiles = &profiles,
@@ -53,7 +56,11 @@ int main(int argc, char* argv[]) {
                          .keepAwake = &keepAwake,
                          .toast = &toast,
                          .sounds = &sounds,
-                         .urlOpener = &urlOpener});
+                         .urlOpener = &urlOpener,
+                         .cameraPermission = &cameraPermission,
+                         .makeCameraPublisher = [camera = settings.camera] {
+                             return std::make_unique<DesktopCameraPublisher>(camera);
+                         }});
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;

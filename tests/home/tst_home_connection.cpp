@@ -530,13 +530,12 @@ private slots:
         QCOMPARE(home->content(), QString("users"));
         home->tabHandler(HomeScreen::RoomsTab);
         QCOMPARE(home->content(), QString("rooms"));
+        home->tabHandler(HomeScreen::CameraTab);
+        QVERIFY(home->camera()->warningShown());
+        QCOMPARE(home->content(), QString());
         // The background stays under the other tabs.
         QVERIFY(home->backgroundShown());
-        // The camera tab ends on the chat tab, where new lines are shown.
-        QSignalSpy camera(home, &HomeScreen::cameraTabSelected);
-        home->tabHandler(HomeScreen::CameraTab);
-        QCOMPARE(camera.size(), 1);
-        QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
+        home->camera()->declineWarning();
         QVERIFY(home->chatArea());
         QCOMPARE(home->content(), QString("chat"));
         QCOMPARE(tabs.size(), 4);

@@ -1,5 +1,6 @@
 #include "AppRig.h"
 
+#include "DesktopCameraPublisher.h"
 #include "SceneItems.h"
 #include "StoredProfile.h"
 
@@ -11,7 +12,14 @@
 AppRig::AppRig(const Setup& setup)
     : TestServices(setup.deviceId) {
     preset(profiles, setup.profile);
-    main = std::make_unique<Main>(settings(setup.configHost), services(setup.toast));
+    Main::Services appServices = services(setup.toast);
+    if (setup.testPatternCamera) {
+        appServices.makeCameraPublisher = [] {
+            return std::make_unique<DesktopCameraPublisher>(
+                DesktopCameraPublisher::testPatternChoice);
+        };
+    }
+    main = std::make_unique<Main>(settings(setup.configHost), appServices);
     chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
 }
 

@@ -29,6 +29,9 @@ public:
         Profile profile{};
         // Takes the place of the recording toast, e.g. one the views draw.
         Toast* toast = nullptr;
+        // The desktop publisher with its test pattern in place of the
+        // recording one, for a broadcast that really goes out.
+        bool testPatternCamera = false;
     };
 
     explicit AppRig(const Setup& setup);

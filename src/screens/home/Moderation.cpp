@@ -33,6 +33,14 @@ void Moderation::likeMe(const QString& whoDid) {
     }
 }
 
+void Moderation::like(const QString& userName) {
+    qCInfo(lcModeration).noquote() << "like pressed for" << userName << "(not sent yet)";
+}
+
+void Moderation::reportConfirm(const QString& userName) {
+    qCInfo(lcModeration).noquote() << "report pressed for" << userName << "(not sent yet)";
+}
+
 // The web host keeps the count for the top users lists; its answer is only
 // logged, and a failure waits for the next round of likes.
 void Moderation::sendUserUpdate() {
