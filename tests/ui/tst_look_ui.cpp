@@ -3,10 +3,13 @@
 #include "QmlMessagesFail.h"
 #include "RoundedImageProvider.h"
 #include "RoundedRect.h"
+#include "TextureCache.h"
 
+#include <QFont>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +25,43 @@ QRgb overBlack(QRgb premultiplied) {
 bool near(QRgb a, QRgb b) {
     return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
            qAbs(qBlue(a) - qBlue(b)) <= 1;
+}
+
+// One piece of QML in a window of its own, with the app's module; any QML
+// warning fails the test.
+struct Snippet {
+    QmlMessagesFail guard;
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+    QString error;
+
+    explicit Snippet(const QString& qml, const QVariantMap& properties = {}) {
+        // The app's style, which must be chosen before any control loads.
+        if (QQuickStyle::name() != QLatin1String("Material")) {
+            QQuickStyle::setStyle(QStringLiteral("Material"));
+        }
+        engine.addImportPath("qrc:/qt/qml");
+        RoundedImageProvider::install(&engine);
+        QQmlComponent component(&engine);
+        component.setData(("import QtQuick\nimport Brizzolan\n" + qml).toUtf8(), QUrl());
+        root.reset(component.createWithInitialProperties(properties));
+        window = qobject_cast<QQuickWindow*>(root.get());
+        if (!window) {
+            error = component.errorString();
+        }
+    }
+
+    QQuickItem* named(const QString& name) const { return root->findChild<QQuickItem*>(name); }
+};
+
+// What an item's opacity comes to on screen, its parents' included.
+qreal shownOpacity(const QQuickItem* item) {
+    qreal opacity = 1;
+    for (; item; item = item->parentItem()) {
+        opacity *= item->opacity();
+    }
+    return opacity;
 }
 
 // The real app against a configuration host that is down, with the
@@ -95,6 +135,62 @@ private slots:
         QCOMPARE(shot.pixel(20 + size.width(), 20 + size.height() / 2), qRgb(0, 0, 0));
     }
 
+    // Only the white of the room-change cover is half transparent; its
+    // spinner shows in full.
+    void coverSpinnerIsNotFaded() {
+        Snippet ui("Window { width: 300; height: 300; visible: true; color: 'black'\n"
+                   "  RoomChangeCover { anchors.fill: parent } }");
+        QVERIFY2(ui.window, qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        auto* cover = ui.named("roomChangeCover");
+        QVERIFY(cover);
+        QQuickItem* spinner = nullptr;
+        for (QQuickItem* child : cover->childItems()) {
+            if (child->property("running").isValid()) {
+                spinner = child;
+            }
+        }
+        QVERIFY(spinner);
+        QCOMPARE(shownOpacity(spinner), 1.0);
+        const QImage shot = ui.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QRgb corner = shot.pixel(5, 5);
+        QVERIFY2(qAbs(qRed(corner) - 0x80) <= 2 && qRed(corner) == qBlue(corner),
+                 qPrintable(QString::number(corner, 16)));
+    }
+
+    // A row whose flag picture is missing keeps the flag's place, so its
+    // like count stands where the others' do.
+    void missingFlagKeepsItsPlace() {
+        TextureCache cache;
+        const QString row = "UserRow { width: 360; index: 0; label: 'ann'; liveIconVisible: false;"
+                            " genderIcon: 'femaleIconTexture'; genderIconOpacity: 0.9;"
+                            " nameColor: '#E63558'; likesVisible: true; likes: 120;"
+                            " flagShown: true; textureCache: cache; flagSource: '%1' }";
+        Snippet ui("Window { width: 360; height: 80; visible: true\n"
+                   "  required property TextureCache cache\n"
+                   "  Column { " +
+                       QString(row)
+                           .arg("assets/flags/it.png")
+                           .replace("index: 0", "index: 0; objectName: 'withFlag'") +
+                       "\n " +
+                       QString(row)
+                           .arg("assets/flags/zz.png")
+                           .replace("index: 0", "index: 1; objectName: 'noFlag'") +
+                       " } }",
+                   {{"cache", QVariant::fromValue(&cache)}});
+        QVERIFY2(ui.window, qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        const auto badgeOf = [&](const char* rowName) {
+            return ui.named(rowName)->findChild<QQuickItem*>("likesBadge");
+        };
+        QVERIFY(badgeOf("withFlag") && badgeOf("noFlag"));
+        QTRY_VERIFY(badgeOf("noFlag")->width() > 0);
+        const qreal right = ui.named("withFlag")->width() - 34;
+        QVERIFY(badgeOf("withFlag")->mapToScene({badgeOf("withFlag")->width(), 0}).x() < right);
+        QCOMPARE(badgeOf("noFlag")->mapToScene({0, 0}).x(),
+                 badgeOf("withFlag")->mapToScene({0, 0}).x());
+    }
+
     void alertReportsTheChosenButtonThenShowsTheNext() {
         InAppToast toast;
         AppRig app(downWithNotice(&toast));
@@ -109,6 +205,9 @@ private slots:
                           [&](const QString& data) { calls.append(data); });
         alerts->showAlert("Second", {{"OK", {}}});
         QTRY_VERIFY(app.visible("text", "Register"));
+        // Labels show as the language file writes them, not in capitals.
+        QCOMPARE(app.visible("text", "Cancel")->property("font").value<QFont>().capitalization(),
+                 QFont::MixedCase);
         QVERIFY(app.visible("text", "A password will be sent to a@b.c"));
         QVERIFY(app.visible("text", "Cancel"));
         QVERIFY(!app.visible("text", "Second"));
