@@ -1,20 +1,14 @@
 #include "Alerts.h"
 #include "AppRig.h"
-#include "QmlMessagesFail.h"
-#include "RoundedImageProvider.h"
+#include "QmlWindow.h"
 #include "RoundedRect.h"
 #include "TextureCache.h"
 
 #include <QFont>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 // The tinted picture's pixel as drawn over black.
@@ -26,34 +20,6 @@ bool near(QRgb a, QRgb b) {
     return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
            qAbs(qBlue(a) - qBlue(b)) <= 1;
 }
-
-// One piece of QML in a window of its own, with the app's module; any QML
-// warning fails the test.
-struct Snippet {
-    QmlMessagesFail guard;
-    QQmlEngine engine;
-    std::unique_ptr<QObject> root;
-    QQuickWindow* window = nullptr;
-    QString error;
-
-    explicit Snippet(const QString& qml, const QVariantMap& properties = {}) {
-        // The app's style, which must be chosen before any control loads.
-        if (QQuickStyle::name() != QLatin1String("Material")) {
-            QQuickStyle::setStyle(QStringLiteral("Material"));
-        }
-        engine.addImportPath("qrc:/qt/qml");
-        RoundedImageProvider::install(&engine);
-        QQmlComponent component(&engine);
-        component.setData(("import QtQuick\nimport Brizzolan\n" + qml).toUtf8(), QUrl());
-        root.reset(component.createWithInitialProperties(properties));
-        window = qobject_cast<QQuickWindow*>(root.get());
-        if (!window) {
-            error = component.errorString();
-        }
-    }
-
-    QQuickItem* named(const QString& name) const { return root->findChild<QQuickItem*>(name); }
-};
 
 // What an item's opacity comes to on screen, its parents' included.
 qreal shownOpacity(const QQuickItem* item) {
@@ -86,24 +52,15 @@ private slots:
     void roundedBoxKeepsItsCorners() {
         QFETCH(QSize, size);
         const quint32 color = 0x089535;
-        QmlMessagesFail guard;
-        QQmlEngine engine;
-        engine.addImportPath("qrc:/qt/qml");
-        RoundedImageProvider::install(&engine);
-        QQmlComponent component(&engine);
-        component.setData(QString("import QtQuick\nimport Brizzolan\n"
-                                  "Window { width: %1; height: %2; visible: true; color: 'black'\n"
-                                  "  RoundedBackground { x: 20; y: 20; width: %3; height: %4;"
-                                  " color: '#089535' } }")
-                              .arg(size.width() + 40)
-                              .arg(size.height() + 40)
-                              .arg(size.width())
-                              .arg(size.height())
-                              .toUtf8(),
-                          QUrl());
-        std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QmlWindow ui(QString("Window { width: %1; height: %2; visible: true; color: 'black'\n"
+                             "  RoundedBackground { x: 20; y: 20; width: %3; height: %4;"
+                             " color: '#089535' } }")
+                         .arg(size.width() + 40)
+                         .arg(size.height() + 40)
+                         .arg(size.width())
+                         .arg(size.height()));
+        QVERIFY2(ui.window, qPrintable(ui.error));
+        QQuickWindow* window = ui.window;
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
         const QImage picture = RoundedRect::createRoundedRect(color);
@@ -138,8 +95,8 @@ private slots:
     // Only the white of the room-change cover is half transparent; its
     // spinner shows in full.
     void coverSpinnerIsNotFaded() {
-        Snippet ui("Window { width: 300; height: 300; visible: true; color: 'black'\n"
-                   "  RoomChangeCover { anchors.fill: parent } }");
+        QmlWindow ui("Window { width: 300; height: 300; visible: true; color: 'black'\n"
+                     "  RoomChangeCover { anchors.fill: parent } }");
         QVERIFY2(ui.window, qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         auto* cover = ui.named("roomChangeCover");
@@ -166,18 +123,18 @@ private slots:
                             " genderIcon: 'femaleIconTexture'; genderIconOpacity: 0.9;"
                             " nameColor: '#E63558'; likesVisible: true; likes: 120;"
                             " flagShown: true; textureCache: cache; flagSource: '%1' }";
-        Snippet ui("Window { width: 360; height: 80; visible: true\n"
-                   "  required property TextureCache cache\n"
-                   "  Column { " +
-                       QString(row)
-                           .arg("assets/flags/it.png")
-                           .replace("index: 0", "index: 0; objectName: 'withFlag'") +
-                       "\n " +
-                       QString(row)
-                           .arg("assets/flags/zz.png")
-                           .replace("index: 0", "index: 1; objectName: 'noFlag'") +
-                       " } }",
-                   {{"cache", QVariant::fromValue(&cache)}});
+        QmlWindow ui("Window { width: 360; height: 80; visible: true\n"
+                     "  required property TextureCache cache\n"
+                     "  Column { " +
+                         QString(row)
+                             .arg("assets/flags/it.png")
+                             .replace("index: 0", "index: 0; objectName: 'withFlag'") +
+                         "\n " +
+                         QString(row)
+                             .arg("assets/flags/zz.png")
+                             .replace("index: 0", "index: 1; objectName: 'noFlag'") +
+                         " } }",
+                     {{"cache", QVariant::fromValue(&cache)}});
         QVERIFY2(ui.window, qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         const auto badgeOf = [&](const char* rowName) {
