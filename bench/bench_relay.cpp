@@ -9,6 +9,7 @@
 //   bench_relay [clients] [messages per second] [seconds]   (200, 200, 5)
 //   bench_relay --fan-out      the anchor server: prints its port, then serves
 
+#include "BenchTable.h"
 #include "Command.h"
 #include "DevStack.h"
 #include "NetConnection.h"
@@ -379,8 +380,8 @@ void printFigures(const char* what, const Figures& f) {
 }
 
 void row(const QString& measure, double ours, double anchor) {
-    std::printf("ROW\t%s\t%.2f\t%.2f\t%.2fx\n", qPrintable(measure), ours, anchor,
-                anchor > 0 ? ours / anchor : 0.0);
+    bench::printRow(measure, QString::number(ours, 'f', 2), QString::number(anchor, 'f', 2),
+                    anchor > 0 ? ours / anchor : 0.0);
 }
 } // namespace
 
