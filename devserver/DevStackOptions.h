@@ -28,11 +28,8 @@ struct DevStackOptions {
     int requestTimeoutSeconds = 30;     // the web host closes a connection that takes longer
                                         // to send a whole request
 
-    enum class Outcome { Run, Help, Error };
-    struct Parsed {
-        Outcome outcome = Outcome::Error;
-        QString message; // the help text or the error
-    };
     // arguments include the program name, as QCoreApplication::arguments().
-    Parsed parse(const QStringList& arguments);
+    // Nothing when the servers start; otherwise the exit code, with the help
+    // or the error printed.
+    std::optional<int> parse(const QStringList& arguments);
 };

@@ -115,5 +115,7 @@ void ServerStack::finishStart() {
     for (const auto& [key, value] : m_options.configOverrides)
         config.set(key, value);
     m_webHost->setChatConfig(config);
+    if (m_bots && !m_addresses.media.isEmpty())
+        m_bots->setMediaServer(m_addresses.media + QStringLiteral("live"));
     emit ready(m_addresses);
 }

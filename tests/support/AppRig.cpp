@@ -1,6 +1,8 @@
 #include "AppRig.h"
 
+#include "DesktopCameraPublisher.h"
 #include "SceneItems.h"
+#include "StoredProfile.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -9,10 +11,15 @@
 
 AppRig::AppRig(const Setup& setup)
     : TestServices(setup.deviceId) {
-    if (!setup.profile.members.isEmpty()) {
-        profiles.saveProfile(setup.profile);
+    preset(profiles, setup.profile);
+    Main::Services appServices = services(setup.toast);
+    if (setup.testPatternCamera) {
+        appServices.makeCameraPublisher = [] {
+            return std::make_unique<DesktopCameraPublisher>(
+                DesktopCameraPublisher::testPatternChoice);
+        };
     }
-    main = std::make_unique<Main>(settings(setup.configHost), services(setup.toast));
+    main = std::make_unique<Main>(settings(setup.configHost), appServices);
     chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppSettings.h"
+#include "CameraPermission.h"
+#include "CameraPublisher.h"
 #include "DeviceId.h"
 #include "KeepAwake.h"
 #include "Main.h"
@@ -9,7 +11,9 @@
 #include "Toast.h"
 #include "UrlOpener.h"
 
+#include <QList>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -25,6 +29,9 @@ struct TestServices {
     RecordingKeepAwake keepAwake;
     RecordingToast toast;
     RecordingUrlOpener opener;
+    ScriptedCameraPermission cameraPermission;
+    // The publisher of every home screen made, oldest first.
+    QList<QPointer<RecordingCameraPublisher>> publishers;
 
     explicit TestServices(const QString& id)
         : deviceId(id) {}
@@ -43,10 +50,15 @@ struct TestServices {
     Main::Services services(Toast* otherToast = nullptr) {
         return {.network = &network,
                 .profiles = &profiles,
-                .credentials = &credentials,
                 .deviceId = &deviceId,
                 .keepAwake = &keepAwake,
                 .toast = otherToast ? otherToast : &toast,
-                .urlOpener = &opener};
+                .urlOpener = &opener,
+                .cameraPermission = &cameraPermission,
+                .makeCameraPublisher = [this] {
+                    auto publisher = std::make_unique<RecordingCameraPublisher>();
+                    publishers.append(publisher.get());
+                    return std::unique_ptr<CameraPublisher>(std::move(publisher));
+                }};
     }
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class QAudioSink;
+class QIODevice;
+
+namespace media {
+
+// Plays PCM as it comes on the default output device. What the device
+// cannot take at once waits, up to maxPendingMs; older sound is dropped so
+// it never lags the picture. Without a device it stays silent and logs
+// that once.
+class AudioPlayer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int maxPendingMs = 400;
+
+    explicit AudioPlayer(const QAudioFormat& format, QObject* parent = nullptr);
+    ~AudioPlayer() override;
+
+    void play(const QByteArray& pcm);
+    // Off stops the sound at once and drops what waits.
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+    // Whether sound is going to a device now.
+    bool isPlaying() const;
+
+private:
+    bool open();
+    void close();
+    void push();
+
+    QAudioFormat m_format;
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice* m_device = nullptr;
+    QByteArray m_pending;
+    QTimer m_pushTimer;
+    bool m_enabled = true;
+    bool m_noDevice = false;
+};
+
+} // namespace media
