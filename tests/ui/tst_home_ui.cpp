@@ -136,8 +136,10 @@ private slots:
         QCOMPARE(app.main->roomID, std::optional<QString>("music"));
         QCOMPARE(app.main->myNavigator->currentScreen(), QString("homeScreen"));
 
-        // The camera tab ends on the chat tab, which goes on showing lines.
+        // Declining the camera warning ends on the chat tab, which goes on
+        // showing lines.
         app.click(app.visible("objectName", "cameraTab"));
+        QVERIFY(app.clickWhenShown("objectName", "cameraWarningDecline"));
         QTRY_VERIFY(app.visible("objectName", "chatTab")->property("checked").toBool());
         QVERIFY(!app.visible("objectName", "cameraTab")->property("checked").toBool());
         QVERIFY(app.visible("objectName", "chatView"));
