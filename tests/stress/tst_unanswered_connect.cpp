@@ -4,6 +4,7 @@
 #include "RawRtmpPeer.h"
 #include "StatusLog.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace rtmp;
@@ -17,10 +18,13 @@ private slots:
         NetConnection client;
         client.setConnectTimeout(1000);
         StatusLog log(client);
+        QElapsedTimer waited;
+        waited.start();
         client.connect(hostile.url());
         QTRY_VERIFY(hostile.hasConnectRequest());
 
         QTRY_VERIFY_WITH_TIMEOUT(!log.codes.isEmpty(), 10000);
+        qInfo("connect failed after %lld ms", waited.elapsed());
         QCOMPARE(log.codes, QStringList{"NetConnection.Connect.Failed"});
         QVERIFY2(log.description.contains("no answer"), qPrintable(log.description));
         QVERIFY(!client.isConnected());

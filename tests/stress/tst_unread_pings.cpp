@@ -7,6 +7,7 @@
 #include "ResidentMemory.h"
 #include "StatusLog.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -52,6 +53,8 @@ private slots:
 
         const qint64 before = residentBytes();
         qint64 peak = before;
+        QElapsedTimer flooded;
+        flooded.start();
         const bool ended = QTest::qWaitFor(
             [&] {
                 peak = qMax(peak, residentBytes());
@@ -64,6 +67,8 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(log.codes.last(), QStringLiteral("NetConnection.Connect.Closed"));
         QVERIFY2(log.description.contains("does not read"), qPrintable(log.description));
+        qInfo("client memory: %lld MiB before, %lld MiB at most; dropped after %lld ms",
+              before >> 20, peak >> 20, flooded.elapsed());
     }
 };
 
