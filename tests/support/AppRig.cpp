@@ -1,6 +1,5 @@
 #include "AppRig.h"
 
-#include "DesktopCameraPublisher.h"
 #include "SceneItems.h"
 
 #include <QQuickItem>
@@ -13,14 +12,8 @@ AppRig::AppRig(const Setup& setup)
     if (!setup.profile.members.isEmpty()) {
         profiles.saveProfile(setup.profile);
     }
-    Main::Services appServices = services(setup.toast);
-    if (setup.testPatternCamera) {
-        appServices.makeCameraPublisher = [] {
-            return std::make_unique<DesktopCameraPublisher>(
-                DesktopCameraPublisher::testPatternChoice);
-        };
-    }
-    main = std::make_unique<Main>(settings(setup.configHost), appServices);
+    testPatternCamera = setup.testPatternCamera;
+    main = std::make_unique<Main>(settings(setup.configHost), services(setup.toast));
     chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
 }
 
