@@ -1,7 +1,6 @@
 #include "AppRig.h"
 #include "DevStack.h"
 
-#include <QDir>
 #include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,14 +13,6 @@ rtmp::AmfObject agreedWithFlags() {
     profile.set("agreement", true);
     profile.set("showFlags", true);
     return profile;
-}
-
-// For people to look at; nothing is compared.
-void screenshot(const AppRig& app, const QString& name) {
-    const QString folder = qEnvironmentVariable("BRIZZOLAN_BINARY_DIR", QDir::tempPath()) +
-                           QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    app.window()->grabWindow().save(folder + QStringLiteral("/home-%1.png").arg(name));
 }
 } // namespace
 
@@ -57,7 +48,7 @@ private slots:
             QCOMPARE(QSizeF(icon->width(), icon->height()), QSizeF(34, 34));
         }
         QTest::qWait(400); // the screen's fade
-        screenshot(app, "chat");
+        app.screenshot("home-chat");
 
         app.click(app.visible("objectName", "usersTab"));
         QQuickItem* users = nullptr;
@@ -66,7 +57,7 @@ private slots:
         QVERIFY(users->property("pressDelay").toInt() > 0);
         QVERIFY(app.visible("text", "Maria"));
         QVERIFY(!app.visible("objectName", "chatView"));
-        screenshot(app, "users");
+        app.screenshot("home-users");
         // The prompt is smaller than what is typed; the search is an
         // expression that ignores letter case.
         QQuickItem* search = app.visible("objectName", "searchField");
@@ -81,7 +72,7 @@ private slots:
         QTRY_VERIFY((rooms = app.visible("objectName", "roomsList")));
         QTRY_VERIFY(rooms->property("count").toInt() >= 5);
         QVERIFY(!app.visible("objectName", "usersList"));
-        screenshot(app, "rooms");
+        app.screenshot("home-rooms");
         // Rows show their pressed look only after a delay, so that a scroll
         // does not flash it.
         QVERIFY(rooms->property("pressDelay").toInt() > 0);
