@@ -119,7 +119,7 @@ QImage TestPattern::render(QSize size, qint64 captureTime, qint64 frameNumber) {
     if (!flash) {
         // A ball that crosses the picture every 4 seconds.
         const double phase = double(captureTime % 4000) / 4000.0;
-        const double radius = size.height() / 8.0;
+        const double radius = size.height() / 16.0;
         const double x = radius + phase * (size.width() - 2 * radius);
         const double y = size.height() * (0.55 + 0.25 * std::sin(phase * 2 * std::numbers::pi));
         painter.setPen(Qt::NoPen);
@@ -127,7 +127,7 @@ QImage TestPattern::render(QSize size, qint64 captureTime, qint64 frameNumber) {
         painter.drawEllipse(QPointF(x, y), radius, radius);
         painter.setPen(Qt::white);
         QFont font = painter.font();
-        font.setPixelSize(std::max(8, size.height() / 12));
+        font.setPixelSize(std::max(8, size.height() / 20));
         painter.setFont(font);
         painter.drawText(QRectF(0, size.height() * 0.15, size.width(), size.height() * 0.15),
                          Qt::AlignCenter, QStringLiteral("frame %1").arg(frameNumber));

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A sound server of the test's own with one sink that plays into nothing,
+// so that real playback runs on a machine without a sound card. start()
+// points this process's sound output at it.
+class NullSoundServer {
+public:
+    NullSoundServer() = default;
+    ~NullSoundServer();
+    NullSoundServer(const NullSoundServer&) = delete;
+    NullSoundServer& operator=(const NullSoundServer&) = delete;
+
+    bool start();
+
+private:
+    QString socket() const { return m_dir.filePath("native"); }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
