@@ -5,6 +5,7 @@
 #include "MediaDecoder.h"
 #include "MediaEncoder.h"
 #include "TestPattern.h"
+#include "media/EncodedPattern.h"
 
 #include <QTest>
 
@@ -13,38 +14,6 @@
 using namespace media;
 
 namespace {
-constexpr qint64 baseTime = 1'766'000'000'123; // a capture time in ms since the epoch
-
-struct Encoded {
-    QList<EncodedMedia> video;
-    QList<EncodedMedia> audio;
-};
-
-// `frames` pictures of the pattern at `fps`, with the tone for the same time.
-Encoded encodePattern(const VideoSettings& settings, int frames, bool withAudio = true) {
-    MediaEncoder encoder;
-    std::optional<AudioSettings> audio;
-    if (withAudio) {
-        audio = AudioSettings{};
-    }
-    Encoded out;
-    if (!encoder.open(settings, audio)) {
-        return out;
-    }
-    const QSize size(settings.width, settings.height);
-    const qint64 step = 1000 / settings.frameRate;
-    for (int i = 0; i < frames; ++i) {
-        const qint64 at = baseTime + i * step;
-        out.video.append(encoder.encodeVideo(TestPattern::render(size, at, i), at));
-        if (withAudio) {
-            const int samples = int(step * 22050 / 1000);
-            out.audio.append(encoder.encodeAudio(TestPattern::tone(22050, at, samples),
-                                                 TestPattern::audioFormat(22050), at));
-        }
-    }
-    return out;
-}
-
 QList<QVideoFrame> decodeVideo(MediaDecoder& decoder, const QList<EncodedMedia>& messages) {
     QList<QVideoFrame> frames;
     for (const auto& message : messages) {
@@ -73,7 +42,8 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, bitRate);
-        const Encoded encoded = encodePattern({width, height, bitRate, 15}, 45, false);
+        const EncodedPattern encoded =
+            EncodedPattern::make({width, height, bitRate, 15}, 45, false);
         QVERIFY(!encoded.video.isEmpty());
         const auto header = parseVideoTag(encoded.video.first().body);
         QVERIFY(header && header->packet == VideoTag::Packet::SequenceHeader);
@@ -90,7 +60,7 @@ private slots:
             if (time) {
                 // Short of bits the encoder may leave the strip of an
                 // earlier picture standing, never show a later one.
-                const qint64 stale = baseTime + i * (1000 / 15) - *time;
+                const qint64 stale = EncodedPattern::baseTime + i * (1000 / 15) - *time;
                 QVERIFY2(stale >= 0 && stale <= 300, qPrintable(QString::number(stale)));
                 exact += stale == 0;
             }
@@ -100,7 +70,7 @@ private slots:
 
     // Key frames at least every 2 s, with rising timestamps.
     void keyFramesAndTimestamps() {
-        const Encoded encoded = encodePattern({640, 480, 34000, 15}, 75, false);
+        const EncodedPattern encoded = EncodedPattern::make({640, 480, 34000, 15}, 75, false);
         qint64 lastKey = -1;
         qint64 longestGap = 0;
         quint32 previous = 0;
@@ -125,7 +95,7 @@ private slots:
     // AAC at 22050 Hz mono decodes to sound with the beep where the pattern
     // puts it; audio and video share one timeline from 0.
     void audioRoundTrip() {
-        const Encoded encoded = encodePattern({320, 240, 200000, 15}, 45);
+        const EncodedPattern encoded = EncodedPattern::make({320, 240, 200000, 15}, 45);
         QVERIFY(encoded.audio.size() > 20);
         const auto header = parseAudioTag(encoded.audio.first().body);
         QVERIFY(header && header->sequenceHeader && header->codec == int(AudioCodec::Aac));
@@ -146,7 +116,7 @@ private slots:
         const QAudioFormat format = AudioDecoder::outputFormat();
         const qint64 ms = format.durationForBytes(pcm.size()) / 1000;
         QVERIFY2(ms > 2500, qPrintable(QString::number(ms)));
-        // baseTime is 123 ms into its second: the beep of the next second
+        // The base time is 123 ms into its second: the beep of the next second
         // starts 877 ms in; loudness before and inside it.
         const auto loudness = [&](qint64 fromMs, qint64 toMs) {
             const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
@@ -171,10 +141,11 @@ private slots:
     }
     void captureTimeReadsAtAnyScale() {
         QFETCH(QSize, shown);
-        const QImage picture = TestPattern::render({640, 480}, baseTime, 7);
+        const QImage picture = TestPattern::render({640, 480}, EncodedPattern::baseTime, 7);
         const QImage scaled =
             picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QCOMPARE(TestPattern::readCaptureTime(scaled), std::optional<qint64>(baseTime));
+        QCOMPARE(TestPattern::readCaptureTime(scaled),
+                 std::optional<qint64>(EncodedPattern::baseTime));
     }
 
     void captureTimeRefusesOtherPictures_data() {
@@ -183,7 +154,7 @@ private slots:
         black.fill(Qt::black);
         QImage white(640, 480, QImage::Format_RGB32);
         white.fill(Qt::white);
-        QImage damaged = TestPattern::render({640, 480}, baseTime, 1);
+        QImage damaged = TestPattern::render({640, 480}, EncodedPattern::baseTime, 1);
         // Flip one block of the time.
         for (int y = 5; y < 20; ++y) {
             for (int x = 30; x < 50; ++x) {
@@ -194,7 +165,7 @@ private slots:
         QTest::newRow("black") << black;
         QTest::newRow("white") << white;
         QTest::newRow("one block flipped") << damaged;
-        QTest::newRow("too small") << TestPattern::render({20, 10}, baseTime, 1);
+        QTest::newRow("too small") << TestPattern::render({20, 10}, EncodedPattern::baseTime, 1);
     }
     void captureTimeRefusesOtherPictures() {
         QFETCH(QImage, picture);
@@ -219,7 +190,7 @@ private slots:
         QTest::newRow("bad packet types") << QList<QByteArray>{QByteArray::fromHex("1709000000")}
                                           << QList<QByteArray>{QByteArray::fromHex("af07")};
         // A real header, then NAL units whose lengths run past the end.
-        const Encoded good = encodePattern({160, 120, 100000, 15}, 1, false);
+        const EncodedPattern good = EncodedPattern::make({160, 120, 100000, 15}, 1, false);
         QTest::newRow("lengths past the end")
             << QList<QByteArray>{good.video.first().body,
                                  QByteArray::fromHex("1701000000000100006588")}
@@ -235,14 +206,14 @@ private slots:
         for (const auto& body : audio) {
             QVERIFY(decoder.audio(body).isEmpty());
         }
-        const Encoded good = encodePattern({160, 120, 100000, 15}, 3);
+        const EncodedPattern good = EncodedPattern::make({160, 120, 100000, 15}, 3);
         QCOMPARE(decodeVideo(decoder, good.video).size(), 3);
     }
 
     // A stream that declares pictures beyond the decoder's bound is refused
     // rather than allocated.
     void hugePicturesAreRefused() {
-        const Encoded huge = encodePattern({2560, 1600, 500000, 15}, 2, false);
+        const EncodedPattern huge = EncodedPattern::make({2560, 1600, 500000, 15}, 2, false);
         QVERIFY(!huge.video.isEmpty());
         MediaDecoder decoder;
         QVERIFY(decodeVideo(decoder, huge.video).isEmpty());

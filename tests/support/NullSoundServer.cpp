@@ -25,6 +25,16 @@ bool NullSoundServer::start() {
     return QFile::exists(socket());
 }
 
+int NullSoundServer::playingStreams() const {
+    QProcess pactl;
+    pactl.start("pactl", {"--server", "unix:" + socket(), "list", "short", "sink-inputs"});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) {
+        return -1;
+    }
+    const QByteArray out = pactl.readAllStandardOutput().trimmed();
+    return out.isEmpty() ? 0 : int(out.count('\n')) + 1;
+}
+
 NullSoundServer::~NullSoundServer() {
     m_process.terminate();
     m_process.waitForFinished();

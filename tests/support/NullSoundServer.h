@@ -15,6 +15,9 @@ public:
     NullSoundServer& operator=(const NullSoundServer&) = delete;
 
     bool start();
+    // How many streams play into the server now (pactl's sink inputs);
+    // -1 when pactl gives no answer.
+    int playingStreams() const;
 
 private:
     QString socket() const { return m_dir.filePath("native"); }
