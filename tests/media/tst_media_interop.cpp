@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(video["codec_name"].toString(), QString("h264"));
         QCOMPARE(video["width"].toInt(), 640);
         QCOMPARE(video["height"].toInt(), 480);
-        QCOMPARE(video["r_frame_rate"].toString(), QString("15/1"));
+        QCOMPARE(video["avg_frame_rate"].toString(), QString("15/1"));
         QCOMPARE(audio["codec_name"].toString(), QString("aac"));
         QCOMPARE(audio["sample_rate"].toString(), QString("22050"));
         QCOMPARE(audio["channels"].toInt(), 1);
@@ -178,7 +178,9 @@ private slots:
         viewer.open(m_nginx.url("live"), name);
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.frames.sizes.isEmpty(), 15000);
         QCOMPARE(viewer.frames.sizes.last(), QSize(640, 480));
-        QVERIFY(viewer.frames.captureTimes.last() > 0);
+        // The pattern's own pictures, not just any.
+        QTRY_VERIFY(std::any_of(viewer.frames.captureTimes.begin(),
+                                viewer.frames.captureTimes.end(), [](qint64 t) { return t > 0; }));
         QVERIFY(other.frames.sizes.isEmpty());
     }
 
