@@ -9,6 +9,7 @@
 #include "DevStack.h"
 #include "NetConnection.h"
 #include "RemoteClient.h"
+#include "StatusCodes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,8 +80,7 @@ int main(int argc, char* argv[]) {
         client->connection.setClient(&client->calls);
         QObject::connect(&client->connection, &rtmp::NetConnection::status,
                          [raw](const QString& code, const AmfValue&) {
-                             raw->connected =
-                                 code == QLatin1String("NetConnection.Connect.Success");
+                             raw->connected = code == QLatin1String(rtmp::status::connectSuccess);
                          });
         AmfObject record;
         record.set("UserName", QStringLiteral("bench%1").arg(i, 4, 10, QLatin1Char('0')));

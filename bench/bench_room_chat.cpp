@@ -15,14 +15,11 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
 // CPU time of the calling (main) thread: handlers, layout, the scroll
@@ -77,8 +74,8 @@ Burst burst(RoomChatRig& rig, QQuickWindow* window, int seconds) {
             const QString name = QStringLiteral("bot%1").arg(sent % 40);
             QElapsedTimer one;
             one.start();
-            rig.chat->onChatMSG({text, name, QStringLiteral("3381759"), name + "-device",
-                                 QStringLiteral("http://127.0.0.1:9/pic.png")});
+            rig.chat->onChatMSG(text, name, 3381759, name + "-device",
+                                QStringLiteral("http://127.0.0.1:9/pic.png"));
             result.handlerNs.push_back(one.nsecsElapsed());
         }
         if (sent >= total) {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -53,6 +55,9 @@ Dialog {
                 flat: true
                 font.family: "Roboto"
                 font.bold: true
+                // The language file's text as written; the style would
+                // draw it in capitals.
+                font.capitalization: Font.MixedCase
                 // A button may come without a label (the banned-account alert).
                 Accessible.name: text !== "" ? text : "Close"
                 onClicked: alert.chosen(index)

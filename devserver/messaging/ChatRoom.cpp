@@ -1,5 +1,6 @@
 #include "ChatRoom.h"
 
+#include "ChatWire.h"
 #include "RtmpServer.h"
 #include "ServerConnection.h"
 #include "ServerSharedObject.h"
@@ -13,6 +14,8 @@ Q_LOGGING_CATEGORY(lcChatRoom, "brizzolan.devserver.room")
 
 using rtmp::AmfValue;
 using rtmp::ServerConnection;
+namespace toClient = wire::toClient;
+namespace toServer = wire::toServer;
 
 namespace {
 // Clients cap what users type far below this; the bound only keeps one
@@ -110,7 +113,8 @@ rtmp::ServerSharedObject* ChatRoom::users() {
     // The library drops a temporary object when its last subscriber leaves,
     // even while users that never subscribed are still here; put their
     // slots back into the fresh object.
-    rtmp::ServerSharedObject* object = m_server->sharedObject(m_app, QStringLiteral("users_so"));
+    rtmp::ServerSharedObject* object =
+        m_server->sharedObject(m_app, QString::fromLatin1(wire::usersSharedObject));
     for (const Member& m : m_members) {
         if (!object->data().contains(m.slot))
             object->setValue(m.slot, AmfValue(m.user.userRecord()));
@@ -138,8 +142,9 @@ void ChatRoom::admit(ServerConnection* connection, const ChatUser& user) {
     users();
     qCInfo(lcChatRoom).noquote() << m_app << "enter" << user.name;
 
-    connection->call("setRoomNameAndID", {m_name, m_id});
-    connection->call("serverMSG", {QStringLiteral("Welcome to %1, %2!").arg(m_name, user.name)});
+    connection->call(toClient::setRoomNameAndID, {m_name, m_id});
+    connection->call(toClient::serverMSG,
+                     {QStringLiteral("Welcome to %1, %2!").arg(m_name, user.name)});
     announceCount();
 }
 
@@ -159,7 +164,8 @@ void ChatRoom::leave(ServerConnection* connection) {
         // A call is over once either side leaves: tell the other and send it
         // back to the lobby.
         for (ServerConnection* other : connections())
-            other->call("serverMsg9", {QStringLiteral("%1 left the private chat").arg(name)});
+            other->call(toClient::serverMsg9,
+                        {QStringLiteral("%1 left the private chat").arg(name)});
         deleteRoom();
     }
     announceCount();
@@ -169,7 +175,7 @@ void ChatRoom::leave(ServerConnection* connection) {
 
 void ChatRoom::deleteRoom() {
     m_deleted = true;
-    call("roomDeleted", {});
+    call(toClient::roomDeleted, {});
 }
 
 void ChatRoom::call(const QString& name, const QList<AmfValue>& arguments) {
@@ -178,7 +184,7 @@ void ChatRoom::call(const QString& name, const QList<AmfValue>& arguments) {
 }
 
 void ChatRoom::announceCount() {
-    call("currentRoomUsers", {double(shownCount())});
+    call(toClient::currentRoomUsers, {double(shownCount())});
     emit countChanged(shownCount());
 }
 
@@ -187,32 +193,32 @@ void ChatRoom::handleCall(ServerConnection* connection, const QString& name,
     Member* from = member(connection);
     if (!from)
         return;
-    if (name == QLatin1String("onChatMSG")) {
+    if (name == QLatin1String(toServer::onChatMSG)) {
         relayChat(*from, arguments);
-    } else if (name == QLatin1String("onPrivateChatMSG")) {
+    } else if (name == QLatin1String(toServer::onPrivateChatMSG)) {
         relayPrivate(*from, arguments);
-    } else if (name == QLatin1String("IgnoUser")) {
-        relayToNamed(*from, arguments, "ignoredMe", from->user.name);
-    } else if (name == QLatin1String("flagThis")) {
-        relayToNamed(*from, arguments, "flagMe", reporterText(from->user));
-    } else if (name == QLatin1String("likeUser")) {
+    } else if (name == QLatin1String(toServer::IgnoUser)) {
+        relayToNamed(*from, arguments, toClient::ignoredMe, from->user.name);
+    } else if (name == QLatin1String(toServer::flagThis)) {
+        relayToNamed(*from, arguments, toClient::flagMe, reporterText(from->user));
+    } else if (name == QLatin1String(toServer::likeUser)) {
         relayLike(*from, arguments);
-    } else if (name == QLatin1String("updateLikes")) {
+    } else if (name == QLatin1String(toServer::updateLikes)) {
         const double likes = arguments.value(0).toNumber(-1);
         if (arguments.value(0).isNumber() && likes >= 0 && likes < 1e12) {
             from->user.likes = std::floor(likes);
             publish(*from);
         }
-    } else if (name == QLatin1String("updateStatus")) {
+    } else if (name == QLatin1String(toServer::updateStatus)) {
         if (arguments.value(0).isBool()) {
             from->user.streaming = arguments[0].toBool();
             publish(*from);
         }
-    } else if (name == QLatin1String("invite2PV")) {
+    } else if (name == QLatin1String(toServer::invite2PV)) {
         invite(*from, arguments);
-    } else if (name == QLatin1String("connectPVRoom")) {
+    } else if (name == QLatin1String(toServer::connectPVRoom)) {
         answerInvitation(*from, arguments, true);
-    } else if (name == QLatin1String("PVrejected")) {
+    } else if (name == QLatin1String(toServer::PVrejected)) {
         answerInvitation(*from, arguments, false);
     } else {
         qCDebug(lcChatRoom).noquote() << m_app << from->user.name << "unknown call" << name;
@@ -223,7 +229,7 @@ void ChatRoom::relayChat(Member& from, const QList<AmfValue>& arguments) {
     const auto message = textArgument(arguments, 0);
     if (!message || message->isEmpty())
         return;
-    call("onChatMSG",
+    call(toClient::onChatMSG,
          {*message, from.user.name, colourText(arguments), from.user.deviceId, from.user.picUrl});
 }
 
@@ -235,7 +241,7 @@ void ChatRoom::relayPrivate(Member& from, const QList<AmfValue>& arguments) {
     if (!from.user.registered || !message || message->isEmpty() || !recipient)
         return;
     if (Member* to = member(*recipient); to && to != &from) {
-        to->connection->call("onPVChatMSG",
+        to->connection->call(toClient::onPVChatMSG,
                              {*message, from.user.name, from.user.deviceId, from.user.picUrl});
     }
 }
@@ -259,7 +265,7 @@ void ChatRoom::relayLike(Member& from, const QList<AmfValue>& arguments) {
     if (!to || to == &from || to->likedBy.contains(from.connection->id()))
         return;
     to->likedBy.insert(from.connection->id());
-    to->connection->call("likeMe", {from.user.name});
+    to->connection->call(toClient::likeMe, {from.user.name});
 }
 
 void ChatRoom::invite(Member& from, const QList<AmfValue>& arguments) {
@@ -272,7 +278,7 @@ void ChatRoom::invite(Member& from, const QList<AmfValue>& arguments) {
     if (!to || to == &from)
         return;
     to->invitedBy.insert(from.connection->id());
-    to->connection->call("rec2PV", {from.user.name, from.user.deviceId, from.user.picUrl});
+    to->connection->call(toClient::rec2PV, {from.user.name, from.user.deviceId, from.user.picUrl});
 }
 
 void ChatRoom::answerInvitation(Member& from, const QList<AmfValue>& arguments, bool accepted) {
@@ -286,7 +292,7 @@ void ChatRoom::answerInvitation(Member& from, const QList<AmfValue>& arguments, 
         return;
     if (!accepted) {
         from.invitedBy.remove(caller->connection->id());
-        caller->connection->call("rejectedPV", {from.user.name});
+        caller->connection->call(toClient::rejectedPV, {from.user.name});
         return;
     }
     const auto privateId = textArgument(arguments, 1, 64);
@@ -294,5 +300,5 @@ void ChatRoom::answerInvitation(Member& from, const QList<AmfValue>& arguments, 
         return;
     from.invitedBy.remove(caller->connection->id());
     emit privateRoomAgreed(*privateId, {caller->user.name, from.user.name});
-    caller->connection->call("callAccepted", {*privateId});
+    caller->connection->call(toClient::callAccepted, {*privateId});
 }

@@ -49,7 +49,6 @@ public:
     void call(const QString& name, const QList<rtmp::AmfValue>& arguments);
 
     static bool isPrivateRoomId(const QString& id);
-    static constexpr auto privateRoomName = "PRIVATE CHAT";
     // The reporter text clients treat as the server's own verdict; no user
     // may send it.
     static constexpr auto serverReporter = "127.0.0.1";

@@ -1,8 +1,10 @@
 #include "DevBots.h"
 
 #include "AmfValue.h"
+#include "ChatWire.h"
 #include "NetConnection.h"
 #include "RemoteClient.h"
+#include "StatusCodes.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -12,6 +14,9 @@ Q_LOGGING_CATEGORY(lcDevBots, "brizzolan.devserver.bots")
 
 using rtmp::AmfObject;
 using rtmp::AmfValue;
+namespace status = rtmp::status;
+namespace toClient = wire::toClient;
+namespace toServer = wire::toServer;
 
 namespace {
 struct Profile {
@@ -66,7 +71,7 @@ public:
         m_record.set("myCountry", p.country);
         m_record.set("myCountryCode", p.countryCode);
         m_record.set("myDeviceID", QStringLiteral("devbot-%1").arg(index + 1));
-        m_record.set("appVer", "0.0.2");
+        m_record.set("appVer", wire::protocolVersion);
         m_record.set("myAge", 18.0);
         m_record.set("likes", p.likes);
         if (p.safeCam)
@@ -74,16 +79,19 @@ public:
         m_colour = colours[index % std::size(colours)];
 
         m_connection.setClient(&m_handlers);
-        for (const char* call : {"setRoomNameAndID", "currentRoomUsers", "onChatMSG", "onPVChatMSG",
-                                 "serverMSG", "receiveAdminMessage", "ignoredMe", "likeMe",
-                                 "flagMe", "callAccepted", "rejectedPV", "serverMsg9", "close"})
+        for (const char* call :
+             {toClient::setRoomNameAndID, toClient::currentRoomUsers, toClient::onChatMSG,
+              toClient::onPVChatMSG, toClient::serverMSG, toClient::receiveAdminMessage,
+              toClient::ignoredMe, toClient::likeMe, toClient::flagMe, toClient::callAccepted,
+              toClient::rejectedPV, toClient::serverMsg9, toClient::close})
             m_handlers.on(call, [](const QList<AmfValue>&) {});
         // Bots take no calls; declining lets a caller see the answer.
-        m_handlers.on("rec2PV", [this](const QList<AmfValue>& arguments) {
-            m_connection.call("PVrejected", {arguments.value(0), m_record.value("UserName")});
+        m_handlers.on(toClient::rec2PV, [this](const QList<AmfValue>& arguments) {
+            m_connection.call(toServer::PVrejected,
+                              {arguments.value(0), m_record.value("UserName")});
         });
         // Like a client: a deleted room sends the bot back to the lobby.
-        m_handlers.on("roomDeleted", [this](const QList<AmfValue>&) {
+        m_handlers.on(toClient::roomDeleted, [this](const QList<AmfValue>&) {
             m_room = QStringLiteral("lobby");
             m_moving = true;
             m_connection.close();
@@ -101,16 +109,16 @@ public:
 private:
     void onStatus(const QString& code, const AmfValue& info) {
         const QString name = m_record.value("UserName").toString();
-        if (code == QLatin1String("NetConnection.Connect.Success")) {
+        if (code == QLatin1String(status::connectSuccess)) {
             m_moving = false;
             qCInfo(lcDevBots).noquote() << name << "is in" << m_room;
             if (m_profile.streaming)
-                m_connection.call("updateStatus", {true});
+                m_connection.call(toServer::updateStatus, {true});
             scheduleChat();
-        } else if (code == QLatin1String("NetConnection.Connect.Rejected")) {
+        } else if (code == QLatin1String(status::connectRejected)) {
             qCWarning(lcDevBots).noquote()
                 << name << "was turned away:" << info["application"]["msg"].toString();
-        } else if (code == QLatin1String("NetConnection.Connect.Closed") && !m_moving) {
+        } else if (code == QLatin1String(status::connectClosed) && !m_moving) {
             // Dropped by an operator: the bot stays away.
             m_chatTimer.stop();
             qCInfo(lcDevBots).noquote() << name << "left the chat";
@@ -126,7 +134,7 @@ private:
         if (!m_connection.isConnected())
             return;
         const char* line = lines[QRandomGenerator::global()->bounded(int(std::size(lines)))];
-        m_connection.call("onChatMSG", {QString::fromLatin1(line), m_colour});
+        m_connection.call(toServer::onChatMSG, {QString::fromLatin1(line), m_colour});
         scheduleChat();
     }
 

@@ -2,6 +2,7 @@
 
 #include "ChatRoom.h"
 #include "ChatUser.h"
+#include "ChatWire.h"
 #include "ServerConnection.h"
 #include "ServerSharedObject.h"
 
@@ -15,7 +16,7 @@ using rtmp::ServerConnection;
 namespace {
 const QString publicPrefix = QStringLiteral("chat/");
 const QString privatePrefix = QStringLiteral("private/");
-const QString roomListName = QStringLiteral("public/roomsAndUsers");
+const QString roomListName = QString::fromLatin1(wire::roomsSharedObject);
 constexpr int maxBusyUsers = 100000;
 } // namespace
 
@@ -105,7 +106,7 @@ ChatRoom* MessagingServer::roomFor(const QString& app, const QString& userName, 
             if (!room->isDeleted() && m_privateRooms.value(id).contains(userName))
                 return room;
         } else if (ChatRoom::isPrivateRoomId(id) && m_privateRooms.value(id).contains(userName)) {
-            return createRoom(app, id, ChatRoom::privateRoomName, true);
+            return createRoom(app, id, wire::privateRoomName, true);
         }
         *error = QStringLiteral("This private chat is not open to you.");
         return nullptr;
@@ -198,7 +199,7 @@ QString MessagingServer::flagUser(const QString& name) {
     if (found.isEmpty())
         return QStringLiteral("no user %1").arg(name);
     for (ServerConnection* c : found)
-        c->call("flagMe", {QString::fromLatin1(ChatRoom::serverReporter)});
+        c->call(wire::toClient::flagMe, {QString::fromLatin1(ChatRoom::serverReporter)});
     return {};
 }
 
@@ -245,9 +246,9 @@ void MessagingServer::applyField(const QString& key, const QString& value) {
     else if (key == QLatin1String("banDevice"))
         banDevice(value);
     else if (key == QLatin1String("adminMessage"))
-        sendToEveryone("receiveAdminMessage", value);
+        sendToEveryone(wire::toClient::receiveAdminMessage, value);
     else if (key == QLatin1String("serverMessage"))
-        sendToEveryone("serverMSG", value);
+        sendToEveryone(wire::toClient::serverMSG, value);
     else if (key == QLatin1String("flagUser"))
         flagUser(value);
     else if (key == QLatin1String("busyUsers"))

@@ -15,7 +15,6 @@ Page {
     HomeScreen {
         id: controller
         main: Main
-        Component.onCompleted: initialize()
     }
 
     background: Rectangle {
@@ -54,6 +53,10 @@ Page {
         }
     }
 
+    // Qt 6.4's Loader cannot make a bound component, so the tabs' views
+    // reach the controller by id across their component, which this
+    // version's qmllint does not follow.
+    // qmllint disable unqualified
     Component {
         id: chatView
         RoomChatView {
@@ -63,12 +66,16 @@ Page {
     }
     Component {
         id: usersView
-        UsersView { screen: controller }
+        UsersView {
+            screen: controller
+            textureCache: Main.textureCache
+        }
     }
     Component {
         id: roomsView
         RoomsView { screen: controller }
     }
+    // qmllint enable unqualified
 
     Spinner {
         objectName: "listsBusy"

@@ -1,9 +1,20 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
-// Filled in as the screen is built; for now the navigator can show it.
+// The top users screen under its header; the back arrow returns to the screen it came from.
 Page {
     objectName: "LikesScreen"
     Accessible.role: Accessible.Pane
     Accessible.name: "LikesScreen"
+
+    LikesScreen {
+        id: controller
+        main: Main
+    }
+
+    header: ScreenHeader {
+        title: controller.title
+        onBack: controller.back()
+    }
 }

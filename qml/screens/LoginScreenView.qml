@@ -14,7 +14,6 @@ Page {
     LoginScreen {
         id: controller
         main: Main
-        Component.onCompleted: initialize()
     }
 
     background: Image {
@@ -30,7 +29,8 @@ Page {
         width: 144
         height: 144
         source: AssetPath.url("assets/images/logo256.png")
-        sourceSize: Qt.size(288, 288)
+        sourceSize.width: 288
+        sourceSize.height: 288
         fillMode: Image.PreserveAspectFit
         Accessible.role: Accessible.Graphic
         Accessible.name: "Brizzolan"

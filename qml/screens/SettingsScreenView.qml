@@ -1,9 +1,20 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
-// Filled in as the screen is built; for now the navigator can show it.
+// The settings screen under its header; the back arrow returns to the room.
 Page {
     objectName: "SettingsScreen"
     Accessible.role: Accessible.Pane
     Accessible.name: "SettingsScreen"
+
+    SettingsScreen {
+        id: controller
+        main: Main
+    }
+
+    header: ScreenHeader {
+        title: controller.title
+        onBack: controller.back()
+    }
 }

@@ -1,9 +1,20 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
-// Filled in as the screen is built; for now the navigator can show it.
+// The user map under its header; the back arrow returns to the screen it came from.
 Page {
     objectName: "UserMap"
     Accessible.role: Accessible.Pane
     Accessible.name: "UserMap"
+
+    UserMap {
+        id: controller
+        main: Main
+    }
+
+    header: ScreenHeader {
+        title: controller.title
+        onBack: controller.back()
+    }
 }

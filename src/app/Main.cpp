@@ -73,6 +73,14 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
 
 Main::~Main() = default;
 
+void Main::toast(const QString& message, bool longNotice) const {
+    if (_toast && !message.isEmpty()) {
+        _toast->show(message, longNotice);
+    } else {
+        qCInfo(lcMain).noquote() << "notice:" << message;
+    }
+}
+
 InAppToast* Main::inAppToast() const {
     return qobject_cast<InAppToast*>(_toast);
 }
@@ -162,8 +170,9 @@ void Main::checkInternetConn() {
             return;
         }
         loadConfig();
-        loadList(QStringLiteral("badwords.txt"), &Main::onLoaded, &Main::badWordsError);
-        loadList(QStringLiteral("isocodes.txt"), &Main::ISOLoaded, &Main::ISOError);
+        loadList(QStringLiteral("badwords.txt"), &Main::badWordsLoaded, &Main::badWordsError);
+        loadList(QStringLiteral("isocodes.txt"), &Main::countryCodesLoaded,
+                 &Main::countryCodesError);
     });
     connect(m_checker, &ConnectionChecker::error, this, [this, attempt] {
         if (isCurrent(attempt)) {
@@ -255,7 +264,7 @@ void Main::configError() {
     showErrorAlert(QStringLiteral("XML Error, try again"));
 }
 
-void Main::onLoaded(const QByteArray& text) {
+void Main::badWordsLoaded(const QByteArray& text) {
     badWords = WordLists::split(text);
 }
 
@@ -263,11 +272,11 @@ void Main::badWordsError() {
     badWords = WordLists::builtinBadWords();
 }
 
-void Main::ISOLoaded(const QByteArray& text) {
+void Main::countryCodesLoaded(const QByteArray& text) {
     ISOCodes = WordLists::split(text);
 }
 
-void Main::ISOError() {
+void Main::countryCodesError() {
     ISOCodes = WordLists::builtinCountryCodes();
 }
 

@@ -45,7 +45,7 @@ class Main : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY startupStateChanged)
     Q_PROPERTY(bool langLoaded READ isLangLoaded NOTIFY languageChanged)
     // The user's language for views: texts.agreeTitle and so on.
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY languageChanged)
+    Q_PROPERTY(QVariant texts READ texts NOTIFY languageChanged)
     Q_PROPERTY(Navigator* myNavigator READ navigator CONSTANT)
     Q_PROPERTY(Alerts* alerts READ alerts CONSTANT)
     // TEXTURE_CACHE for views (a QML name cannot start with a capital).
@@ -87,6 +87,8 @@ public:
     Q_INVOKABLE void tryAgain();
     Q_INVOKABLE void agree();
     Q_INVOKABLE void decline();
+    // A brief notice through the toast service; an empty one is not shown.
+    void toast(const QString& message, bool longNotice = false) const;
     // A text of the user's language; empty for a key the file lacks.
     Q_INVOKABLE QString text(const QString& key) const;
     QVariantMap texts() const;
@@ -174,10 +176,10 @@ private:
                   void (Main::*failed)());
     void configLoaded(const QByteArray& text);
     void configError();
-    void onLoaded(const QByteArray& text);
+    void badWordsLoaded(const QByteArray& text);
     void badWordsError();
-    void ISOLoaded(const QByteArray& text);
-    void ISOError();
+    void countryCodesLoaded(const QByteArray& text);
+    void countryCodesError();
     void loadLanguage();
     void languageLoaded(std::optional<Language> language);
     void finishStartupWhenReady();

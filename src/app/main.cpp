@@ -1,6 +1,7 @@
 #include "Main.h"
 #include "AppLifecycle.h"
 #include "AppSettings.h"
+#include "BuildSettings.h"
 #include "ChatApp.h"
 #include "DeviceId.h"
 #include "KeepAwake.h"
@@ -15,16 +16,13 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Brizzolan"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brizzolan"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("0.0.2"));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::appVersion));
 
     // Options are read before the window system is touched, so that --help
     // works on a machine without a display.

@@ -15,7 +15,8 @@ public:
 };
 
 // Desktop: a notice drawn by the app itself (the view binds to `message`
-// and `visible`); a new notice replaces the one on screen.
+// and `visible`). Notices wait their turn and each stays for its own
+// length; at most maxWaiting wait, and a flood drops the oldest of them.
 class InAppToast : public Toast {
     Q_OBJECT
     QML_ELEMENT
@@ -26,8 +27,10 @@ class InAppToast : public Toast {
 public:
     static constexpr int shortMs = 2000;
     static constexpr int longMs = 3500;
+    static constexpr int maxWaiting = 4;
 
-    explicit InAppToast(QObject* parent = nullptr);
+    explicit InAppToast(QObject* parent = nullptr, int shortNoticeMs = shortMs,
+                        int longNoticeMs = longMs);
     void show(const QString& message, bool longNotice = false) override;
 
     QString message() const { return m_message; }
@@ -37,7 +40,17 @@ signals:
     void changed();
 
 private:
+    struct Notice {
+        QString message;
+        bool longNotice = false;
+    };
+
+    void showNext();
+
+    int m_shortMs;
+    int m_longMs;
     QString m_message;
+    QList<Notice> m_waiting;
     QTimer m_timer;
 };
 

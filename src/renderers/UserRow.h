@@ -10,7 +10,7 @@ struct UserRow {
     QString gender;
     bool streaming = false;
     bool safeCam = false;
-    QString pais;
+    QString pais; // the country name the record carries
     QString countryCode;
     rtmp::AmfValue mobileUser;
     QString userPIC;

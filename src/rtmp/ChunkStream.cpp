@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 namespace rtmp {
 
 namespace {
@@ -24,7 +26,7 @@ void appendU32(QByteArray& out, quint32 value) {
 }
 } // namespace
 
-int ChunkStream::failChunk(const QString& message) {
+qsizetype ChunkStream::failChunk(const QString& message) {
     fail(message);
     return -1;
 }
@@ -41,132 +43,161 @@ bool ChunkStream::feed(const char* data, qsizetype size) {
     if (m_dead) {
         return false;
     }
-    m_buffer.append(data, size);
-    int result;
-    while ((result = readChunk()) == 1) {
+    qsizetype pos = 0;
+    while (true) {
+        if (m_body) {
+            const qsizetype take = qMin(m_bodyLeft, size - pos);
+            m_body->partial.append(data + pos, take);
+            pos += take;
+            m_bodyLeft -= take;
+            if (m_bodyLeft > 0) {
+                return true;
+            }
+            if (!finishChunk()) {
+                return false;
+            }
+        }
+        if (pos == size) {
+            return true;
+        }
+        qsizetype used;
+        if (m_headerSize > 0) {
+            used = completeHeader(data + pos, size - pos);
+        } else {
+            used = readHeader(data + pos, size - pos);
+            if (used == 0) {
+                // Shorter than the longest header, so it fits.
+                used = size - pos;
+                std::memcpy(m_header, data + pos, size_t(used));
+                m_headerSize = used;
+            }
+        }
+        if (used < 0) {
+            return false;
+        }
+        pos += used;
     }
-    m_buffer.remove(0, m_offset);
-    m_offset = 0;
-    return result == 0;
+}
+
+qsizetype ChunkStream::completeHeader(const char* data, qsizetype size) {
+    const qsizetype held = m_headerSize;
+    const qsizetype added = qMin<qsizetype>(maxHeaderSize - held, size);
+    std::memcpy(m_header + held, data, size_t(added));
+    const qsizetype headerSize = readHeader(m_header, held + added);
+    if (headerSize < 0) {
+        return -1;
+    }
+    if (headerSize == 0) {
+        m_headerSize = held + added;
+        return added;
+    }
+    // Fewer bytes than `held` did not make a header before.
+    m_headerSize = 0;
+    return headerSize - held;
 }
 
 QList<RtmpMessage> ChunkStream::takeMessages() {
     return std::exchange(m_ready, {});
 }
 
-int ChunkStream::readChunk() {
-    const char* p = m_buffer.constData() + m_offset;
-    const qsizetype available = m_buffer.size() - m_offset;
+qsizetype ChunkStream::readHeader(const char* p, qsizetype available) {
     if (available < 1) {
         return 0;
     }
     const quint8 format = quint8(p[0]) >> 6;
     quint32 csid = quint8(p[0]) & 0x3F;
-    qsizetype pos = 1;
+    qsizetype basic = 1;
     if (csid == 0) {
         if (available < 2) {
             return 0;
         }
         csid = 64 + quint8(p[1]);
-        pos = 2;
+        basic = 2;
     } else if (csid == 1) {
         if (available < 3) {
             return 0;
         }
         csid = 64 + quint8(p[1]) + 256 * quint32(quint8(p[2]));
-        pos = 3;
+        basic = 3;
     }
 
     static constexpr int headerSizes[4] = {11, 7, 3, 0};
-    if (available < pos + headerSizes[format]) {
+    if (available < basic + headerSizes[format]) {
         return 0;
     }
+    // Nothing is stored until the whole header has arrived.
     auto found = m_in.find(csid);
-    if (found == m_in.end()) {
-        if (format > 1) {
-            return failChunk(
-                QStringLiteral("chunk stream %1 starts without a full header").arg(csid));
-        }
-        if (m_in.size() >= m_limits.maxChunkStreams) {
-            return failChunk(
-                QStringLiteral("more than %1 chunk streams").arg(m_limits.maxChunkStreams));
-        }
+    const bool known = found != m_in.end();
+    if (!known && format > 1) {
+        return failChunk(QStringLiteral("chunk stream %1 starts without a full header").arg(csid));
     }
-    // Work on a copy so that a chunk that has not fully arrived yet leaves
-    // the stored state as it was.
-    InState state = found == m_in.end() ? InState() : *found;
-
-    quint32 field = state.timestampField;
-    bool extended = state.extended;
+    const bool assembling = known && found->assembling;
+    quint32 field = known ? found->timestampField : 0;
+    bool extended = known && found->extended;
+    quint32 length = known ? found->length : 0;
     if (format <= 2) {
-        field = readU24(p + pos);
+        field = readU24(p + basic);
         extended = field == extendedMarker;
     }
     if (format <= 1) {
-        const quint32 length = readU24(p + pos + 3);
-        if (state.assembling && length != state.length) {
+        length = readU24(p + basic + 3);
+        if (assembling && length != found->length) {
             return failChunk(
                 QStringLiteral("message length changed inside a message on chunk stream %1")
                     .arg(csid));
         }
-        state.length = length;
-        state.type = quint8(p[pos + 6]);
     }
-    if (format == 0) {
-        state.streamId = qFromLittleEndian<quint32>(p + pos + 7);
-    }
-    pos += headerSizes[format];
+    qsizetype headerSize = basic + headerSizes[format];
     if (extended) {
-        if (available < pos + 4) {
+        if (available < headerSize + 4) {
             return 0;
         }
-        field = qFromBigEndian<quint32>(p + pos);
-        pos += 4;
+        field = qFromBigEndian<quint32>(p + headerSize);
+        headerSize += 4;
     }
-    if (format <= 1) {
-        state.started = true;
-    }
-    if (!state.started) {
-        return failChunk(QStringLiteral("chunk stream %1 starts without a full header").arg(csid));
-    }
-
-    if (state.length > m_limits.maxMessageSize) {
+    if (length > m_limits.maxMessageSize) {
         return failChunk(QStringLiteral("message of %1 bytes exceeds the limit of %2")
-                             .arg(state.length)
+                             .arg(length)
                              .arg(m_limits.maxMessageSize));
     }
-    const bool newMessage = !state.assembling;
-    const qsizetype have = state.partial.size();
-    const qsizetype take = qMin<qsizetype>(m_inChunkSize, qsizetype(state.length) - have);
-    if (newMessage && m_pendingBytes + state.length > m_limits.maxPendingBytes) {
+    if (!assembling && length > 0 && m_assemblingStreams >= m_limits.maxChunkStreams) {
+        return failChunk(QStringLiteral("more than %1 chunk streams hold a partial message")
+                             .arg(m_limits.maxChunkStreams));
+    }
+    if (!assembling && m_pendingBytes + length > m_limits.maxPendingBytes) {
         return failChunk(QStringLiteral("messages being assembled exceed %1 bytes")
                              .arg(m_limits.maxPendingBytes));
     }
-    if (available < pos + take) {
-        return 0;
-    }
 
-    // The chunk is complete: commit.
-    if (newMessage) {
-        if (format == 0) {
-            state.timestamp = field;
-        } else {
-            state.timestamp += field;
-        }
+    InState& state = known ? *found : m_in[csid];
+    if (format <= 1) {
+        state.length = length;
+        state.type = quint8(p[basic + 6]);
+    }
+    if (format == 0) {
+        state.streamId = qFromLittleEndian<quint32>(p + basic + 7);
+    }
+    if (!assembling) {
+        state.timestamp = format == 0 ? field : state.timestamp + field;
         state.timestampField = field;
         state.extended = extended;
         state.assembling = true;
-        m_pendingBytes += state.length;
+        m_pendingBytes += length;
+        ++m_assemblingStreams;
+        state.partial.reserve(length);
     }
-    state.partial.append(p + pos, take);
-    m_offset += pos + take;
+    m_body = &state;
+    m_bodyCsid = csid;
+    m_bodyLeft = qMin<qsizetype>(m_inChunkSize, qsizetype(length) - state.partial.size());
+    return headerSize;
+}
 
-    InState& stored = m_in[csid];
-    stored = std::move(state);
-    if (stored.partial.size() == qsizetype(stored.length)) {
-        return deliver(csid, stored) ? 1 : -1;
+bool ChunkStream::finishChunk() {
+    InState& state = *std::exchange(m_body, nullptr);
+    if (state.partial.size() < qsizetype(state.length)) {
+        return true;
     }
-    return 1;
+    return deliver(m_bodyCsid, state);
 }
 
 bool ChunkStream::deliver(quint32 csid, InState& state) {
@@ -178,6 +209,7 @@ bool ChunkStream::deliver(quint32 csid, InState& state) {
     message.payload = std::exchange(state.partial, {});
     m_pendingBytes -= state.length;
     state.assembling = false;
+    --m_assemblingStreams;
 
     if (message.type == RtmpMessage::SetChunkSize) {
         if (message.payload.size() < 4) {
@@ -198,8 +230,9 @@ bool ChunkStream::deliver(quint32 csid, InState& state) {
         auto it = m_in.find(target);
         if (it != m_in.end() && it->assembling) {
             m_pendingBytes -= it->length;
-            it->partial.clear();
+            it->partial = QByteArray();
             it->assembling = false;
+            --m_assemblingStreams;
         }
         return true;
     }

@@ -16,9 +16,13 @@ namespace rtmp {
 //
 // Bounds against a hostile peer: one message may be at most
 // Limits::maxMessageSize bytes, at most Limits::maxChunkStreams chunk
-// streams may be in use, and the messages being assembled may declare at
-// most Limits::maxPendingBytes together. Buffers grow with the bytes that
-// actually arrive, never ahead of them.
+// streams may hold a partial message at a time, and the messages being
+// assembled may declare at most Limits::maxPendingBytes together. Within
+// those bounds a message's buffer is reserved at its declared length when
+// its first chunk arrives, and chunk bodies are appended to it straight from
+// the bytes fed, so assembling costs one copy of each byte whatever the chunk
+// size. Only an incomplete chunk header is held back between feeds. The
+// headers remembered per chunk stream id are bounded by the id space.
 class ChunkStream {
 public:
     struct Limits {
@@ -56,9 +60,8 @@ private:
         quint8 type = 0;
         quint32 streamId = 0;
         bool extended = false;
-        bool started = false; // a format 0 or 1 header has been seen
-        QByteArray partial;
         bool assembling = false;
+        QByteArray partial;
     };
     struct OutState {
         quint32 timestamp = 0;
@@ -69,19 +72,34 @@ private:
         bool used = false;
     };
 
-    // 1 when a whole chunk was read, 0 when more bytes are needed, -1 on error.
-    int readChunk();
+    // The longest chunk header: a 3-byte basic header, the 11-byte message
+    // header and an extended timestamp.
+    static constexpr int maxHeaderSize = 18;
+
+    // Reads one chunk header and starts its body: the header's size, 0 when
+    // more bytes are needed (nothing changes then), -1 on error.
+    qsizetype readHeader(const char* p, qsizetype available);
+    // Feeds bytes that start at a header held back from an earlier feed;
+    // how many of `data` it used, or -1 on error.
+    qsizetype completeHeader(const char* data, qsizetype size);
+    bool finishChunk();
     bool deliver(quint32 csid, InState& state);
-    int failChunk(const QString& message);
+    qsizetype failChunk(const QString& message);
     bool fail(const QString& message);
     static void writeBasicHeader(QByteArray& out, quint8 format, quint32 csid);
 
     Limits m_limits;
-    QByteArray m_buffer;
-    qsizetype m_offset = 0;
+    char m_header[maxHeaderSize];
+    qsizetype m_headerSize = 0;
+    // The chunk whose body is being read: its stream (valid while no chunk
+    // stream is added, which only a header does) and the bytes still due.
+    InState* m_body = nullptr;
+    quint32 m_bodyCsid = 0;
+    qsizetype m_bodyLeft = 0;
     quint32 m_inChunkSize = defaultChunkSize;
     quint32 m_outChunkSize = defaultChunkSize;
     qsizetype m_pendingBytes = 0;
+    int m_assemblingStreams = 0;
     QHash<quint32, InState> m_in;
     QHash<quint32, OutState> m_out;
     QList<RtmpMessage> m_ready;

@@ -5,6 +5,7 @@
 #include "RtmpSocket.h"
 #include "SharedObject.h"
 #include "SharedObjectMessage.h"
+#include "StatusCodes.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -15,10 +16,10 @@ Q_LOGGING_CATEGORY(lcNetConnection, "brizzolan.rtmp.connection")
 namespace rtmp {
 
 namespace {
-const QString connectSuccess = QStringLiteral("NetConnection.Connect.Success");
-const QString connectRejected = QStringLiteral("NetConnection.Connect.Rejected");
-const QString connectFailed = QStringLiteral("NetConnection.Connect.Failed");
-const QString connectClosed = QStringLiteral("NetConnection.Connect.Closed");
+using status::connectClosed;
+using status::connectFailed;
+using status::connectRejected;
+using status::connectSuccess;
 constexpr quint16 defaultPort = 1935;
 } // namespace
 
@@ -228,14 +229,13 @@ void NetConnection::handleCommand(const Command& command) {
         emit status(info["code"].toString(), info);
         return;
     }
-    if (name == QLatin1String("close")) {
-        // Only an established connection can be closed; before the answer
-        // to connect, a close means the connect failed.
+    if (name == QLatin1String("close") && m_state != State::Connected) {
+        // Before the answer to connect, a close means the connect failed.
+        // Once connected it is an ordinary call: only the socket's end
+        // closes the connection.
         const State was = m_state;
         teardown();
-        if (was == State::Connected) {
-            emit status(connectClosed, statusInfo(connectClosed, "status", "closed by the server"));
-        } else if (was != State::Idle) {
+        if (was != State::Idle) {
             emit status(connectFailed, statusInfo(connectFailed, "error",
                                                   "closed by the server before an answer"));
         }

@@ -25,10 +25,11 @@ struct SharedObjectMessage;
 //   the usual command object (objectEncoding 0) and the given arguments.
 //   status(code, info) reports "NetConnection.Connect.Success", ".Rejected"
 //   (info is the server's, with `application` when it sent one), ".Failed"
-//   (TCP, handshake, or a close before any answer) and ".Closed" (an
-//   established or rejected connection ended, the server called "close",
-//   or the app called close()). Server calls go to the RemoteClient by
-//   name; `_result`, `_error`, `onStatus` and `close` are handled here.
+//   (TCP, handshake, or a "close" call before any answer) and ".Closed"
+//   (an established or rejected connection ended, or the app called
+//   close()). Server calls go to the RemoteClient by name, "close" on an
+//   established connection too; `_result`, `_error` and `onStatus` are
+//   handled here.
 //
 // The object can connect again after a close; nothing of the old socket
 // reaches the new connection, since the old socket is cut off at close.

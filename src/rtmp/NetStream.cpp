@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "NetConnection.h"
+#include "StatusCodes.h"
 
 #include <QLoggingCategory>
 
@@ -27,8 +28,8 @@ NetStream::NetStream(NetConnection* connection, QObject* parent)
         }
         const double id = values.value(0).toNumber(0);
         if (!ok || id < 1 || id > 0xFFFFFFFF || !self->m_connection) {
-            emit self->status("NetStream.Failed",
-                              statusInfo("NetStream.Failed", "error", "createStream refused"));
+            emit self->status(status::streamFailed,
+                              statusInfo(status::streamFailed, "error", "createStream refused"));
             return;
         }
         self->m_streamId = quint32(id);

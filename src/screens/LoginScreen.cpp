@@ -1,6 +1,7 @@
 #include "LoginScreen.h"
 
 #include "Alerts.h"
+#include "ChatWire.h"
 #include "CountryRequest.h"
 #include "CredentialStore.h"
 #include "LoginRequest.h"
@@ -38,7 +39,7 @@ const QRegularExpression& emailRule() {
 } // namespace
 
 LoginScreen::LoginScreen(QObject* parent)
-    : QObject(parent)
+    : ScreenController(parent)
     , m_randNum(int(QRandomGenerator::global()->generateDouble() * 9999))
     , allowedChars(QStringLiteral("[^A-Za-z0-9]+"))
     , m_requestTimeoutMs(WebRequest::timeoutMs)
@@ -51,25 +52,12 @@ LoginScreen::LoginScreen(QObject* parent)
 
 LoginScreen::~LoginScreen() = default;
 
-void LoginScreen::setMain(Main* main) {
-    if (m_main != main) {
-        m_main = main;
-        emit mainChanged();
-    }
-}
-
 ConnectRecord& LoginScreen::record() {
     return m_main->myNCObject;
 }
 
 QString LoginScreen::text(const char* key) const {
     return m_main->text(QString::fromLatin1(key));
-}
-
-void LoginScreen::toast(const QString& message, bool longNotice) {
-    if (m_main->_toast) {
-        m_main->_toast->show(message, longNotice);
-    }
 }
 
 void LoginScreen::saveProfile() {
@@ -84,7 +72,7 @@ void LoginScreen::initialize() {
     tempObject = m_main->services().profiles->loadProfile();
     m_main->changingRoom = false;
     ConnectRecord& r = record();
-    r.appVer = QStringLiteral("0.0.2");
+    r.appVer = QString::fromLatin1(wire::protocolVersion);
     r.myAge = 18;
     r.myGender = QStringLiteral("male");
     if (tempObject.value(QStringLiteral("authUser")).toBool()) {
@@ -154,15 +142,15 @@ void LoginScreen::chatButtonHandler() {
     QString name = m_userName;
     name.remove(allowedChars);
     if (name.isEmpty()) {
-        toast(text("enterName"));
+        m_main->toast(text("enterName"));
         return;
     }
     if (name.size() < minNameLength) {
-        toast(text("nameTooShort"));
+        m_main->toast(text("nameTooShort"));
         return;
     }
     if (name == QLatin1String("admin")) {
-        toast(text("invalidName"));
+        m_main->toast(text("invalidName"));
         return;
     }
     name = name.toLower();
@@ -187,7 +175,7 @@ QString LoginScreen::checkName(const QString& name, Field field) {
         return {};
     }
     clearField(field);
-    toast(text("invalidName"));
+    m_main->toast(text("invalidName"));
     return *found;
 }
 
@@ -270,24 +258,24 @@ void LoginScreen::showLogin() {
     }
 }
 
-void LoginScreen::lginButtonHandler() {
+void LoginScreen::loginButtonHandler() {
     if (m_panel != Panel::Login || !m_lginButtonVisible) {
         return;
     }
     if (m_loginEmail.size() < minAccountLength) {
         focus(Field::LoginEmail);
-        toast(text("enterEmail"));
+        m_main->toast(text("enterEmail"));
         return;
     }
     if (m_loginPassword.size() < minAccountLength) {
         focus(Field::LoginPassword);
-        toast(text("enterPass"));
+        m_main->toast(text("enterPass"));
         return;
     }
     if (!isValidEmail(m_loginEmail)) {
         clearField(Field::LoginEmail);
         focus(Field::LoginEmail);
-        toast(text("invalidEmail"));
+        m_main->toast(text("invalidEmail"));
         return;
     }
     setBusy(m_screenBusy, true, false, m_regButtonVisible);
@@ -300,14 +288,14 @@ void LoginScreen::loginUser(const QString& email, const QString& password) {
             [this, request, email, password](const LoginRequest::Answer& answer) {
                 request->deleteLater();
                 if (answer.error == bannedError) {
-                    toast(bannedText, true);
+                    m_main->toast(bannedText, true);
                     alert(bannedText, {{QString(), QString()}});
                     setPanel(Panel::None);
                     setBusy(m_screenBusy, false, false, m_regButtonVisible);
                     return;
                 }
                 if (answer.error == QLatin1String("wrongpassword")) {
-                    toast(text("wrongPass"));
+                    m_main->toast(text("wrongPass"));
                     alertOK(text("wrongPass"));
                     setBusy(m_screenBusy, false, true, m_regButtonVisible);
                     return;
@@ -385,23 +373,23 @@ void LoginScreen::regButtonHandler() {
     // A hit clears the nickname; the length check below then refuses it.
     checkName(m_nickname, Field::Nickname);
     if (m_regEmailConfirm.isEmpty()) {
-        toast(text("confirmEmail"));
+        m_main->toast(text("confirmEmail"));
         focus(Field::RegEmailConfirm);
         return;
     }
     if (m_regEmail != m_regEmailConfirm) {
-        toast(text("emailDontMatch"));
+        m_main->toast(text("emailDontMatch"));
         focus(Field::RegEmail);
         return;
     }
     if (m_nickname.size() < minAccountLength) {
         focus(Field::Nickname);
-        toast(text("nameTooShort"));
+        m_main->toast(text("nameTooShort"));
         return;
     }
     if (!isValidEmail(m_regEmail)) {
         focus(Field::RegEmail);
-        toast(text("invalidEmail"));
+        m_main->toast(text("invalidEmail"));
         return;
     }
     const QString name = QStringLiteral("@") + m_nickname;
@@ -454,12 +442,12 @@ void LoginScreen::resetButtonHandler() {
     }
     if (m_resetEmail.isEmpty()) {
         focus(Field::ResetEmail);
-        toast(text("enterEmail"));
+        m_main->toast(text("enterEmail"));
         return;
     }
     if (!isValidEmail(m_resetEmail)) {
         focus(Field::ResetEmail);
-        toast(text("invalidEmail"));
+        m_main->toast(text("invalidEmail"));
         return;
     }
     const QString email = m_resetEmail;
@@ -471,11 +459,11 @@ void LoginScreen::resetPW(const QString& email) {
     auto* request = new ResetRequest(m_main->services().network, m_requestTimeoutMs, this);
     connect(request, &ResetRequest::notFound, this, [this, request, email] {
         request->deleteLater();
-        toast(email + QStringLiteral(" not found"), true);
+        m_main->toast(email + QStringLiteral(" not found"), true);
     });
     connect(request, &ResetRequest::sent, this, [this, request, email] {
         request->deleteLater();
-        toast(QStringLiteral("New password sent to: ") + email, true);
+        m_main->toast(QStringLiteral("New password sent to: ") + email, true);
         alertOK(text("passWillBeSent") + QStringLiteral(": ") + email);
     });
     connect(request, &ResetRequest::failed, this, [this, request] {
@@ -513,7 +501,7 @@ void LoginScreen::getCountryName() {
     connect(request, &CountryRequest::answered, this,
             [this, request](const CountryRequest::Answer& answer) {
                 request->deleteLater();
-                phpResponse(answer.country, answer.code);
+                countryAnswered(answer.country, answer.code);
             });
     connect(request, &CountryRequest::failed, this, [this, request] {
         request->deleteLater();
@@ -522,7 +510,7 @@ void LoginScreen::getCountryName() {
     request->send(m_main->countryPHP);
 }
 
-void LoginScreen::phpResponse(const QString& country, const QString& code) {
+void LoginScreen::countryAnswered(const QString& country, const QString& code) {
     record().myCountry = country;
     record().myCountryCode = code;
     checkISO(code);
@@ -542,7 +530,7 @@ void LoginScreen::onCountryError() {
 
 void LoginScreen::goHome() {
     qCInfo(lcSignIn) << "entering as" << record().UserName.value_or(QString());
-    m_main->myNavigator->dispatch(QString::fromLatin1(GO_HOMESCREEN));
+    dispatch(QString::fromLatin1(GO_HOMESCREEN));
 }
 
 // Fields --------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "AmfValue.h"
 #include "Main.h"
+#include "ScreenController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,14 +17,14 @@
 // reset, the update prompt and the country step. Created by its view for
 // every showing; the view binds to these properties and calls the
 // operations, all rules live here.
-class LoginScreen : public QObject {
+class LoginScreen : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Main* main READ main WRITE setMain NOTIFY mainChanged)
     Q_PROPERTY(Panel panel READ panel NOTIFY panelChanged)
     Q_PROPERTY(bool updatePromptOpen READ updatePromptOpen NOTIFY panelChanged)
     Q_PROPERTY(bool screenBusy READ screenBusy NOTIFY busyChanged)
     Q_PROPERTY(bool regSpinner READ regSpinner NOTIFY busyChanged)
+    // lginButton: the Sign in button of the login panel.
     Q_PROPERTY(bool lginButtonVisible READ lginButtonVisible NOTIFY busyChanged)
     Q_PROPERTY(bool regButtonVisible READ regButtonVisible NOTIFY busyChanged)
     Q_PROPERTY(QString loginTitle READ loginTitle NOTIFY panelChanged)
@@ -72,12 +73,10 @@ public:
     explicit LoginScreen(QObject* parent = nullptr);
     ~LoginScreen() override;
 
-    Main* main() const { return m_main; }
-    void setMain(Main* main);
     // Requests made from now on give up after this long (tests shorten it).
     void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
 
-    Q_INVOKABLE void initialize();
+    void initialize() override;
     Q_INVOKABLE void showUserNameInput();
     Q_INVOKABLE void chatButtonHandler();
     Q_INVOKABLE void updateNeeded();
@@ -87,7 +86,7 @@ public:
     Q_INVOKABLE void showRegister();
     Q_INVOKABLE void showReset();
     // The panels' buttons: Sign in, SIGN UP, reset.
-    Q_INVOKABLE void lginButtonHandler();
+    Q_INVOKABLE void loginButtonHandler();
     Q_INVOKABLE void regButtonHandler();
     Q_INVOKABLE void resetButtonHandler();
 
@@ -136,7 +135,6 @@ public:
     int randNum() const { return m_randNum; }
 
 signals:
-    void mainChanged();
     void panelChanged();
     void busyChanged();
     void fieldsChanged();
@@ -146,7 +144,6 @@ private:
     void setPanel(Panel panel);
     void setField(QString& member, const QString& text);
     void setBusy(bool screenBusy, bool regSpinner, bool lginButton, bool regButton);
-    void toast(const QString& message, bool longNotice = false);
     QString text(const char* key) const;
     // Alerts go to Main's queue, which outlives this screen: an answer that
     // arrives after the screen was disposed is dropped.
@@ -161,12 +158,11 @@ private:
     void loginUser(const QString& email, const QString& password);
     void regUser(const QString& name, const QString& email, const QString& gender);
     void resetPW(const QString& email);
-    void phpResponse(const QString& country, const QString& code);
+    void countryAnswered(const QString& country, const QString& code);
     void onCountryError();
     void networkError();
     void goHome();
 
-    QPointer<Main> m_main;
     rtmp::AmfObject tempObject;
     const int m_randNum;
     const QRegularExpression allowedChars;

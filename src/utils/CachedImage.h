@@ -13,6 +13,7 @@ class TextureCache;
 class CachedImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("TextureCache.h")
     Q_PROPERTY(TextureCache* cache READ cache WRITE setCache NOTIFY cacheChanged)
     // An asset path ("assets/flags/it.png"); empty shows nothing.
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)

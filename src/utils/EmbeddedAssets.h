@@ -30,6 +30,7 @@ class EmbeddedAssets : public QObject {
     Q_PROPERTY(QUrl browseIconTexture READ browseIconTexture CONSTANT)
     Q_PROPERTY(QUrl picCamIconTexture READ picCamIconTexture CONSTANT)
     Q_PROPERTY(QUrl heartIconTexture READ heartIconTexture CONSTANT)
+    Q_PROPERTY(QUrl searchIconTexture READ searchIconTexture CONSTANT)
 
 public:
     using QObject::QObject;
@@ -57,4 +58,6 @@ public:
     static QUrl browseIconTexture() { return picture("browse_native"); }
     static QUrl picCamIconTexture() { return picture("camera_native"); }
     static QUrl heartIconTexture() { return picture("like"); }
+    // The magnifier of search fields, drawn in their icon grey 0xCCCCCC.
+    static QUrl searchIconTexture() { return picture("search"); }
 };

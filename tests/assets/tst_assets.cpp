@@ -81,7 +81,7 @@ private slots:
         for (const char* name :
              {"rooms_defaultgray", "hot", "chat", "chat_selected", "users", "users_selected",
               "rooms", "rooms_selected", "settings", "video", "live", "send", "redx", "male",
-              "female", "browse_native", "camera_native", "like"})
+              "female", "browse_native", "camera_native", "like", "search"})
             QTest::newRow(name) << QStringLiteral("embedded/%1.png").arg(name) << icon;
         QTest::newRow("rounded") << "embedded/rounded.png" << QSize(51, 51);
         for (const char* name : {"cancel2", "male", "female", "cancel", "flaguser", "like_top",
@@ -144,6 +144,16 @@ private slots:
         const QRgb g = meanColour(normal);
         QVERIFY(qBlue(c) - qRed(c) > 80);
         QVERIFY(qAbs(qBlue(g) - qRed(g)) < 30);
+    }
+
+    // The search fields' magnifier shows in their icon grey.
+    void searchIconIsGrey() {
+        const QImage icon = loadPng("embedded/search.png");
+        QVERIFY(!icon.isNull());
+        const QRgb c = meanColour(icon);
+        QVERIFY2(qAbs(qRed(c) - 0xCC) <= 2 && qAbs(qGreen(c) - 0xCC) <= 2 &&
+                     qAbs(qBlue(c) - 0xCC) <= 2,
+                 qPrintable(QString::number(c, 16)));
     }
 
     void sounds_data() {

@@ -503,50 +503,16 @@ private slots:
         QCOMPARE(home->content(), QString("users"));
         home->tabHandler(HomeScreen::RoomsTab);
         QCOMPARE(home->content(), QString("rooms"));
+        // The background stays under the other tabs.
+        QVERIFY(home->backgroundShown());
+        // The camera tab ends on the chat tab, where new lines are shown.
         QSignalSpy camera(home, &HomeScreen::cameraTabSelected);
         home->tabHandler(HomeScreen::CameraTab);
         QCOMPARE(camera.size(), 1);
-        QCOMPARE(home->content(), QString());
-        // The background stays under the other tabs.
-        QVERIFY(home->backgroundShown());
-        home->selectTab(HomeScreen::ChatTab);
+        QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
         QVERIFY(home->chatArea());
         QCOMPARE(home->content(), QString("chat"));
         QCOMPARE(tabs.size(), 4);
-    }
-
-    // Calls that bring too few or wrongly typed arguments, or an unknown
-    // name, change nothing and do not reach the handlers.
-    void badServerCallsAreIgnored_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QList<AmfValue>>("arguments");
-        QTest::newRow("room name missing") << "setRoomNameAndID" << QList<AmfValue>{};
-        QTest::newRow("room id missing") << "setRoomNameAndID" << QList<AmfValue>{"X"};
-        QTest::newRow("room name a number") << "setRoomNameAndID" << QList<AmfValue>{1.0, "x"};
-        QTest::newRow("count as text") << "currentRoomUsers" << QList<AmfValue>{"300"};
-        QTest::newRow("count missing") << "currentRoomUsers" << QList<AmfValue>{};
-        QTest::newRow("count an object")
-            << "currentRoomUsers" << QList<AmfValue>{AmfValue(rtmp::AmfObject{})};
-        QTest::newRow("liker missing") << "likeMe" << QList<AmfValue>{};
-        QTest::newRow("liker a boolean") << "likeMe" << QList<AmfValue>{true};
-        QTest::newRow("unknown name") << "setRoomName" << QList<AmfValue>{"X", "x"};
-    }
-    void badServerCallsAreIgnored() {
-        QFETCH(QString, name);
-        QFETCH(QList<AmfValue>, arguments);
-        HomeRig ana(*m_stack, "ana");
-        QVERIFY(ana.signIn());
-        QVERIFY(ana.inRoom("Lobby (1)"));
-        QVERIFY(!ana.home()->serverCalls()->invoke(name, arguments));
-        QCOMPARE(ana.home()->roomTitle(), QString("Lobby (1)"));
-        QCOMPARE(ana.home()->roomTitleColor(), QColor(HomeScreen::titleColor));
-        QVERIFY(!ana.main->myNCObject.likes);
-        QVERIFY(!ana.main->activeCall);
-        QVERIFY(ana.toast.shown.isEmpty());
-        // The receiver the connection uses goes through the same checks.
-        ana.home()->serverCalls()->client()->invoke(name, arguments);
-        QCOMPARE(ana.home()->roomTitle(), QString("Lobby (1)"));
-        QVERIFY(!ana.main->myNCObject.likes);
     }
 
     // The administrator's message goes to the log only.

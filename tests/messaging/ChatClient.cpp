@@ -1,14 +1,20 @@
 #include "ChatClient.h"
 
+#include "ChatWire.h"
+#include "StatusCodes.h"
+
 #include <QTest>
 
 using rtmp::AmfObject;
 using rtmp::AmfValue;
+namespace toClient = wire::toClient;
 
 const QStringList ChatClient::serverCalls = {
-    "setRoomNameAndID",    "currentRoomUsers", "onChatMSG",  "onPVChatMSG", "serverMSG",
-    "receiveAdminMessage", "ignoredMe",        "likeMe",     "flagMe",      "rec2PV",
-    "callAccepted",        "rejectedPV",       "serverMsg9", "roomDeleted", "close"};
+    toClient::setRoomNameAndID, toClient::currentRoomUsers, toClient::onChatMSG,
+    toClient::onPVChatMSG,      toClient::serverMSG,        toClient::receiveAdminMessage,
+    toClient::ignoredMe,        toClient::likeMe,           toClient::flagMe,
+    toClient::rec2PV,           toClient::callAccepted,     toClient::rejectedPV,
+    toClient::serverMsg9,       toClient::roomDeleted,      toClient::close};
 
 ChatClient::ChatClient() {
     connection.setClient(&handlers);
@@ -17,19 +23,19 @@ ChatClient::ChatClient() {
             calls.append({name, arguments});
         });
     }
-    QObject::connect(&connection, &rtmp::NetConnection::status,
-                     [this](const QString& code, const AmfValue& info) {
-                         codes.append(code);
-                         infos.append(info);
-                         if (code != QLatin1String("NetConnection.Connect.Success"))
-                             return;
-                         users = std::make_unique<rtmp::SharedObject>("users_so", url, false);
-                         rooms = std::make_unique<rtmp::SharedObject>("public/roomsAndUsers", url,
-                                                                      true);
-                         users->setClient(&handlers);
-                         users->connect(&connection);
-                         rooms->connect(&connection);
-                     });
+    QObject::connect(
+        &connection, &rtmp::NetConnection::status,
+        [this](const QString& code, const AmfValue& info) {
+            codes.append(code);
+            infos.append(info);
+            if (code != QLatin1String(rtmp::status::connectSuccess))
+                return;
+            users = std::make_unique<rtmp::SharedObject>(wire::usersSharedObject, url, false);
+            rooms = std::make_unique<rtmp::SharedObject>(wire::roomsSharedObject, url, true);
+            users->setClient(&handlers);
+            users->connect(&connection);
+            rooms->connect(&connection);
+        });
 }
 
 bool ChatClient::enter(const QString& address, const AmfObject& record) {
@@ -99,7 +105,7 @@ AmfObject connectRecord(const QString& name, const QString& deviceId) {
     record.set("myCountry", "Italy");
     record.set("myCountryCode", "IT");
     record.set("myDeviceID", deviceId);
-    record.set("appVer", "0.0.2");
+    record.set("appVer", wire::protocolVersion);
     record.set("myAge", 18.0);
     record.set("likes", 7.0);
     return record;

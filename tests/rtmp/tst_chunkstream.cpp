@@ -1,6 +1,8 @@
 #include "ChunkStream.h"
+#include "support/AllocationCounter.h"
 
 #include <QTest>
+#include <QtEndian>
 
 using rtmp::ChunkStream;
 using rtmp::RtmpMessage;
@@ -120,8 +122,9 @@ private slots:
         const QByteArray bytes = hex("04 ffffff 0000c8 09 01000000 01000000") + payload.left(128) +
                                  hex("c4 01000000") + payload.mid(128);
         ChunkStream reader;
-        QVERIFY2(reader.feed(bytes), qPrintable(reader.error()));
-        const auto messages = reader.takeMessages();
+        bool ok;
+        const auto messages = readAll(reader, bytes, 1, &ok);
+        QVERIFY2(ok, qPrintable(reader.error()));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].timestamp, quint32(0x01000000));
         QCOMPARE(messages[0].payload, payload);
@@ -199,6 +202,66 @@ private slots:
         QCOMPARE(messages[0].payload, QByteArray("xy"));
     }
 
+    // Streams whose messages are complete hold nothing, so any number of
+    // them may be used one after another.
+    void chunkStreamLimitCountsPartialMessages() {
+        ChunkStream::Limits limits;
+        limits.maxChunkStreams = 2;
+        ChunkStream writer;
+        ChunkStream reader(limits);
+        for (quint32 csid = 3; csid < 303; ++csid) {
+            QVERIFY2(reader.feed(writer.encode(message(RtmpMessage::Amf0Data, 0, 1, "ab", csid))),
+                     qPrintable(reader.error()));
+        }
+        QCOMPARE(reader.takeMessages().size(), 300);
+        QVERIFY(reader.feed(hex("05 000000 0000c8 09 01000000") + pattern(128, 0) +
+                            hex("06 000000 0000c8 09 01000000") + pattern(128, 0)));
+        QVERIFY(!reader.feed(hex("07 000000 0000c8 09 01000000")));
+    }
+
+    // Large messages in the smallest chunks cost allocations in proportion
+    // to the message, not to its square. The bytes come in network-sized
+    // pieces, so an assembly that copies the partial message per chunk
+    // fails on the first piece.
+    void assemblyAllocatesOnce_data() {
+        QTest::addColumn<qsizetype>("messageSize");
+        QTest::addColumn<quint32>("chunkSize");
+        QTest::newRow("1 MB in 1-byte chunks") << qsizetype(1 << 20) << quint32(1);
+        QTest::newRow("4 MB in 128-byte chunks") << qsizetype(4 << 20) << quint32(128);
+    }
+
+    void assemblyAllocatesOnce() {
+        QFETCH(qsizetype, messageSize);
+        QFETCH(quint32, chunkSize);
+        QByteArray size(4, Qt::Uninitialized);
+        qToBigEndian(chunkSize, size.data());
+        QByteArray wire = hex("02 000000 000004 01 00000000") + size;
+        ChunkStream writer;
+        writer.setOutChunkSize(chunkSize);
+        const RtmpMessage video = message(RtmpMessage::Video, 0, 1, pattern(messageSize, 3),
+                                          RtmpMessage::VideoChunkStream);
+        wire += writer.encode(video);
+
+        ChunkStream reader;
+        QList<RtmpMessage> messages;
+        // The message itself, and the chunk stream tables.
+        const quint64 bound = quint64(messageSize) + 64 * 1024;
+        {
+            AllocationCounter allocations;
+            for (qsizetype i = 0; i < wire.size(); i += 65536) {
+                QVERIFY2(reader.feed(wire.constData() + i, qMin<qsizetype>(65536, wire.size() - i)),
+                         qPrintable(reader.error()));
+                QVERIFY2(allocations.bytes() <= bound,
+                         qPrintable(QStringLiteral("%1 bytes allocated after %2 bytes fed")
+                                        .arg(allocations.bytes())
+                                        .arg(i)));
+            }
+            messages = reader.takeMessages();
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].payload, video.payload);
+    }
+
     void rejectsHostileInput_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("maxChunkStreams");
@@ -209,9 +272,11 @@ private slots:
         QTest::newRow("chunk size with top bit")
             << hex("02 000000 000004 01 00000000 80000000") << 256;
         QTest::newRow("short chunk size") << hex("02 000000 000002 01 00000000 0001") << 256;
-        QTest::newRow("too many chunk streams")
-            << hex("05 000000 000000 09 01000000 06 000000 000000 09 01000000 07 000000 000000 09 "
-                   "01000000")
+        // Three messages of 200 bytes, each waiting for its second chunk.
+        QTest::newRow("too many chunk streams with a partial message")
+            << hex("05 000000 0000c8 09 01000000") + pattern(128, 0) +
+                   hex("06 000000 0000c8 09 01000000") + pattern(128, 0) +
+                   hex("07 000000 0000c8 09 01000000") + pattern(128, 0)
             << 2;
         // Each declares 600 bytes and sends one chunk: together over 1000.
         QTest::newRow("too many bytes being assembled")

@@ -166,7 +166,6 @@ private slots:
     void endsAreReportedOnBothSides_data() {
         QTest::addColumn<QString>("who");
         QTest::newRow("server drops") << "server";
-        QTest::newRow("server calls close") << "close call";
         QTest::newRow("client closes") << "client";
     }
 
@@ -180,8 +179,6 @@ private slots:
         QSignalSpy gone(seen.data(), &ServerConnection::disconnected);
         if (who == "server") {
             seen->close();
-        } else if (who == "close call") {
-            seen->call("close");
         } else {
             client.connection.close();
         }
@@ -190,6 +187,22 @@ private slots:
         QTRY_COMPARE(gone.size(), 1);
         QTRY_VERIFY(!seen);
         QVERIFY(!client.connection.isConnected());
+    }
+
+    // Some servers call "close" on a connection they keep: it reaches the
+    // client object like any call, and the connection stays up.
+    void closeCallOnAnEstablishedConnectionIsACall() {
+        RecordingRtmpServer server;
+        Client client({"close", "serverMSG"});
+        client.connection.connect(server.url("chat/lobby"));
+        QTRY_VERIFY(client.connection.isConnected());
+        server.connections[0]->call("close");
+        server.connections[0]->call("serverMSG", {"still here"});
+        QTRY_COMPARE(client.calls.size(), 2);
+        QCOMPARE(client.calls[0].name, QString("close"));
+        QCOMPARE(client.calls[1].name, QString("serverMSG"));
+        QVERIFY(client.connection.isConnected());
+        QCOMPARE(client.codes, QStringList{"NetConnection.Connect.Success"});
     }
 
     // A room change: close and at once connect the same object elsewhere.

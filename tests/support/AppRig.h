@@ -3,6 +3,7 @@
 #include "AppLifecycle.h"
 #include "ChatApp.h"
 #include "Main.h"
+#include "QmlMessagesFail.h"
 #include "TestServices.h"
 
 #include <QUrl>
@@ -14,7 +15,7 @@ class QQuickItem;
 class QQuickWindow;
 
 // The real app, views included, on test services, driven through its
-// window as a user would.
+// window as a user would. Any QML warning or error fails the test.
 //
 //     AppRig app({.configHost = stack.webUrl(), .profile = agreed});
 //     QVERIFY(app.startToLogin());
@@ -32,6 +33,7 @@ public:
 
     explicit AppRig(const Setup& setup);
 
+    QmlMessagesFail qmlGuard;
     AppLifecycle lifecycle;
     std::unique_ptr<Main> main;
     std::unique_ptr<ChatApp> chatApp;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatWire.h"
 #include "DevStack.h"
 #include "HomeScreen.h"
 #include "Main.h"
@@ -23,7 +24,7 @@ public:
         main = std::make_unique<Main>(settings(stack.webUrl()), services());
         main->myNCObject.UserName = name;
         main->myNCObject.myGender = QStringLiteral("female");
-        main->myNCObject.appVer = QStringLiteral("0.0.2");
+        main->myNCObject.appVer = QString::fromLatin1(wire::protocolVersion);
         main->myNCObject.myAge = 18;
         QObject::connect(main->myNavigator, &Navigator::showScreen, this,
                          [this](const QString& id) { screenShown(id); });

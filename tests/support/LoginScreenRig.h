@@ -127,6 +127,6 @@ struct LoginScreenRig {
         screen->showLogin();
         screen->setLoginEmail(email);
         screen->setLoginPassword(password);
-        screen->lginButtonHandler();
+        screen->loginButtonHandler();
     }
 };

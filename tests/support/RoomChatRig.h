@@ -59,10 +59,9 @@ struct RoomChatRig {
         tester = std::make_unique<ModelTester>(chat->model());
     }
 
-    // A room message as the server relays it.
+    // A room message as the server relays it, past the calls table.
     void receive(const QString& message, const QString& name = QStringLiteral("ann"),
                  const QString& deviceID = QStringLiteral("dev-ann")) {
-        chat->onChatMSG({message, name, QStringLiteral("16711680"), deviceID,
-                         QStringLiteral("http://pics/ann.png")});
+        chat->onChatMSG(message, name, 0xFF0000, deviceID, QStringLiteral("http://pics/ann.png"));
     }
 };

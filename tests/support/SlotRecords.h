@@ -24,6 +24,14 @@ inline rtmp::AmfValue without(const rtmp::AmfValue& record, const QString& field
     return object;
 }
 
+// The record's fields as an ECMA array, as some servers store records.
+inline rtmp::AmfValue asEcmaArray(const rtmp::AmfValue& record) {
+    rtmp::AmfArray array;
+    array.associative = record.toObject().members;
+    array.ecma = true;
+    return array;
+}
+
 // Slots in the order given: the slot names sort as the list was written.
 inline QMap<QString, rtmp::AmfValue> slotsOf(const QList<rtmp::AmfValue>& records) {
     QMap<QString, rtmp::AmfValue> slotMap;

@@ -6,9 +6,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
 // A device that accepted the agreement and shows flags.

@@ -11,9 +11,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
 // The real app, views included, on a device that accepted the privacy

@@ -1,5 +1,6 @@
 #include "Alerts.h"
 #include "AppRig.h"
+#include "QmlMessagesFail.h"
 #include "RoundedImageProvider.h"
 #include "RoundedRect.h"
 
@@ -9,11 +10,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
 // The tinted picture's pixel as drawn over black.
@@ -48,6 +46,7 @@ private slots:
     void roundedBoxKeepsItsCorners() {
         QFETCH(QSize, size);
         const quint32 color = 0x089535;
+        QmlMessagesFail guard;
         QQmlEngine engine;
         engine.addImportPath("qrc:/qt/qml");
         RoundedImageProvider::install(&engine);

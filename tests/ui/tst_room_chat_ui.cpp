@@ -7,9 +7,6 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
 // The chat view bound to the rig's RoomChat, and what the tests look for
@@ -110,7 +107,7 @@ private slots:
         // The tap left the keyboard in the field.
         QVERIFY(ui.named("chatInput")->hasActiveFocus());
 
-        rig.chat->serverMessage("welcome");
+        rig.chat->serverMSG("welcome");
         rig.receive("hi", "<b>ann</b>");
         QTRY_COMPARE(ui.shown("chatLine").size(), 2);
         QSignalSpy ignore(rig.chat.get(), &RoomChat::ignoreRequested);

@@ -5,9 +5,6 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 class TestStartupUi : public QObject {
     Q_OBJECT

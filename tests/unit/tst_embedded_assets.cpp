@@ -38,6 +38,7 @@ private slots:
             {"browseIconTexture", "browse_native"},
             {"picCamIconTexture", "camera_native"},
             {"heartIconTexture", "like"},
+            {"searchIconTexture", "search"},
         };
         for (const auto& [texture, picture] : table) {
             QTest::newRow(texture) << texture << picture;

@@ -236,11 +236,11 @@ private slots:
         } else if (kind == "held") {
             rig.chat->sendMessage("<u>$EX</u>");
         } else if (kind == "server") {
-            rig.chat->serverMSG(QList<AmfValue>{"<b>Welcome</b>"});
+            rig.chat->serverMSG("<b>Welcome</b>");
         } else if (kind == "ignored") {
             rig.chat->ignoreConfirmed("<i>bob</i>");
         } else if (kind == "ignoredMe") {
-            rig.chat->ignoredMe({"bob"});
+            rig.chat->ignoredMe("bob");
         } else if (kind == "pm") {
             // Private lines are made by their own concern, cached by it.
             const ChatLine line = ChatLines::privateMessage("<hi>", "ann", "dev-ann", "pic");
@@ -258,14 +258,14 @@ private slots:
         QCOMPARE(line.fromWho, fromWho);
         QCOMPARE(rig.main->MESSAGES_CACHE.size(), cached ? 1 : 0);
         const QModelIndex row = rig.chat->model()->index(0);
-        QCOMPARE(row.data(ChatRenderer::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
-        QCOMPARE(row.data(ChatRenderer::FontColorRole).isValid(), fromWho != "@DMIN");
+        QCOMPARE(row.data(ChatModel::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
+        QCOMPARE(row.data(ChatModel::FontColorRole).isValid(), fromWho != "@DMIN");
     }
 
     void roomMessageRecord() {
         RoomChatRig rig;
         rig.chat->createChat();
-        rig.chat->onChatMSG({"hi", "ann", "255", "dev-ann", "http://pics/ann.png"});
+        rig.chat->onChatMSG("hi", "ann", 255, "dev-ann", "http://pics/ann.png");
         const ChatLine line = rig.main->MESSAGES_CACHE.value(0);
         QCOMPARE(line.message, QString("hi"));
         QCOMPARE(line.deviceID, QString("dev-ann"));
@@ -274,90 +274,25 @@ private slots:
         QVERIFY(!line.isPM);
     }
 
-    void droppedLines_data() {
-        QTest::addColumn<bool>("idle");
+    // The background rule is the server calls table's; here only whom the
+    // user ignores.
+    void ignoredSendersAreDropped_data() {
         QTest::addColumn<QStringList>("ignored");
-        QTest::addColumn<QString>("call");
         QTest::addColumn<bool>("kept");
-
-        QTest::newRow("room message in the background") << true << QStringList{} << "room" << false;
-        QTest::newRow("server message in the background")
-            << true << QStringList{} << "server" << false;
-        QTest::newRow("ignored-me notice in the background")
-            << true << QStringList{} << "ignoredMe" << false;
-        QTest::newRow("ignored sender") << false << QStringList{"x", "dev-ann"} << "room" << false;
-        QTest::newRow("another sender ignored")
-            << false << QStringList{"dev-bob"} << "room" << true;
-        QTest::newRow("ignoring names nobody's device")
-            << false << QStringList{"ann"} << "room" << true;
+        QTest::newRow("ignored sender") << QStringList{"x", "dev-ann"} << false;
+        QTest::newRow("another sender ignored") << QStringList{"dev-bob"} << true;
+        QTest::newRow("ignoring names nobody's device") << QStringList{"ann"} << true;
     }
 
-    void droppedLines() {
-        QFETCH(bool, idle);
+    void ignoredSendersAreDropped() {
         QFETCH(QStringList, ignored);
-        QFETCH(QString, call);
         QFETCH(bool, kept);
-
         RoomChatRig rig;
         rig.chat->createChat();
-        rig.main->APPisIdle = idle;
         rig.main->ignoredPPL = ignored;
-        if (call == "room") {
-            rig.receive("hi", "ann", "dev-ann");
-        } else if (call == "server") {
-            rig.chat->serverMSG({"maintenance"});
-        } else {
-            rig.chat->ignoredMe({"bob"});
-        }
+        rig.receive("hi", "ann", "dev-ann");
         QCOMPARE(rig.chat->model()->rowCount(), kept ? 1 : 0);
-        if (call != "ignoredMe") {
-            QCOMPARE(rig.main->MESSAGES_CACHE.size(), kept ? 1 : 0);
-        }
-    }
-
-    void badArgumentsAreIgnored_data() {
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<QList<AmfValue>>("args");
-
-        QTest::newRow("room: none") << "room" << QList<AmfValue>{};
-        QTest::newRow("room: four") << "room" << QList<AmfValue>{"hi", "ann", "255", "dev"};
-        QTest::newRow("room: number as message")
-            << "room" << QList<AmfValue>{5.0, "ann", "255", "dev", "pic"};
-        QTest::newRow("room: colour not a number")
-            << "room" << QList<AmfValue>{"hi", "ann", "red", "dev", "pic"};
-        QTest::newRow("room: colour negative")
-            << "room" << QList<AmfValue>{"hi", "ann", "-1", "dev", "pic"};
-        QTest::newRow("room: colour above 24 bits")
-            << "room" << QList<AmfValue>{"hi", "ann", 16777216.0, "dev", "pic"};
-        QTest::newRow("room: null device")
-            << "room" << QList<AmfValue>{"hi", "ann", "255", AmfValue::null(), "pic"};
-        QTest::newRow("server: none") << "server" << QList<AmfValue>{};
-        QTest::newRow("server: object") << "server" << QList<AmfValue>{rtmp::AmfObject{}};
-        QTest::newRow("ignoredMe: number") << "ignoredMe" << QList<AmfValue>{1.0};
-    }
-
-    void badArgumentsAreIgnored() {
-        QFETCH(QString, call);
-        QFETCH(QList<AmfValue>, args);
-        RoomChatRig rig;
-        rig.chat->createChat();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignored"));
-        if (call == "room") {
-            rig.chat->onChatMSG(args);
-        } else if (call == "server") {
-            rig.chat->serverMSG(args);
-        } else {
-            rig.chat->ignoredMe(args);
-        }
-        QCOMPARE(rig.chat->model()->rowCount(), 0);
-        QVERIFY(rig.main->MESSAGES_CACHE.isEmpty());
-    }
-
-    void colourAsNumberIsTaken() {
-        RoomChatRig rig;
-        rig.chat->createChat();
-        rig.chat->onChatMSG({"hi", "ann", 65280.0, "dev", "pic"});
-        QCOMPARE(rig.main->MESSAGES_CACHE.value(0).fontColor, std::optional<quint32>(0x00FF00));
+        QCOMPARE(rig.main->MESSAGES_CACHE.size(), kept ? 1 : 0);
     }
 
     // Lines made while another tab is up: cached ones come back with the
@@ -413,22 +348,26 @@ private slots:
         QCOMPARE(rig.chat->model()->rowCount(), 1);
     }
 
-    // The newest lines only, whatever an hour in a busy room brings.
+    // The newest lines only, whatever an hour in a busy room brings; the
+    // bound holds after every line, not only after a round number of them.
     void shownListIsBounded() {
         RoomChatRig rig;
         rig.chat->createChat();
-        const int total = ChatRenderer::MAX_SHOWN + 100;
+        const int total = ChatModel::MAX_SHOWN + 101;
         for (int i = 1; i <= total; ++i) {
             rig.receive(QString::number(i));
+            QCOMPARE(rig.chat->model()->rowCount(), std::min(i, ChatModel::MAX_SHOWN));
+            QCOMPARE(rig.chat->model()->lines().last().message, QString::number(i));
         }
-        QCOMPARE(rig.chat->model()->rowCount(), ChatRenderer::MAX_SHOWN);
-        QCOMPARE(rig.chat->model()->lines().first().message, QString::number(101));
-        QCOMPARE(rig.chat->model()->lines().last().message, QString::number(total));
+        QCOMPARE(rig.chat->model()->lines().first().message, QString::number(102));
 
-        ChatRenderer model;
+        ChatModel model;
         ModelTester tester(&model);
-        model.setLines(QList<ChatLine>(ChatRenderer::MAX_SHOWN + 1, ChatLines::serverMessage("x")));
-        QCOMPARE(model.rowCount(), ChatRenderer::MAX_SHOWN);
+        for (const int size :
+             {ChatModel::MAX_SHOWN - 1, ChatModel::MAX_SHOWN, ChatModel::MAX_SHOWN + 1}) {
+            model.setLines(QList<ChatLine>(size, ChatLines::serverMessage("x")));
+            QCOMPARE(model.rowCount(), std::min(size, ChatModel::MAX_SHOWN));
+        }
     }
 
     void ignoreButton_data() {
@@ -446,7 +385,7 @@ private slots:
         rig.chat->createChat();
         QSignalSpy spy(rig.chat.get(), &RoomChat::ignoreRequested);
         if (fromWho == "@DMIN") {
-            rig.chat->serverMessage("hello");
+            rig.chat->serverMSG("hello");
         } else {
             rig.receive("hi", fromWho, "dev-" + fromWho);
         }

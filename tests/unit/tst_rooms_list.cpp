@@ -1,5 +1,5 @@
 #include "RoomsList.h"
-#include "RoomsRenderer.h"
+#include "RoomsModel.h"
 #include "support/ModelChecks.h"
 #include "support/SlotRecords.h"
 
@@ -22,8 +22,12 @@ AmfValue room(const QString& id, const QString& name, const AmfValue& sortKey, i
     return record;
 }
 
-QStringList ids(const QAbstractItemModel& model) {
-    return roleTexts(model, RoomsRenderer::DataRole);
+QStringList ids(const RoomsModel& model) {
+    QStringList ids;
+    for (const RoomRow& row : model.rows()) {
+        ids << row.data;
+    }
+    return ids;
 }
 
 } // namespace
@@ -48,6 +52,9 @@ private slots:
         QTest::newRow("empty slot") << AmfValue() << false;
         QTest::newRow("null slot") << AmfValue::null() << false;
         QTest::newRow("slot of text") << AmfValue("room") << false;
+        QTest::newRow("ECMA array") << asEcmaArray(open) << true;
+        QTest::newRow("ECMA array with a password")
+            << asEcmaArray(with(open, "password", "secret")) << false;
         QTest::newRow("no id") << without(open, "roomID") << false;
         QTest::newRow("id of another type") << with(open, "roomID", 7) << false;
         QTest::newRow("no name") << without(open, "roomName") << false;
@@ -122,13 +129,14 @@ private slots:
         RoomsList list;
         list.updateRooms(slotsOf({with(room("lobby-1", "Lobby", 3), "roomUsers", users)}));
         const QModelIndex row = list.model()->index(0);
-        QCOMPARE(row.data(RoomsRenderer::LabelRole).toString(), label);
-        QCOMPARE(row.data(RoomsRenderer::DataRole).toString(), QString("lobby-1"));
-        QCOMPARE(row.data(RoomsRenderer::NombreRole).toString(), QString("Lobby"));
-        QCOMPARE(row.data(RoomsRenderer::SortedRole).toString(), QString("3"));
-        QCOMPARE(row.data(RoomsRenderer::IconRole).toString(), icon);
-        QCOMPARE(row.data(RoomsRenderer::IconOpacityRole).toDouble(), opacity);
-        QCOMPARE(row.data(RoomsRenderer::LabelColorRole).value<QColor>(), color);
+        QCOMPARE(row.data(RoomsModel::LabelRole).toString(), label);
+        const RoomRow& fields = list.model()->rows().at(0);
+        QCOMPARE(fields.data, QString("lobby-1"));
+        QCOMPARE(fields.nombre, QString("Lobby"));
+        QCOMPARE(fields.sorted, QString("3"));
+        QCOMPARE(row.data(RoomsModel::IconRole).toString(), icon);
+        QCOMPARE(row.data(RoomsModel::IconOpacityRole).toDouble(), opacity);
+        QCOMPARE(row.data(RoomsModel::LabelColorRole).value<QColor>(), color);
     }
 
     void roomClick_data() {
@@ -177,7 +185,7 @@ private slots:
         list.updateRooms(slotsOf({room("a", "A", 1), room("b", "B", 2, 6), room("c", "C", 0)}));
         QCOMPARE(ids(*list.model()), (QStringList{"c", "a", "b"}));
         QCOMPARE(b.row(), 2);
-        QCOMPARE(b.data(RoomsRenderer::LabelRole).toString(), QString("B (6)"));
+        QCOMPARE(b.data(RoomsModel::LabelRole).toString(), QString("B (6)"));
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(reset.size(), 0);

@@ -1,4 +1,4 @@
-#include "UserRenderer.h"
+#include "UserModel.h"
 #include "UsersList.h"
 #include "support/ModelChecks.h"
 #include "support/SlotRecords.h"
@@ -33,7 +33,7 @@ AmfValue user(const QString& name, const QString& gender, int flags = Registered
 }
 
 QStringList labels(const QAbstractItemModel& model) {
-    return roleTexts(model, UserRenderer::LabelRole);
+    return roleTexts(model, UserModel::LabelRole);
 }
 
 } // namespace
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(reset.size(), 0);
         QCOMPARE(bob.row(), 1);
         QCOMPARE(dan.row(), 3);
-        QCOMPARE(dan.data(UserRenderer::LabelRole).toString(), QString("Dan"));
+        QCOMPARE(dan.data(UserModel::LabelRole).toString(), QString("Dan"));
     }
 
     void unchangedRefreshEmitsNoRowSignals() {
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(moved.size(), 1);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(cy.row(), 0);
-        QVERIFY(cy.data(UserRenderer::LiveIconVisibleRole).toBool());
+        QVERIFY(cy.data(UserModel::LiveIconVisibleRole).toBool());
     }
 
     void badRecords_data() {
@@ -235,6 +235,8 @@ private slots:
         QTest::addColumn<bool>("listed");
 
         QTest::newRow("not an object") << AmfValue("Ann") << false;
+        QTest::newRow("ECMA array") << asEcmaArray(user("Ann", "female")) << true;
+        QTest::newRow("strict array") << AmfValue(rtmp::AmfArray{{"Ann"}, {}, false}) << false;
         QTest::newRow("null slot") << AmfValue::null() << false;
         QTest::newRow("undefined slot") << AmfValue() << false;
         QTest::newRow("no name") << without(user("Ann", "female"), "UserName") << false;
@@ -298,7 +300,7 @@ private slots:
         QVERIFY(!row->userReg);
         QCOMPARE(row->likes, 0);
         QCOMPARE(row->countryCode, QString());
-        QCOMPARE(UserRenderer::flagPath(row->countryCode), QString());
+        QCOMPARE(UserModel::flagPath(row->countryCode), QString());
     }
 
     void looks_data() {
@@ -336,11 +338,11 @@ private slots:
         UsersList list;
         list.updateUsers(slotsOf({record}));
         const QModelIndex row = list.model()->index(0);
-        QCOMPARE(row.data(UserRenderer::LiveIconVisibleRole).toBool(), live);
-        QCOMPARE(row.data(UserRenderer::GenderIconRole).toString(), icon);
-        QCOMPARE(row.data(UserRenderer::GenderIconOpacityRole).toDouble(), opacity);
-        QCOMPARE(row.data(UserRenderer::NameColorRole).value<QColor>(), nameColor);
-        QCOMPARE(row.data(UserRenderer::LikesVisibleRole).toBool(), likesShown);
+        QCOMPARE(row.data(UserModel::LiveIconVisibleRole).toBool(), live);
+        QCOMPARE(row.data(UserModel::GenderIconRole).toString(), icon);
+        QCOMPARE(row.data(UserModel::GenderIconOpacityRole).toDouble(), opacity);
+        QCOMPARE(row.data(UserModel::NameColorRole).value<QColor>(), nameColor);
+        QCOMPARE(row.data(UserModel::LikesVisibleRole).toBool(), likesShown);
     }
 
     void flags_data() {
@@ -383,10 +385,13 @@ private slots:
         const auto records = slotsOf({user("Ann", "female", Registered, 0, code)});
         list.createUsers(true);
         list.updateUsers(records);
-        QCOMPARE(list.model()->index(0).data(UserRenderer::FlagSourceRole).toString(), path);
+        QCOMPARE(list.model()->index(0).data(UserModel::FlagSourceRole).toString(), path);
+        // A code without a flag file still keeps the flag's place.
+        QVERIFY(list.model()->index(0).data(UserModel::FlagShownRole).toBool());
         list.createUsers(false);
         list.updateUsers(records);
-        QCOMPARE(list.model()->index(0).data(UserRenderer::FlagSourceRole).toString(), QString());
+        QCOMPARE(list.model()->index(0).data(UserModel::FlagSourceRole).toString(), QString());
+        QVERIFY(!list.model()->index(0).data(UserModel::FlagShownRole).toBool());
     }
 
     void rowFieldsComeFromTheRecord() {
@@ -397,24 +402,23 @@ private slots:
         record = with(record, "guestUser", false);
         UsersList list;
         list.updateUsers(slotsOf({record}));
-        const QModelIndex row = list.model()->index(0);
-        const QHash<int, QByteArray> roles = list.model()->roleNames();
-        auto field = [&](const QByteArray& name) { return row.data(roles.key(name)); };
-        QCOMPARE(field("label").toString(), QString("Ann"));
-        QCOMPARE(field("gender").toString(), QString("female"));
-        QVERIFY(field("streaming").toBool());
-        QVERIFY(field("safeCam").toBool());
-        QCOMPARE(field("pais").toString(), QString("Italy"));
-        QCOMPARE(field("countryCode").toString(), QString("IT"));
-        QCOMPARE(field("mobileUser"), QVariant(true));
-        QCOMPARE(field("userPIC").toString(), QString("http://pics.example/Ann"));
-        QCOMPARE(field("isVIP"), QVariant(QString("gold")));
-        QCOMPARE(field("guestUser"), QVariant(false));
-        QCOMPARE(field("userSort").toString(), QString(19, u'0') + "Ann");
-        QCOMPARE(field("genderSort").toString(), QString("1"));
-        QVERIFY(field("userReg").toBool());
-        QCOMPARE(field("deviceID").toString(), QString("device-Ann"));
-        QCOMPARE(field("likes").toLongLong(), 77);
+        const UserRow& row = list.model()->rows().at(0);
+        QCOMPARE(row.label, QString("Ann"));
+        QCOMPARE(row.gender, QString("female"));
+        QVERIFY(row.streaming);
+        QVERIFY(row.safeCam);
+        QCOMPARE(row.pais, QString("Italy"));
+        QCOMPARE(row.countryCode, QString("IT"));
+        QCOMPARE(row.mobileUser, AmfValue(true));
+        QCOMPARE(row.userPIC, QString("http://pics.example/Ann"));
+        QCOMPARE(row.isVIP, AmfValue("gold"));
+        QCOMPARE(row.guestUser, AmfValue(false));
+        QCOMPARE(row.userSort, QString(19, u'0') + "Ann");
+        QCOMPARE(row.genderSort, QString("1"));
+        QVERIFY(row.userReg);
+        QCOMPARE(row.deviceID, QString("device-Ann"));
+        QCOMPARE(row.likes, 77);
+        QCOMPARE(list.model()->index(0).data(UserModel::LikesRole).toLongLong(), 77);
     }
 
     void createUsersStartsAFreshView() {

@@ -3,6 +3,7 @@
 #include "AmfJson.h"
 #include "NetStream.h"
 #include "SharedObject.h"
+#include "StatusCodes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,14 +79,14 @@ void Session::onStatus(const QString& code, const AmfValue& info) {
     if (m_finishing) {
         return;
     }
-    if (code == QLatin1String("NetConnection.Connect.Success")) {
+    if (code == QLatin1String(rtmp::status::connectSuccess)) {
         onConnected();
-    } else if (code == QLatin1String("NetConnection.Connect.Rejected")) {
+    } else if (code == QLatin1String(rtmp::status::connectRejected)) {
         finish(1, QStringLiteral("connection rejected: %1").arg(rejectionMessage(info)));
-    } else if (code == QLatin1String("NetConnection.Connect.Failed")) {
+    } else if (code == QLatin1String(rtmp::status::connectFailed)) {
         finish(1, QStringLiteral("connection failed: %1")
                       .arg(info["description"].toString(QStringLiteral("no reason given"))));
-    } else if (code == QLatin1String("NetConnection.Connect.Closed")) {
+    } else if (code == QLatin1String(rtmp::status::connectClosed)) {
         m_connected = false; // nothing left to flush
         finish(0);
     }
@@ -174,7 +175,7 @@ void Session::onStreamStatus(const QString& code, const AmfValue& info) {
         finish(1, QStringLiteral("%1: %2").arg(code, info["description"].toString()));
         return;
     }
-    if (code == QLatin1String("NetStream.Publish.Start") && !m_options.publish.isEmpty() &&
+    if (code == QLatin1String(rtmp::status::publishStart) && !m_options.publish.isEmpty() &&
         !m_publishing) {
         m_publishing = true;
         m_clock.start();

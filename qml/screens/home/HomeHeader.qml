@@ -63,22 +63,4 @@ ToolBar {
             onClicked: header.screen.openTopUsers()
         }
     }
-
-    component HeaderButton: AbstractButton {
-        property url iconSource
-
-        implicitWidth: 36
-        implicitHeight: 36
-        // A 34-unit icon on the 36-unit button.
-        padding: 1
-        Accessible.role: Accessible.Button
-        contentItem: Image {
-            source: parent.iconSource
-            width: 34
-            height: 34
-            sourceSize: Qt.size(68, 68)
-            fillMode: Image.PreserveAspectFit
-            opacity: 0.8
-        }
-    }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brizzolan
@@ -50,10 +52,12 @@ TabBar {
     }
 
     component HomeTab: TabButton {
+        id: tab
+
         property url normalIcon
         property url selectedIcon
         property real normalOpacity: 0.7
-        readonly property bool showsSelected: checked && selectedIcon.toString() !== ""
+        readonly property bool showsSelected: checked && String(selectedIcon) !== ""
 
         height: bar.height
         contentItem: Item {
@@ -61,9 +65,10 @@ TabBar {
                 anchors.centerIn: parent
                 width: 26
                 height: 26
-                sourceSize: Qt.size(52, 52)
-                source: showsSelected ? selectedIcon : normalIcon
-                opacity: showsSelected ? 1 : normalOpacity
+                sourceSize.width: 52
+                sourceSize.height: 52
+                source: tab.showsSelected ? tab.selectedIcon : tab.normalIcon
+                opacity: tab.showsSelected ? 1 : tab.normalOpacity
                 fillMode: Image.PreserveAspectFit
             }
         }

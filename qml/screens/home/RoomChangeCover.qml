@@ -4,8 +4,8 @@ import Brizzolan
 // Over the whole screen while a room change connects (chRoomBG): half
 // white, takes every touch, a spinner in the middle.
 Rectangle {
-    color: "white"
-    opacity: 0.5
+    // Only the white is half transparent; the spinner shows in full.
+    color: Qt.rgba(1, 1, 1, 0.5)
     objectName: "roomChangeCover"
     Accessible.role: Accessible.Pane
     Accessible.name: "Changing room"

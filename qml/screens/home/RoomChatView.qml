@@ -1,22 +1,16 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brizzolan
 
 // The chat tab: the room's lines above, the input and the send button along
-// the bottom. RoomChat holds the text and the rules; this only shows them.
+// the bottom, over the home screen's background. RoomChat holds the text
+// and the rules; this only shows them.
 Item {
     id: view
 
     required property RoomChat chat
-
-    // Over the chat's background picture, as the home screen sets it.
-    CachedImage {
-        anchors.fill: parent
-        cache: Main.textureCache
-        source: "assets/images/chat-bg2.png"
-        fillMode: CachedImage.PreserveAspectCrop
-        Accessible.ignored: true
-    }
 
     ListView {
         id: list
@@ -54,10 +48,16 @@ Item {
         }
     }
 
+    // A burst of lines costs one layout, not one each: the scroll waits for
+    // the next turn of the event loop, and a running wait is not restarted.
+    Timer {
+        id: scrollSoon
+        interval: 0
+        onTriggered: list.scrollDown()
+    }
     Connections {
         target: view.chat
-        // A burst of lines costs one layout, not one each.
-        function onScrollToEndRequested() { Qt.callLater(list.scrollDown) }
+        function onScrollToEndRequested() { scrollSoon.start() }
     }
 
     TextField {

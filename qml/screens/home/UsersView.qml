@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brizzolan
@@ -8,6 +10,7 @@ Item {
     id: usersView
 
     required property HomeScreen screen
+    required property TextureCache textureCache
     readonly property UsersList list: screen.usersList
 
     objectName: "usersView"
@@ -31,8 +34,10 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 22
             height: 22
-            source: EmbeddedAssets.browseIconTexture
-            opacity: 0.5
+            sourceSize.width: 44
+            sourceSize.height: 44
+            source: EmbeddedAssets.searchIconTexture
+            Accessible.ignored: true
         }
         TextField {
             id: searchField
@@ -74,81 +79,13 @@ Item {
         // A press shows on a row only once it is not the start of a scroll.
         pressDelay: 120
 
-        delegate: ItemDelegate {
-            id: row
-
-            required property int index
-            required property string label
-            required property bool liveIconVisible
-            required property string genderIcon
-            required property real genderIconOpacity
-            required property color nameColor
-            required property bool likesVisible
-            required property var likes
-            required property string flagSource
-
+        delegate: UserRow {
             width: ListView.view.width
-            height: 40
             highlighted: ListView.isCurrentItem
-            Accessible.name: label
-            background: Rectangle {
-                color: row.down ? "#DDDDDD" : row.highlighted ? "#EEEEEE" : "white"
-            }
+            textureCache: usersView.textureCache
             onClicked: {
                 users.currentIndex = index
                 usersView.screen.onUserClick(index)
-            }
-
-            contentItem: Row {
-                spacing: 6
-                Image {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: row.liveIconVisible
-                    width: 28
-                    height: 28
-                    source: EmbeddedAssets.livecamTexture
-                    opacity: 0.9
-                }
-                Image {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 24
-                    height: 24
-                    source: EmbeddedAssets[row.genderIcon] ?? ""
-                    opacity: row.genderIconOpacity
-                }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: row.availableWidth - x - badge.width - flag.width - 12
-                    text: row.label
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.bold: true
-                    font.pixelSize: 20
-                    color: row.nameColor
-                }
-                Label {
-                    id: badge
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: row.likesVisible
-                    width: visible ? implicitWidth : 0
-                    text: String(row.likes)
-                    textFormat: Text.PlainText
-                    font.bold: true
-                    font.pixelSize: 14
-                    color: "#018337"
-                }
-                CachedImage {
-                    id: flag
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: ready
-                    width: visible ? 34 : 0
-                    height: 34
-                    cache: Main.textureCache
-                    source: row.flagSource
-                    fillMode: CachedImage.PreserveAspectFit
-                    opacity: 0.7
-                    Accessible.ignored: true
-                }
             }
         }
     }

@@ -67,7 +67,7 @@ ModalPanel {
                 text: Main.texts.login ?? ""
                 skinColor: "#0099FF"
                 pressedColor: "#007ACC"
-                onClicked: panel.screen.lginButtonHandler()
+                onClicked: panel.screen.loginButtonHandler()
             }
             Spinner {
                 objectName: "regSpinner"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -90,20 +92,23 @@ ModalPanel {
                 model: ["male", "female"]
 
                 RowLayout {
+                    id: choice
+
                     required property string modelData
                     spacing: 4
 
                     Image {
-                        source: AssetPath.url("assets/images/" + modelData + ".png")
-                        sourceSize: Qt.size(40, 40)
+                        source: AssetPath.url("assets/images/" + choice.modelData + ".png")
+                        sourceSize.width: 40
+                        sourceSize.height: 40
                         Accessible.ignored: true
                     }
                     RadioButton {
-                        objectName: modelData + "Radio"
+                        objectName: choice.modelData + "Radio"
                         ButtonGroup.group: genders
-                        checked: panel.screen.gender === modelData
-                        onToggled: if (checked) panel.screen.gender = modelData
-                        Accessible.name: modelData
+                        checked: panel.screen.gender === choice.modelData
+                        onToggled: if (checked) panel.screen.gender = choice.modelData
+                        Accessible.name: choice.modelData
                     }
                 }
             }

@@ -1,17 +1,19 @@
 #include "ChatConnection.h"
 
+#include "ChatWire.h"
 #include "Main.h"
 #include "RemoteClient.h"
+#include "StatusCodes.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcChatConnection, "brizzolan.home.connection")
 
 namespace {
-const QString connectSuccess = QStringLiteral("NetConnection.Connect.Success");
-const QString connectRejected = QStringLiteral("NetConnection.Connect.Rejected");
-const QString connectFailed = QStringLiteral("NetConnection.Connect.Failed");
-const QString connectClosed = QStringLiteral("NetConnection.Connect.Closed");
+using rtmp::status::connectClosed;
+using rtmp::status::connectFailed;
+using rtmp::status::connectRejected;
+using rtmp::status::connectSuccess;
 } // namespace
 
 ChatConnection::ChatConnection(Main* main, rtmp::RemoteClient* client, QObject* parent)
@@ -56,7 +58,7 @@ void ChatConnection::roomDeleted() {
     beginChange();
     emit enteringRoom();
     connectTo(m_main->rtmpURL + m_main->roomID.value_or(QString()));
-    toast(m_main->text(QStringLiteral("roomDeleted")));
+    m_main->toast(m_main->text(QStringLiteral("roomDeleted")));
 }
 
 void ChatConnection::call(const QString& name, const QList<rtmp::AmfValue>& arguments) {
@@ -92,12 +94,12 @@ void ChatConnection::netStatusHandler(const QString& code, const rtmp::AmfValue&
         // The server's own words, shown as they are (the toast is plain text).
         const rtmp::AmfValue message = info["application"]["msg"];
         if (message.isString() && !message.toString().isEmpty()) {
-            toast(message.toString(), true);
+            m_main->toast(message.toString(), true);
         }
         m_main->roomID = m_main->lobbyID;
         goLogin();
     } else if (code == connectFailed) {
-        toast(QString::fromLatin1(connectFailedText));
+        m_main->toast(QString::fromLatin1(connectFailedText));
         m_main->roomID = m_main->lobbyID;
         goLogin();
     } else if (code == connectClosed) {
@@ -115,8 +117,10 @@ void ChatConnection::netStatusHandler(const QString& code, const rtmp::AmfValue&
 
 void ChatConnection::manageSO() {
     const QString uri = m_connection.uri();
-    m_users = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(usersName), uri, false);
-    m_rooms = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(roomsName), uri, true);
+    m_users = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(wire::usersSharedObject),
+                                                   uri, false);
+    m_rooms = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(wire::roomsSharedObject),
+                                                   uri, true);
     m_users->connect(&m_connection);
     m_rooms->connect(&m_connection);
     m_users->setClient(m_client);
@@ -127,14 +131,6 @@ void ChatConnection::goLogin() {
     m_finished = true;
     emit leavingForLogin();
     m_main->myNavigator->dispatch(QStringLiteral("goLogin"));
-}
-
-void ChatConnection::toast(const QString& text, bool longNotice) {
-    if (m_main->_toast && !text.isEmpty()) {
-        m_main->_toast->show(text, longNotice);
-    } else {
-        qCInfo(lcChatConnection).noquote() << "notice:" << text;
-    }
 }
 
 void ChatConnection::setCover(bool shown) {

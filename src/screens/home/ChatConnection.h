@@ -22,8 +22,6 @@ class ChatConnection : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr const char* usersName = "users_so";
-    static constexpr const char* roomsName = "public/roomsAndUsers";
     static constexpr const char* connectFailedText = "Connection failed, please try again";
 
     // client receives the server's calls on the connection and on users_so;
@@ -74,7 +72,6 @@ private:
     void beginChange();
     void connectTo(const QString& address);
     void goLogin();
-    void toast(const QString& text, bool longNotice = false);
     void setCover(bool shown);
 
     Main* m_main;

@@ -1,6 +1,7 @@
 #include "HomeScreen.h"
 
 #include "ChatConnection.h"
+#include "ChatWire.h"
 #include "Main.h"
 #include "Moderation.h"
 #include "RecordFields.h"
@@ -14,17 +15,15 @@
 
 Q_LOGGING_CATEGORY(lcHomeScreen, "brizzolan.home")
 
-using Arg = ServerCalls::Arg;
-using WhileIdle = ServerCalls::WhileIdle;
-using rtmp::AmfValue;
+using Args = QList<rtmp::AmfValue>;
+namespace toClient = wire::toClient;
 
 namespace {
 const QString connectingTitle = QStringLiteral("Connecting...");
-const QString privateRoomName = QStringLiteral("PRIVATE CHAT");
 } // namespace
 
 HomeScreen::HomeScreen(QObject* parent)
-    : QObject(parent)
+    : ScreenController(parent)
     , m_users(std::make_unique<UsersList>())
     , m_rooms(std::make_unique<RoomsList>()) {
     connect(m_users.get(), &UsersList::refreshed, this, &HomeScreen::listRefreshed);
@@ -36,14 +35,6 @@ HomeScreen::~HomeScreen() {
     // The connection goes before the table its client lives in.
     m_moderation.reset();
     m_connection.reset();
-}
-
-void HomeScreen::setMain(Main* main) {
-    if (m_main == main) {
-        return;
-    }
-    m_main = main;
-    emit mainChanged();
 }
 
 bool HomeScreen::coverShown() const {
@@ -61,8 +52,7 @@ void HomeScreen::initialize() {
     m_connection = std::make_unique<ChatConnection>(m_main, m_calls->client());
     m_moderation = std::make_unique<Moderation>(m_main, m_connection.get());
     m_chat = std::make_unique<RoomChat>(
-        m_main,
-        [connection = m_connection.get()](const QString& name, const QList<AmfValue>& arguments) {
+        m_main, [connection = m_connection.get()](const QString& name, const Args& arguments) {
             connection->call(name, arguments);
         });
     emit roomChatChanged();
@@ -97,46 +87,28 @@ void HomeScreen::initialize() {
     buildChat();
 }
 
+// Calls of concerns that are not in the app yet have no handler here; the
+// table still checks and accepts them.
 void HomeScreen::registerServerCalls() {
-    // Calls of concerns that are not in the app yet keep their place and
-    // their background rule here, and are only logged.
-    const auto later = [](const char* name) {
-        return [name](const QList<AmfValue>&) {
-            qCInfo(lcHomeScreen) << "server call" << name << "has no handler in this build";
-        };
-    };
     ServerCalls& calls = *m_calls;
-    calls.add("setRoomNameAndID", {Arg::Text, Arg::Text}, WhileIdle::Run,
-              [this](const QList<AmfValue>& a) { setRoomNameAndID(a[0].toString()); });
-    calls.add("currentRoomUsers", {Arg::Number}, WhileIdle::Run,
-              [this](const QList<AmfValue>& a) { setRoomUsers(a[0].toNumber()); });
-    calls.add("onChatMSG", {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
-              [this](const QList<AmfValue>& a) { m_chat->onChatMSG(a); });
-    calls.add("onPVChatMSG", {Arg::Text, Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop,
-              later("onPVChatMSG"));
-    calls.add("serverMSG", {Arg::Text}, WhileIdle::Drop,
-              [this](const QList<AmfValue>& a) { m_chat->serverMSG(a); });
-    calls.add("receiveAdminMessage", {Arg::Text}, WhileIdle::Run, [](const QList<AmfValue>& a) {
-        qCInfo(lcHomeScreen).noquote() << "admin message:" << a[0].toString();
+    calls.on(toClient::setRoomNameAndID,
+             [this](const Args& a) { setRoomNameAndID(a[0].toString()); });
+    calls.on(toClient::currentRoomUsers, [this](const Args& a) { setRoomUsers(a[0].toNumber()); });
+    calls.on(toClient::onChatMSG, [this](const Args& a) {
+        m_chat->onChatMSG(a[0].toString(), a[1].toString(), *ServerCalls::colour(a[2]),
+                          a[3].toString(), a[4].toString());
     });
-    calls.add("ignoredMe", {Arg::Text}, WhileIdle::Drop,
-              [this](const QList<AmfValue>& a) { m_chat->ignoredMe(a); });
-    // Counted in the background as well; Moderation skips only the toast.
-    calls.add("likeMe", {Arg::Text}, WhileIdle::Run,
-              [this](const QList<AmfValue>& a) { m_moderation->likeMe(a[0].toString()); });
-    calls.add("flagMe", {Arg::Text}, WhileIdle::Run, later("flagMe"));
-    calls.add("rec2PV", {Arg::Text, Arg::Text, Arg::Text}, WhileIdle::Drop, later("rec2PV"));
-    calls.add("callAccepted", {Arg::Text}, WhileIdle::Run, later("callAccepted"));
-    calls.add("rejectedPV", {Arg::Text}, WhileIdle::Run, later("rejectedPV"));
-    calls.add("serverMsg9", {Arg::Text}, WhileIdle::Drop, later("serverMsg9"));
-    calls.add("roomDeleted", {}, WhileIdle::Run,
-              [this](const QList<AmfValue>&) { m_connection->roomDeleted(); });
-    calls.add("close", {}, WhileIdle::Run, [](const QList<AmfValue>&) {});
+    calls.on(toClient::serverMSG, [this](const Args& a) { m_chat->serverMSG(a[0].toString()); });
+    calls.on(toClient::receiveAdminMessage,
+             [this](const Args& a) { m_chat->receiveAdminMessage(a[0].toString()); });
+    calls.on(toClient::ignoredMe, [this](const Args& a) { m_chat->ignoredMe(a[0].toString()); });
+    calls.on(toClient::likeMe, [this](const Args& a) { m_moderation->likeMe(a[0].toString()); });
+    calls.on(toClient::roomDeleted, [this](const Args&) { m_connection->roomDeleted(); });
 }
 
 void HomeScreen::setRoomNameAndID(const QString& roomName) {
     m_roomNameTitle = roomName;
-    if (roomName == privateRoomName) {
+    if (roomName == QLatin1String(wire::privateRoomName)) {
         m_main->activeCall = true;
     }
     setRoomName(roomName);
@@ -192,8 +164,10 @@ void HomeScreen::tabHandler(int tab) {
         setContent(QStringLiteral("rooms"));
         break;
     case CameraTab:
-        setContent(QString());
+        // The camera's own actions end on the chat tab, as every one of
+        // them does.
         emit cameraTabSelected();
+        selectTab(ChatTab);
         break;
     case SettingsTab:
         leaveFor(QStringLiteral("goSettings"));
@@ -270,7 +244,7 @@ void HomeScreen::leaveFor(const QString& event) {
     emit broadcastMustStop();
     stopListTimers();
     m_connection->leave();
-    m_main->myNavigator->dispatch(event);
+    dispatch(event);
 }
 
 void HomeScreen::buildChat() {

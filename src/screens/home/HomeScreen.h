@@ -1,8 +1,10 @@
 #pragma once
 
 #include "AmfValue.h"
+#include "Main.h"
 #include "RoomChat.h"
 #include "RoomsList.h"
+#include "ScreenController.h"
 #include "UsersList.h"
 
 #include <QColor>
@@ -14,7 +16,6 @@
 #include <memory>
 
 class ChatConnection;
-class Main;
 class Moderation;
 class ServerCalls;
 
@@ -22,11 +23,10 @@ class ServerCalls;
 // and the ways out. Each concern (connection, lists, chat, ...) is its own
 // object; the frame creates them, routes the server's calls and the tab
 // changes to them, and keeps nothing else. The view creates one for every
-// showing and calls initialize().
-class HomeScreen : public QObject {
+// showing.
+class HomeScreen : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Main* main READ main WRITE setMain NOTIFY mainChanged)
     Q_PROPERTY(QString roomTitle READ roomTitle NOTIFY titleChanged)
     Q_PROPERTY(QColor roomTitleColor READ roomTitleColor NOTIFY titleChanged)
     Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY titleChanged)
@@ -54,10 +54,7 @@ public:
     explicit HomeScreen(QObject* parent = nullptr);
     ~HomeScreen() override;
 
-    Main* main() const { return m_main; }
-    void setMain(Main* main);
-
-    Q_INVOKABLE void initialize();
+    void initialize() override;
     // The tab bar's change handler; selecting from code goes the same way.
     Q_INVOKABLE void tabHandler(int tab);
     void selectTab(Tab tab) { tabHandler(tab); }
@@ -95,7 +92,6 @@ public:
     RoomsList* roomsList() const { return m_rooms.get(); }
 
 signals:
-    void mainChanged();
     void titleChanged();
     void currentTabChanged();
     void contentChanged();
@@ -125,7 +121,6 @@ private:
     void setContent(const QString& content);
     void listRefreshed(int rowsBuilt);
 
-    QPointer<Main> m_main;
     std::unique_ptr<ServerCalls> m_calls;
     std::unique_ptr<ChatConnection> m_connection;
     std::unique_ptr<Moderation> m_moderation;

@@ -1,6 +1,7 @@
 #include "Moderation.h"
 
 #include "ChatConnection.h"
+#include "ChatWire.h"
 #include "Main.h"
 #include "WebRequest.h"
 
@@ -21,12 +22,13 @@ void Moderation::likeMe(const QString& whoDid) {
     m_main->updateEvery5 += 1;
     if (m_main->updateEvery5 >= m_main->phpCallNumber) {
         sendUserUpdate();
-        m_connection->call(QStringLiteral("updateLikes"), {*m_main->myNCObject.likes});
+        m_connection->call(QString::fromLatin1(wire::toServer::updateLikes),
+                           {*m_main->myNCObject.likes});
         m_main->updateEvery5 = 0;
     }
     // Counted in the background too; only the notice waits for nobody.
-    if (!m_main->APPisIdle && m_main->_toast) {
-        m_main->_toast->show(whoDid + QStringLiteral(" \u2764"));
+    if (!m_main->APPisIdle) {
+        m_main->toast(whoDid + QStringLiteral(" \u2764"));
     }
 }
 

@@ -4,6 +4,10 @@
 #include <cmath>
 
 namespace RecordFields {
+bool isRecord(const rtmp::AmfValue& value) {
+    return value.isObject() || (value.isArray() && value.toArray().ecma);
+}
+
 bool isTrue(const rtmp::AmfValue& value) {
     return value.isBool() && value.toBool();
 }

@@ -1,6 +1,7 @@
 #include "RoomChat.h"
 
 #include "ChatLines.h"
+#include "ChatWire.h"
 #include "Main.h"
 #include "SoundPlayer.h"
 #include "WordFilter.h"
@@ -10,8 +11,6 @@
 #include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcRoomChat, "brizzolan.home.chat")
-
-using rtmp::AmfValue;
 
 namespace {
 // What the field lets through: guests write plain letters and a little
@@ -34,33 +33,6 @@ QString withoutFirstDigits(QString text) {
     return text.remove(start, end - start);
 }
 
-std::optional<QString> textArg(const QList<AmfValue>& args, qsizetype i) {
-    if (i >= args.size() || !args.at(i).isString()) {
-        return std::nullopt;
-    }
-    return args.at(i).toString();
-}
-
-// Senders' colours come as decimal text; a number is taken as well.
-std::optional<quint32> colorArg(const QList<AmfValue>& args, qsizetype i) {
-    if (i >= args.size()) {
-        return std::nullopt;
-    }
-    double value = -1;
-    if (args.at(i).isNumber()) {
-        value = args.at(i).toNumber(-1);
-    } else if (args.at(i).isString()) {
-        bool ok = false;
-        value = args.at(i).toString().trimmed().toDouble(&ok);
-        if (!ok) {
-            return std::nullopt;
-        }
-    }
-    if (!(value >= 0 && value <= 0xFFFFFF)) {
-        return std::nullopt;
-    }
-    return quint32(value);
-}
 } // namespace
 
 RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
@@ -71,7 +43,7 @@ RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
     m_scrollTimer.setSingleShot(true);
     m_scrollTimer.setInterval(SCROLL_DELAY_MS);
     connect(&m_scrollTimer, &QTimer::timeout, this, &RoomChat::scrollToEndRequested);
-    connect(&m_model, &ChatRenderer::goIgnore, this, &RoomChat::ignoreClicked);
+    connect(&m_model, &ChatModel::goIgnore, this, &RoomChat::ignoreClicked);
     updateInputRules();
 }
 
@@ -110,7 +82,8 @@ void RoomChat::sendMessage(const QString& typed) {
         return;
     }
     if (m_remoteCall) {
-        m_remoteCall(QStringLiteral("onChatMSG"), {text, double(m_main->myColor & 0xFFFFFF)});
+        m_remoteCall(QString::fromLatin1(wire::toServer::onChatMSG),
+                     {text, double(m_main->myColor & 0xFFFFFF)});
     }
     m_main->lastMSG = text;
     setInputText({});
@@ -124,60 +97,28 @@ void RoomChat::holdBack(const QString& text) {
     setInputText({});
 }
 
-void RoomChat::onChatMSG(const QList<AmfValue>& args) {
-    if (m_main->APPisIdle) {
+void RoomChat::onChatMSG(const QString& message, const QString& name, quint32 colour,
+                         const QString& deviceID, const QString& picURL) {
+    if (m_main->ignoredPPL.contains(deviceID)) {
         return;
     }
-    const auto message = textArg(args, 0);
-    const auto name = textArg(args, 1);
-    const auto color = colorArg(args, 2);
-    const auto deviceID = textArg(args, 3);
-    const auto picURL = textArg(args, 4);
-    if (!message || !name || !color || !deviceID || !picURL) {
-        qCWarning(lcRoomChat) << "onChatMSG with bad arguments ignored:" << args.size()
-                              << "arguments";
-        return;
-    }
-    if (m_main->ignoredPPL.contains(*deviceID)) {
-        return;
-    }
-    const ChatLine line = ChatLines::roomMessage(*message, *name, *color, *deviceID, *picURL);
+    const ChatLine line = ChatLines::roomMessage(message, name, colour, deviceID, picURL);
     updateChat(line);
     m_cache.addMessage(line);
 }
 
-void RoomChat::serverMSG(const QList<AmfValue>& args) {
-    const auto text = textArg(args, 0);
-    if (!text) {
-        qCWarning(lcRoomChat) << "serverMSG without a text ignored";
-        return;
-    }
-    serverMessage(*text);
-}
-
-void RoomChat::serverMessage(const QString& text) {
-    if (m_main->APPisIdle) {
-        return;
-    }
+void RoomChat::serverMSG(const QString& text) {
     const ChatLine line = ChatLines::serverMessage(text);
     updateChat(line);
     m_cache.addMessage(line);
 }
 
-void RoomChat::receiveAdminMessage(const QList<AmfValue>& args) {
-    qCInfo(lcRoomChat).noquote() << "admin message:" << textArg(args, 0).value_or(QString());
+void RoomChat::receiveAdminMessage(const QString& text) {
+    qCInfo(lcRoomChat).noquote() << "admin message:" << text;
 }
 
-void RoomChat::ignoredMe(const QList<AmfValue>& args) {
-    if (m_main->APPisIdle) {
-        return;
-    }
-    const auto name = textArg(args, 0);
-    if (!name) {
-        qCWarning(lcRoomChat) << "ignoredMe without a name ignored";
-        return;
-    }
-    updateChat(ChatLines::ignoredMe(*name));
+void RoomChat::ignoredMe(const QString& name) {
+    updateChat(ChatLines::ignoredMe(name));
 }
 
 void RoomChat::ignoreConfirmed(const QString& name) {

@@ -2,7 +2,7 @@
 
 #include "AmfValue.h"
 #include "ChatLine.h"
-#include "ChatRenderer.h"
+#include "ChatModel.h"
 #include "MessagesManager.h"
 
 #include <QColor>
@@ -25,7 +25,7 @@ class RoomChat : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The home screen owns its RoomChat")
-    Q_PROPERTY(ChatRenderer* model READ model CONSTANT)
+    Q_PROPERTY(ChatModel* model READ model CONSTANT)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(QValidator* inputValidator READ inputValidator NOTIFY inputRulesChanged)
     Q_PROPERTY(int inputMaxLength READ inputMaxLength NOTIFY inputRulesChanged)
@@ -54,13 +54,14 @@ public:
     // The send button, with the text of the input field.
     Q_INVOKABLE void sendMessage(const QString& text);
 
-    // Server calls, with their arguments as they came.
-    void onChatMSG(const QList<rtmp::AmfValue>& args);
-    void serverMSG(const QList<rtmp::AmfValue>& args);
-    void receiveAdminMessage(const QList<rtmp::AmfValue>& args);
-    void ignoredMe(const QList<rtmp::AmfValue>& args);
+    // Server calls. Their arguments and the background rule are checked
+    // before they get here (ServerCalls).
+    void onChatMSG(const QString& message, const QString& name, quint32 colour,
+                   const QString& deviceID, const QString& picURL);
+    void serverMSG(const QString& text);
+    void receiveAdminMessage(const QString& text);
+    void ignoredMe(const QString& name);
 
-    void serverMessage(const QString& text);
     // The notice after the user ignored `name`; shown only, never cached.
     void ignoreConfirmed(const QString& name);
 
@@ -75,7 +76,7 @@ public:
     void clearCache() { m_cache.clear(); }
     void clearShownList() { m_model.clear(); }
 
-    ChatRenderer* model() { return &m_model; }
+    ChatModel* model() { return &m_model; }
     QString inputText() const { return m_inputText; }
     void setInputText(const QString& text);
     QValidator* inputValidator() { return &m_validator; }
@@ -105,7 +106,7 @@ private:
     Main* m_main;
     RemoteCall m_remoteCall;
     MessagesManager m_cache;
-    ChatRenderer m_model;
+    ChatModel m_model;
     QRegularExpressionValidator m_validator;
     QTimer m_scrollTimer;
     QString m_inputText;

@@ -31,12 +31,12 @@ RoomsList::RoomsList(QObject* parent)
     : QObject(parent) {
     m_timer.setInterval(refreshIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &RoomsList::timerTick);
-    m_model = new RoomsRenderer(this);
+    m_model = new RoomsModel(this);
 }
 
 void RoomsList::createRooms() {
-    RoomsRenderer* old = m_model;
-    m_model = new RoomsRenderer(this);
+    RoomsModel* old = m_model;
+    m_model = new RoomsModel(this);
     emit modelChanged();
     old->deleteLater();
     m_roomsArray.clear();
@@ -49,7 +49,7 @@ void RoomsList::timerTick() {
 }
 
 std::optional<RoomRow> RoomsList::makeRow(const rtmp::AmfValue& record) {
-    if (!record.isObject()) {
+    if (!RecordFields::isRecord(record)) {
         return std::nullopt;
     }
     const rtmp::AmfValue autoRoom = record["autoRoom"];

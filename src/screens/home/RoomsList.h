@@ -3,7 +3,7 @@
 #include "AmfValue.h"
 #include "RoomClick.h"
 #include "RoomRow.h"
-#include "RoomsRenderer.h"
+#include "RoomsModel.h"
 #include "SharedObject.h"
 
 #include <QMap>
@@ -20,7 +20,7 @@ class RoomsList : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the home screen")
-    Q_PROPERTY(RoomsRenderer* model READ model NOTIFY modelChanged)
+    Q_PROPERTY(RoomsModel* model READ model NOTIFY modelChanged)
 
 public:
     static constexpr int refreshIntervalMs = 3000;
@@ -40,7 +40,7 @@ public:
     // currentRoomName is the name the server last gave the current room.
     RoomClick onRoomClick(int row, const QString& currentRoomName) const;
 
-    RoomsRenderer* model() const { return m_model; }
+    RoomsModel* model() const { return m_model; }
     const QList<RoomRow>& roomsArray() const { return m_roomsArray; }
 
     // No row for an empty slot, an automatic room, a room with a password
@@ -56,7 +56,7 @@ private:
     void timerTick();
 
     QPointer<rtmp::SharedObject> m_source;
-    RoomsRenderer* m_model = nullptr;
+    RoomsModel* m_model = nullptr;
     QTimer m_timer;
     QList<RoomRow> m_roomsArray;
 };

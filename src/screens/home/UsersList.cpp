@@ -8,12 +8,12 @@ UsersList::UsersList(QObject* parent)
     : QObject(parent) {
     m_timer.setInterval(refreshIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &UsersList::timerTick);
-    m_model = new UserRenderer(false, this);
+    m_model = new UserModel(false, this);
 }
 
 void UsersList::createUsers(bool showFlags) {
-    UserRenderer* old = m_model;
-    m_model = new UserRenderer(showFlags, this);
+    UserModel* old = m_model;
+    m_model = new UserModel(showFlags, this);
     emit modelChanged();
     old->deleteLater();
     m_usersArray.clear();
@@ -66,7 +66,7 @@ QString UsersList::userSort(const rtmp::AmfValue& record) {
 
 std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
     const QString name = record["UserName"].toString();
-    if (!record.isObject() || name.isEmpty()) {
+    if (!RecordFields::isRecord(record) || name.isEmpty()) {
         return std::nullopt;
     }
     UserRow row;

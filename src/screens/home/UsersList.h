@@ -2,7 +2,7 @@
 
 #include "AmfValue.h"
 #include "SharedObject.h"
-#include "UserRenderer.h"
+#include "UserModel.h"
 #include "UserRow.h"
 
 #include <QMap>
@@ -21,7 +21,7 @@ class UsersList : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the home screen")
-    Q_PROPERTY(UserRenderer* model READ model NOTIFY modelChanged)
+    Q_PROPERTY(UserModel* model READ model NOTIFY modelChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE searchInputHandler NOTIFY searchTextChanged)
 
 public:
@@ -45,7 +45,7 @@ public:
     void searchInputHandler(const QString& text);
     bool filterUsers(const UserRow& row) const;
 
-    UserRenderer* model() const { return m_model; }
+    UserModel* model() const { return m_model; }
     QString searchText() const { return m_searchText; }
     // The ordered rows of the last refresh, search not applied.
     const QList<UserRow>& usersArray() const { return m_usersArray; }
@@ -66,7 +66,7 @@ private:
     void showFiltered();
 
     QPointer<rtmp::SharedObject> m_source;
-    UserRenderer* m_model = nullptr;
+    UserModel* m_model = nullptr;
     QTimer m_timer;
     QString m_searchText;
     QRegularExpression m_search;

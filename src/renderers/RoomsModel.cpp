@@ -1,6 +1,6 @@
-#include "RoomsRenderer.h"
+#include "RoomsModel.h"
 
-QVariant RoomsRenderer::data(const QModelIndex& index, int role) const {
+QVariant RoomsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
@@ -9,14 +9,6 @@ QVariant RoomsRenderer::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case LabelRole:
         return row.label;
-    case DataRole:
-        return row.data;
-    case NombreRole:
-        return row.nombre;
-    case SortedRole:
-        return row.sorted;
-    case RoomUsersRole:
-        return row.roomUsers;
     case IconRole:
         return isBusy(row) ? QStringLiteral("hotIconTexture") : QStringLiteral("grayIconTexture");
     case IconOpacityRole:
@@ -28,15 +20,9 @@ QVariant RoomsRenderer::data(const QModelIndex& index, int role) const {
     }
 }
 
-QHash<int, QByteArray> RoomsRenderer::roleNames() const {
-    // The row's "data" field is exposed as "roomID": a delegate is an Item,
-    // whose own "data" property a role of that name would hide.
+QHash<int, QByteArray> RoomsModel::roleNames() const {
     return {
         {LabelRole, "label"},
-        {DataRole, "roomID"},
-        {NombreRole, "nombre"},
-        {SortedRole, "sorted"},
-        {RoomUsersRole, "roomUsers"},
         {IconRole, "icon"},
         {IconOpacityRole, "iconOpacity"},
         {LabelColorRole, "labelColor"},

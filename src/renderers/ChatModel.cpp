@@ -1,4 +1,4 @@
-#include "ChatRenderer.h"
+#include "ChatModel.h"
 
 #include "ChatLines.h"
 
@@ -10,11 +10,11 @@ bool isNotice(const ChatLine& line) {
 }
 } // namespace
 
-int ChatRenderer::rowCount(const QModelIndex& parent) const {
+int ChatModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_lines.size());
 }
 
-QVariant ChatRenderer::data(const QModelIndex& index, int role) const {
+QVariant ChatModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
@@ -25,16 +25,8 @@ QVariant ChatRenderer::data(const QModelIndex& index, int role) const {
         return line.label;
     case FromWhoRole:
         return line.fromWho;
-    case DeviceIDRole:
-        return line.deviceID;
-    case PicURLRole:
-        return line.picURL;
     case FontColorRole:
         return line.fontColor ? QVariant(QColor(QRgb(*line.fontColor))) : QVariant();
-    case MessageRole:
-        return line.message;
-    case IsPMRole:
-        return line.isPM;
     case ShowsIgnoreRole:
         return !isNotice(line);
     default:
@@ -42,15 +34,16 @@ QVariant ChatRenderer::data(const QModelIndex& index, int role) const {
     }
 }
 
-QHash<int, QByteArray> ChatRenderer::roleNames() const {
+QHash<int, QByteArray> ChatModel::roleNames() const {
     return {
-        {LabelRole, "label"},   {FromWhoRole, "fromWho"},         {DeviceIDRole, "deviceID"},
-        {PicURLRole, "picURL"}, {FontColorRole, "fontColor"},     {MessageRole, "message"},
-        {IsPMRole, "isPM"},     {ShowsIgnoreRole, "showsIgnore"},
+        {LabelRole, "label"},
+        {FromWhoRole, "fromWho"},
+        {FontColorRole, "fontColor"},
+        {ShowsIgnoreRole, "showsIgnore"},
     };
 }
 
-void ChatRenderer::append(const ChatLine& line) {
+void ChatModel::append(const ChatLine& line) {
     if (m_lines.size() >= MAX_SHOWN) {
         beginRemoveRows({}, 0, int(m_lines.size()) - MAX_SHOWN);
         m_lines.remove(0, m_lines.size() - MAX_SHOWN + 1);
@@ -62,13 +55,13 @@ void ChatRenderer::append(const ChatLine& line) {
     endInsertRows();
 }
 
-void ChatRenderer::setLines(const QList<ChatLine>& lines) {
+void ChatModel::setLines(const QList<ChatLine>& lines) {
     beginResetModel();
     m_lines = lines.mid(qMax<qsizetype>(0, lines.size() - MAX_SHOWN));
     endResetModel();
 }
 
-void ChatRenderer::clear() {
+void ChatModel::clear() {
     if (m_lines.isEmpty()) {
         return;
     }
@@ -77,7 +70,7 @@ void ChatRenderer::clear() {
     endRemoveRows();
 }
 
-void ChatRenderer::ignoreClicked(int row) {
+void ChatModel::ignoreClicked(int row) {
     if (row < 0 || row >= m_lines.size() || isNotice(m_lines.at(row))) {
         return;
     }

@@ -8,7 +8,7 @@
 
 // The rows of the chat list. The list keeps only the newest lines, so an
 // hour in a busy room costs no more than a minute.
-class ChatRenderer : public QAbstractListModel {
+class ChatModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The chat list belongs to its RoomChat")
@@ -19,11 +19,7 @@ public:
     enum Role {
         LabelRole = Qt::UserRole + 1,
         FromWhoRole,
-        DeviceIDRole,
-        PicURLRole,
-        FontColorRole, // a QColor; nothing on notices
-        MessageRole,
-        IsPMRole,
+        FontColorRole,   // a QColor; nothing on notices
         ShowsIgnoreRole, // false on the app's and the server's notices
     };
 

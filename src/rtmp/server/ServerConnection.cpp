@@ -6,6 +6,7 @@
 #include "RtmpSocket.h"
 #include "ServerSharedObject.h"
 #include "SharedObjectMessage.h"
+#include "StatusCodes.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -73,7 +74,7 @@ void ServerConnection::accept() {
     properties.set("capabilities", 31.0);
     properties.set("mode", 1.0);
     AmfObject info =
-        statusInfo("NetConnection.Connect.Success", "status", "Connection succeeded.").toObject();
+        statusInfo(status::connectSuccess, "status", "Connection succeeded.").toObject();
     info.set("objectEncoding", 0.0);
     send(Command{"_result", m_connectTransaction, AmfValue(properties), {AmfValue(info)}}.encode());
 }
@@ -90,7 +91,7 @@ void ServerConnection::reject(const AmfValue& application) {
     }
     m_answered = true;
     AmfObject info =
-        statusInfo("NetConnection.Connect.Rejected", "error", "Connection rejected.").toObject();
+        statusInfo(status::connectRejected, "error", "Connection rejected.").toObject();
     info.set("application", application);
     send(Command{"_error", m_connectTransaction, AmfValue::null(), {AmfValue(info)}}.encode());
     close();
@@ -180,7 +181,7 @@ void ServerConnection::handleCommand(const Command& command, quint32 streamId) {
     }
     if (name == QLatin1String("play") || name == QLatin1String("publish")) {
         const bool play = name == QLatin1String("play");
-        const QString code = play ? "NetStream.Play.Failed" : "NetStream.Publish.Denied";
+        const QString code = play ? status::playFailed : status::publishDenied;
         send(Command{"onStatus",
                      0,
                      AmfValue::null(),

@@ -10,28 +10,14 @@
 // (icons, opacity, colours, like badge, flag image), so that the view only
 // places what it is given. Names are plain text: the view must show them
 // with Text.PlainText, never as rich text.
-class UserRenderer : public DiffListModel<UserRow> {
+class UserModel : public DiffListModel<UserRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the users list")
-    Q_PROPERTY(bool showFlags READ showFlags CONSTANT)
 
 public:
     enum Role {
         LabelRole = Qt::UserRole + 1,
-        GenderRole,
-        StreamingRole,
-        SafeCamRole,
-        PaisRole,
-        CountryCodeRole,
-        MobileUserRole,
-        UserPicRole,
-        IsVipRole,
-        UserSortRole,
-        GenderSortRole,
-        GuestUserRole,
-        UserRegRole,
-        DeviceIdRole,
         LikesRole,
         LiveIconVisibleRole,
         GenderIconRole,
@@ -39,6 +25,8 @@ public:
         NameColorRole,
         LikesVisibleRole,
         FlagSourceRole,
+        // Whether the row has a flag's place, even for a flag that fails.
+        FlagShownRole,
     };
     Q_ENUM(Role)
 
@@ -46,7 +34,7 @@ public:
 
     // showFlags is the local profile's preference, read once when the view
     // is built.
-    explicit UserRenderer(bool showFlags, QObject* parent = nullptr);
+    explicit UserModel(bool showFlags, QObject* parent = nullptr);
 
     bool showFlags() const { return m_showFlags; }
 

@@ -9,7 +9,7 @@
 // The rooms list model: the row's fields and its look, which changes for a
 // busy room. Room names are plain text: the view must show the label with
 // Text.PlainText.
-class RoomsRenderer : public DiffListModel<RoomRow> {
+class RoomsModel : public DiffListModel<RoomRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the rooms list")
@@ -17,10 +17,6 @@ class RoomsRenderer : public DiffListModel<RoomRow> {
 public:
     enum Role {
         LabelRole = Qt::UserRole + 1,
-        DataRole,
-        NombreRole,
-        SortedRole,
-        RoomUsersRole,
         IconRole,
         IconOpacityRole,
         LabelColorRole,

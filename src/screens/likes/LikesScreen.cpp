@@ -1,0 +1,5 @@
+#include "LikesScreen.h"
+
+void LikesScreen::initialize() {
+    setTitle(QString::fromLatin1(titleText));
+}
