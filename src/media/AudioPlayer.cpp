@@ -22,6 +22,7 @@ AudioPlayer::AudioPlayer(const QAudioFormat& format, QObject* parent)
 }
 
 AudioPlayer::~AudioPlayer() {
+    m_enabled = false;
     close();
 }
 
@@ -54,11 +55,12 @@ bool AudioPlayer::open() {
 void AudioPlayer::close() {
     m_pushTimer.stop();
     m_pending.clear();
-    if (m_sink) {
-        m_sink->stop();
-        m_sink.reset();
-    }
     m_device = nullptr;
+    // Closing turns the event loop (the sound server is told), so the sink
+    // is out of reach of push() and play() before it goes.
+    if (auto sink = std::move(m_sink)) {
+        sink->stop();
+    }
 }
 
 void AudioPlayer::play(const QByteArray& pcm) {
@@ -76,7 +78,7 @@ void AudioPlayer::play(const QByteArray& pcm) {
 }
 
 void AudioPlayer::push() {
-    if (!m_device || m_pending.isEmpty()) {
+    if (!m_device || !m_sink || m_pending.isEmpty()) {
         return;
     }
     const qsizetype frame = m_format.bytesPerFrame();
@@ -92,7 +94,7 @@ void AudioPlayer::push() {
 }
 
 void AudioPlayer::setEnabled(bool on) {
-    m_enabled = on;
+    m_enabled = on; // first: closing may deliver more PCM to play()
     if (!on) {
         close();
     }
