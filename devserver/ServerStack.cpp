@@ -23,7 +23,9 @@ void ServerStack::start() {
         return;
 
     m_webHost = new WebHost(m_options.sentinel, this);
-    const QString error = m_webHost->start(m_options.webPort);
+    RequestLimits limits;
+    limits.timeoutMs = m_options.requestTimeoutSeconds * 1000;
+    const QString error = m_webHost->start(m_options.webPort, limits);
     if (!error.isEmpty()) {
         emit failed(error);
         return;

@@ -19,8 +19,6 @@
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
 
-#include <cstdio>
-
 int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Brizzolan"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brizzolan"));
@@ -33,10 +31,8 @@ int main(int argc, char* argv[]) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     AppSettings settings = AppSettings::defaults();
-    QString message;
-    if (!AppSettings::fromCommandLine(arguments, settings, &message)) {
-        std::fputs(qPrintable(message), stderr);
-        return message.startsWith(QStringLiteral("Usage")) ? 0 : 2;
+    if (const std::optional<int> exit = AppSettings::fromCommandLine(arguments, settings)) {
+        return *exit;
     }
 
     MediaSoundOutput::preferFfmpegBackend();
@@ -56,7 +52,6 @@ int main(int argc, char* argv[]) {
 
     Main main(settings, {.network = &network,
                          .profiles = &profiles,
-                         .credentials = &credentials,
                          .deviceId = &deviceId,
                          .keepAwake = &keepAwake,
                          .toast = &toast,

@@ -413,6 +413,9 @@ private slots:
             r.set("UserName", 5.0);
             return r;
         }() << "A user name is needed to enter the chat.";
+        QTest::newRow("device id of the server's own reports")
+            << "lobby" << connectRecord("zed", "127.0.0.1")
+            << "This device id cannot be used in the chat.";
         QTest::newRow("control character in name") << "lobby" << connectRecord("a\nb", "dev-z")
                                                    << "This user name cannot be used in the chat.";
     }
@@ -505,9 +508,8 @@ private slots:
 
     void flagUserSendsTheServersVerdict() {
         ChatClient ana, bob;
-        QVERIFY(ana.enter(room("lobby"), connectRecord("ana", "127.0.0.1")));
+        QVERIFY(ana.enter(room("lobby"), connectRecord("ana", "dev-ana")));
         QVERIFY(bob.enter(room("lobby"), connectRecord("bob", "dev-bob")));
-        // A user cannot pass for the server by its device id.
         ana.connection.call("flagThis", {"bob"});
         QTRY_COMPARE(bob.count("flagMe"), 1);
         QVERIFY(bob.callsNamed("flagMe")[0].arguments[0] != AmfValue("127.0.0.1"));

@@ -1,6 +1,7 @@
 #include "AppRig.h"
 
 #include "SceneItems.h"
+#include "StoredProfile.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -10,9 +11,7 @@
 
 AppRig::AppRig(const Setup& setup)
     : TestServices(setup.deviceId) {
-    if (!setup.profile.members.isEmpty()) {
-        profiles.saveProfile(setup.profile);
-    }
+    preset(profiles, setup.profile);
     testPatternCamera = setup.testPatternCamera;
     Main::Services appServices = services(setup.toast);
     if (setup.inAppCameraPrompt) {

@@ -27,8 +27,8 @@ public:
     struct Setup {
         QUrl configHost{};
         QString deviceId = QStringLiteral("ui-device");
-        // Saved before Main reads it, when it has members.
-        rtmp::AmfObject profile{};
+        // Saved before Main reads it.
+        Profile profile{};
         // Takes the place of the recording toast, e.g. one the views draw.
         Toast* toast = nullptr;
         // The desktop publisher with its test pattern in place of the

@@ -39,14 +39,14 @@ public:
         main->addedToStageHandler();
         if (!QTest::qWaitFor(
                 [&] {
-                    return main->startupState() == Main::StartupState::Agreement ||
-                           main->startupState() == Main::StartupState::Started;
+                    return main->startup()->state() == Startup::State::Agreement ||
+                           main->startup()->state() == Startup::State::Started;
                 },
                 15000)) {
             return false;
         }
-        if (main->startupState() == Main::StartupState::Agreement) {
-            main->agree();
+        if (main->startup()->state() == Startup::State::Agreement) {
+            main->startup()->agree();
         }
         return main->myNavigator->currentScreen() == "loginScreen" && enter();
     }

@@ -54,7 +54,6 @@ struct TestServices {
     Main::Services services(Toast* otherToast = nullptr) {
         return {.network = &network,
                 .profiles = &profiles,
-                .credentials = &credentials,
                 .deviceId = &deviceId,
                 .keepAwake = &keepAwake,
                 .toast = otherToast ? otherToast : &toast,

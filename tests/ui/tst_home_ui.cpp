@@ -1,5 +1,6 @@
 #include "AppRig.h"
 #include "DevStack.h"
+#include "EmbeddedAssets.h"
 
 #include <QFont>
 #include <QQuickItem>
@@ -8,11 +9,46 @@
 
 namespace {
 // A device that accepted the agreement and shows flags.
-rtmp::AmfObject agreedWithFlags() {
-    rtmp::AmfObject profile;
-    profile.set("agreement", true);
-    profile.set("showFlags", true);
-    return profile;
+Profile agreedWithFlags() {
+    return {.agreement = true, .showFlags = true};
+}
+
+// Shown items that `wanted` accepts, anywhere under `root`.
+int countShown(QQuickItem* root, const std::function<bool(QQuickItem*)>& wanted) {
+    if (!root->isVisible() || root->opacity() == 0) {
+        return 0;
+    }
+    int n = wanted(root) ? 1 : 0;
+    for (QQuickItem* child : root->childItems()) {
+        n += countShown(child, wanted);
+    }
+    return n;
+}
+
+// Waits for the screens' fade to end: the stack takes no taps meanwhile.
+bool screensSettled(const AppRig& app) {
+    return QTest::qWaitFor([&] {
+        return app.visible([](QQuickItem* item) {
+            return item->inherits("QQuickStackView") && !item->property("busy").toBool();
+        });
+    });
+}
+
+// Signed in the way the login screen does it, into the lobby with `title`.
+bool enterLobby(AppRig& app, const QString& title) {
+    app.main->myNCObject.UserName = QStringLiteral("Maria");
+    app.main->myNCObject.myGender = QStringLiteral("female");
+    app.main->myNCObject.myCountryCode = QStringLiteral("it");
+    if (!app.main->myNavigator->dispatch("goHomeScreen")) {
+        return false;
+    }
+    return QTest::qWaitFor(
+        [&] {
+            QQuickItem* label = app.visible("objectName", "roomTitle");
+            return label && label->property("text").toString() == title &&
+                   !app.visible("objectName", "roomChangeCover");
+        },
+        10000);
 }
 } // namespace
 
@@ -28,17 +64,15 @@ private slots:
         AppRig app(
             {.configHost = stack.webUrl(), .deviceId = "ui-home", .profile = agreedWithFlags()});
         QVERIFY(app.startToLogin());
-        // Signed in the way the login screen does it.
-        app.main->myNCObject.UserName = QStringLiteral("Maria");
-        app.main->myNCObject.myGender = QStringLiteral("female");
-        app.main->myNCObject.myCountryCode = QStringLiteral("it");
-        QVERIFY(app.main->myNavigator->dispatch("goHomeScreen"));
-
-        QQuickItem* title = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((title = app.visible("objectName", "roomTitle")), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), QString("Lobby (3)"), 10000);
-        QTRY_VERIFY(!app.visible("objectName", "roomChangeCover"));
+        QVERIFY(enterLobby(app, "Lobby (3)"));
+        QQuickItem* title = app.visible("objectName", "roomTitle");
         QVERIFY(app.visible("objectName", "chatView"));
+        // The background picture is drawn once, by the page, at 60 %.
+        const auto isBackground = [](QQuickItem* item) {
+            return item->property("source").toString().endsWith("chat-bg2.png");
+        };
+        QCOMPARE(countShown(app.window()->contentItem(), isBackground), 1);
+        QCOMPARE(app.visible(isBackground)->opacity(), 0.6);
         for (const char* name : {"mapButton", "topUsersButton"}) {
             QQuickItem* button = app.visible("objectName", name);
             QVERIFY(button);
@@ -63,6 +97,10 @@ private slots:
         QQuickItem* search = app.visible("objectName", "searchField");
         QVERIFY(search);
         QCOMPARE(search->property("font").value<QFont>().pixelSize(), 16);
+        QQuickItem* magnifier = app.visible("objectName", "searchIcon");
+        QVERIFY(magnifier);
+        QCOMPARE(magnifier->property("source").toUrl(), EmbeddedAssets::searchIconTexture());
+        QCOMPARE(magnifier->opacity(), 1.0);
         QVERIFY(app.type("searchField", "^mari"));
         QCOMPARE(search->property("font").value<QFont>().pixelSize(), 20);
         QTRY_COMPARE(users->property("count").toInt(), 1);
@@ -89,6 +127,68 @@ private slots:
         QVERIFY(app.visible("objectName", "chatView"));
         QCOMPARE(app.main->roomID, std::optional<QString>("music"));
         QCOMPARE(app.main->myNavigator->currentScreen(), QString("homeScreen"));
+
+        // The camera tab asks for the warning first; declining it ends on
+        // the chat tab, which goes on showing lines.
+        app.click(app.visible("objectName", "cameraTab"));
+        QVERIFY(app.clickWhenShown("objectName", "cameraWarningDecline"));
+        QTRY_VERIFY(app.visible("objectName", "chatTab")->property("checked").toBool());
+        QVERIFY(!app.visible("objectName", "cameraTab")->property("checked").toBool());
+        QVERIFY(app.visible("objectName", "chatView"));
+    }
+
+    // The settings tab and the two header buttons lead to screens whose
+    // back arrow returns to the same room, with the room's lines kept.
+    void everyWayOutComesBackToTheRoom_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("settings") << "settingsTab"
+                                  << "SettingsScreen"
+                                  << "Maria";
+        QTest::newRow("map") << "mapButton"
+                             << "UserMap"
+                             << "Most Recent Users";
+        QTest::newRow("top users") << "topUsersButton"
+                                   << "LikesScreen"
+                                   << "TOP 100";
+    }
+
+    void everyWayOutComesBackToTheRoom() {
+        QFETCH(QString, way);
+        QFETCH(QString, screen);
+        QFETCH(QString, title);
+        DevStack stack({"--no-media"});
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        AppRig app(
+            {.configHost = stack.webUrl(), .deviceId = "ui-home", .profile = agreedWithFlags()});
+        QVERIFY(app.startToLogin());
+        QVERIFY(enterLobby(app, "Lobby (1)"));
+        // The server's greeting is the room's first line.
+        QTRY_VERIFY(!app.main->MESSAGES_CACHE.isEmpty());
+        const qsizetype cached = app.main->MESSAGES_CACHE.size();
+
+        QVERIFY(screensSettled(app));
+        app.click(app.visible("objectName", way));
+        QTRY_VERIFY(app.visible("objectName", screen));
+        QTRY_VERIFY(!app.visible("objectName", "HomeScreen"));
+        QQuickItem* header = app.visible("objectName", "screenTitle");
+        QVERIFY(header);
+        QCOMPARE(header->property("text").toString(), title);
+        QVERIFY(screensSettled(app));
+        app.screenshot("home-" + screen);
+
+        QVERIFY(app.clickWhenShown("objectName", "backButton"));
+        QQuickItem* room = nullptr;
+        QTRY_VERIFY((room = app.visible("objectName", "roomTitle")));
+        QTRY_COMPARE_WITH_TIMEOUT(room->property("text").toString(), QString("Lobby (1)"), 10000);
+        QCOMPARE(app.main->myNavigator->currentScreen(), QString("homeScreen"));
+        QTRY_VERIFY(!app.visible("objectName", screen));
+        QQuickItem* lines = app.visible("objectName", "chatList");
+        QVERIFY(lines);
+        QTRY_VERIFY(lines->property("count").toInt() >= int(cached));
+        QVERIFY(screensSettled(app));
+        app.screenshot("home-back-from-" + screen);
     }
 };
 

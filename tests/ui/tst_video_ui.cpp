@@ -10,10 +10,8 @@
 #include <QTest>
 
 namespace {
-rtmp::AmfObject agreed() {
-    rtmp::AmfObject profile;
-    profile.set("agreement", true);
-    return profile;
+Profile agreed() {
+    return {.agreement = true};
 }
 
 // The share of pixels of the item's area that are not near black.

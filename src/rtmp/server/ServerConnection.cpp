@@ -205,7 +205,14 @@ void ServerConnection::handleSharedObject(const SharedObjectMessage& message) {
         switch (event.type) {
         case SharedObjectMessage::Use: {
             ServerSharedObject* object =
-                m_server->sharedObject(m_app, message.name, message.persistent);
+                m_server->m_clientsCreate
+                    ? m_server->sharedObject(m_app, message.name, message.persistent)
+                    : m_server->findSharedObject(m_app, message.name);
+            if (!object) {
+                qCDebug(lcServerConnection) << "client" << m_id << "asked for shared object"
+                                            << message.name << "which this server does not serve";
+                break;
+            }
             if (!m_subscriptions.contains(object)) {
                 m_subscriptions.append(object);
             }

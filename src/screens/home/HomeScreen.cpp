@@ -5,6 +5,7 @@
 #include "ChatWire.h"
 #include "Main.h"
 #include "Moderation.h"
+#include "ProfileManager.h"
 #include "RecordFields.h"
 #include "RoomsList.h"
 #include "ServerCalls.h"
@@ -170,7 +171,8 @@ void HomeScreen::tabHandler(int tab) {
         break;
     case UsersTab:
         m_player->closeIfOpen();
-        m_users->createUsers(m_main->tempProfile.value(QStringLiteral("showFlags")).toBool());
+        // Read now, so a preference changed since the last visit shows.
+        m_users->createUsers(m_main->services().profiles->profile().showFlags.value_or(false));
         setContent(QStringLiteral("users"));
         break;
     case RoomsTab:
@@ -237,8 +239,8 @@ void HomeScreen::enterRoom(const QString& roomId) {
         return;
     }
     m_main->changingRoom = true;
-    m_main->MESSAGES_CACHE.clear();
-    m_camera->stopIfSending();
+        m_main->emptyMessagesCache();
+        m_camera->stopIfSending();
     ++m_roomChangeTimes;
     m_rooms->stop();
     m_main->roomID = roomId;
