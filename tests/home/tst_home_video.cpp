@@ -92,6 +92,9 @@ private slots:
         QVERIFY(player->receivingVideo());
         QCOMPARE(bobHome->currentTab(), int(HomeScreen::ChatTab));
         QVERIFY(bobHome->roomChat()->playerOpen());
+        // The list that was left takes no second tap.
+        bobHome->onUserClick(rowOf(bobHome, "Ana #1"));
+        QCOMPARE(player->currentCamviews(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!player->spinnerShown(), 15000);
         QVERIFY(screen.grows());
         QCOMPARE(screen.size, QSize(640, 480));
