@@ -241,8 +241,8 @@ void HomeScreen::enterRoom(const QString& roomId) {
         return;
     }
     m_main->changingRoom = true;
-        m_main->emptyMessagesCache();
-        m_camera->stopIfSending();
+    m_main->emptyMessagesCache();
+    m_camera->stopIfSending();
     ++m_roomChangeTimes;
     m_rooms->stop();
     m_main->roomID = roomId;
