@@ -43,7 +43,7 @@ bool AudioPlayer::open() {
     m_sink->setBufferSize(m_format.bytesForDuration(deviceBufferMs * 1000));
     m_device = m_sink->start();
     if (!m_device) {
-        m_sink.reset();
+        m_sink.release()->deleteLater();
         m_noDevice = true;
         qCInfo(lcAudioPlayer) << "the audio output did not start; playing silently";
         return false;
@@ -56,10 +56,12 @@ void AudioPlayer::close() {
     m_pushTimer.stop();
     m_pending.clear();
     m_device = nullptr;
-    // Closing turns the event loop (the sound server is told), so the sink
-    // is out of reach of push() and play() before it goes.
-    if (auto sink = std::move(m_sink)) {
+    // Stopping silences the stream at once. Qt's sink turns the event loop
+    // in its destructor, which must not run inside whoever closes us (often
+    // a destructor itself), so it goes from the event loop instead.
+    if (QAudioSink* sink = m_sink.release()) {
         sink->stop();
+        sink->deleteLater();
     }
 }
 

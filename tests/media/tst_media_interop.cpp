@@ -137,6 +137,65 @@ private slots:
         QCOMPARE(status.last().first().toString(), QString("stopped"));
     }
 
+    // The preview shows the pattern from the start; stop() is not a close.
+    void publisherPreviewAndStop() {
+        DesktopCameraPublisher publisher(DesktopCameraPublisher::testPatternChoice);
+        FrameLog preview;
+        QSignalSpy status(&publisher, &CameraPublisher::status);
+        publisher.setParameters(parameters());
+        publisher.setPreviewSink(&preview.sink);
+        publisher.start(m_nginx.url("live"), "preview", QRect(195, 371, 180, 135));
+        QTRY_VERIFY(preview.sizes.size() >= 3);
+        QCOMPARE(preview.sizes.last(), QSize(640, 480));
+        QVERIFY(preview.captureTimes.last() > 0);
+        QTRY_VERIFY(publisher.isPublishing());
+        publisher.setPreviewPosition(QRect(10, 20, 180, 135));
+        QCOMPARE(publisher.previewRect(), QRect(10, 20, 180, 135));
+        publisher.stop();
+        const qsizetype shown = preview.sizes.size();
+        QTest::qWait(300);
+        QCOMPARE(preview.sizes.size(), shown);
+        QStringList texts;
+        for (const auto& s : status) {
+            texts.append(s.first().toString());
+        }
+        QCOMPARE(texts, (QStringList{"connecting", "publishing", "stopped"}));
+    }
+
+    // When the server cannot be reached or goes away, the publisher says
+    // "closed", once, which is what the home screen acts on.
+    void publisherClosesByItself_data() {
+        QTest::addColumn<bool>("serverUp");
+        QTest::newRow("nobody listens") << false;
+        QTest::newRow("server goes away") << true;
+    }
+    void publisherClosesByItself() {
+        QFETCH(bool, serverUp);
+        NginxRtmp server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString url = server.url("live");
+        if (!serverUp) {
+            server.stop();
+        }
+        DesktopCameraPublisher publisher(DesktopCameraPublisher::testPatternChoice);
+        QSignalSpy status(&publisher, &CameraPublisher::status);
+        publisher.setParameters(parameters());
+        publisher.start(url, "goes", QRect(0, 0, 180, 135));
+        if (serverUp) {
+            QTRY_VERIFY(publisher.isPublishing());
+            server.stop();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(status.last().first().toString(), CameraPublisher::closedStatus,
+                                  10000);
+        QVERIFY(!publisher.isPublishing());
+        QTest::qWait(300);
+        const auto closes = std::count_if(status.begin(), status.end(), [](const auto& s) {
+            return s.first().toString() == CameraPublisher::closedStatus;
+        });
+        QCOMPARE(closes, 1);
+    }
+
     // User names and device ids go to publish and play as the stream name
     // argument, as they are: the server gets the whole name, and a name cut
     // where an address would end plays nothing.
