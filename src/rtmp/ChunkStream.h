@@ -36,6 +36,9 @@ public:
     ChunkStream() = default;
     explicit ChunkStream(const Limits& limits)
         : m_limits(limits) {}
+    // It keeps pointers into its own tables.
+    ChunkStream(const ChunkStream&) = delete;
+    ChunkStream& operator=(const ChunkStream&) = delete;
 
     // Reads as many chunks as the bytes allow; a partial chunk waits for
     // more. False on a protocol violation, after which the stream is dead.

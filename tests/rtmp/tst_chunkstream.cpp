@@ -233,6 +233,9 @@ private slots:
     }
 
     void assemblyAllocatesOnce() {
+        if (!AllocationCounter::available()) {
+            QSKIP("allocations cannot be counted in this build");
+        }
         QFETCH(qsizetype, messageSize);
         QFETCH(quint32, chunkSize);
         QByteArray size(4, Qt::Uninitialized);

@@ -128,8 +128,8 @@ private slots:
         QCOMPARE(app.main->roomID, std::optional<QString>("music"));
         QCOMPARE(app.main->myNavigator->currentScreen(), QString("homeScreen"));
 
-        // The camera tab asks for the warning first; declining it ends on
-        // the chat tab, which goes on showing lines.
+        // Declining the camera warning ends on the chat tab, which goes on
+        // showing lines.
         app.click(app.visible("objectName", "cameraTab"));
         QVERIFY(app.clickWhenShown("objectName", "cameraWarningDecline"));
         QTRY_VERIFY(app.visible("objectName", "chatTab")->property("checked").toBool());
