@@ -13,6 +13,7 @@
 #include "Command.h"
 #include "DevStack.h"
 #include "NetConnection.h"
+#include "ProcessCpu.h"
 #include "RemoteClient.h"
 #include "StatusCodes.h"
 
@@ -26,8 +27,6 @@
 #include <QTimer>
 #include <QtEndian>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -37,6 +36,7 @@
 #include <optional>
 #include <vector>
 
+using bench::cpuSeconds;
 using rtmp::AmfObject;
 using rtmp::AmfValue;
 
@@ -62,22 +62,6 @@ qint64 sentAt(QByteArrayView text) {
     }
     const QList<QByteArray> parts = text.toByteArray().split(' ');
     return parts.size() > 2 ? parts[2].toLongLong() : -1;
-}
-
-// CPU seconds a process has used, from /proc; -1 when unreadable.
-double cpuSeconds(qint64 processId) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray line = stat.readAll();
-    // Fields after the command name, which may hold spaces: state is the
-    // third field, utime and stime the 14th and 15th.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) {
-        return -1;
-    }
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
