@@ -34,6 +34,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <signal.h>
@@ -94,6 +95,8 @@ struct Watcher : Child {
         QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
         process.start(QCoreApplication::applicationFilePath(), {"--watch", streamURL, streamName});
     }
+    // Lines that come while the process ends find no log.
+    ~Watcher() { process.disconnect(); }
     void readLines() {
         pending += process.readAllStandardOutput();
         qsizetype end;
@@ -196,6 +199,24 @@ std::optional<double> syncOffsetMs(const std::vector<qint64>& onsets, double vid
     return percentile(offsets, 0.5);
 }
 
+// How far ahead of the wall clock the sound server's sink has taken sound
+// from its players (the null sink's monitor carries sound when it is taken,
+// a sound card would play it that much later); 0 when pactl does not say.
+double sinkLatencyMs() {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sinks"});
+    if (!pactl.waitForFinished(5000)) {
+        return 0;
+    }
+    const QString out = QString::fromLocal8Bit(pactl.readAllStandardOutput());
+    const QRegularExpression latency(QStringLiteral("Latency: (\\d+) usec"));
+    const auto match = latency.match(out);
+    std::printf(
+        "sound server sink: %s\n",
+        qPrintable(out.split('\n').filter(QStringLiteral("Latency")).join(' ').simplified()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1000.0 : 0;
+}
+
 struct Stack {
     NullSoundServer sound;
     NginxRtmp nginx;
@@ -292,9 +313,14 @@ int measure(int windows, int windowSeconds) {
     std::optional<double> sync;
     {
         BeepListener listener(QStringLiteral("tests.monitor"));
-        QTest::qWait(12000);
+        QTest::qWait(6000);
+        const double sinkAhead = sinkLatencyMs();
+        QTest::qWait(6000);
         const double videoLatency = percentile(watcher.latencies.between(syncStart, now()), 0.5);
         sync = syncOffsetMs(listener.onsets(), videoLatency);
+        if (sync) {
+            *sync += sinkAhead;
+        }
     }
 
     // The publisher stalls; both readers are waited for.

@@ -13,14 +13,14 @@ class QIODevice;
 namespace media {
 
 // Plays PCM as it comes on the default output device. What the device
-// cannot take at once waits, up to maxPendingMs; older sound is dropped so
-// it never lags the picture. Without a device it stays silent and logs
-// that once.
+// cannot take at once waits; sound waiting here and in the device together
+// is kept under maxLagMs by dropping the oldest, so it never lags the
+// picture. Without a device it stays silent and logs that once.
 class AudioPlayer : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int maxPendingMs = 400;
+    static constexpr int maxLagMs = 80;
 
     explicit AudioPlayer(const QAudioFormat& format, QObject* parent = nullptr);
     ~AudioPlayer() override;
@@ -41,6 +41,7 @@ private:
     std::unique_ptr<QAudioSink> m_sink; // never destroyed directly, see close()
     QIODevice* m_device = nullptr;
     QByteArray m_pending;
+    qint64 m_written = 0; // bytes given to the device since it started
     QTimer m_pushTimer;
     bool m_enabled = true;
     bool m_noDevice = false;
