@@ -8,7 +8,7 @@ SCREENSHOTS ?=
 # make run APPS=2 starts a second app beside the first, with its own data
 APPS ?= 1
 
-.PHONY: all setup configure build test run fuzz bench format clean
+.PHONY: all setup configure build test run fuzz bench bench-video format clean
 
 all: build
 
@@ -34,6 +34,11 @@ fuzz: setup
 
 bench: build
 	scripts/bench
+
+# make bench-video MINUTES=10: memory of a player watching for that long
+MINUTES ?= 10
+bench-video: build
+	BUILD_DIR=$(BUILD_DIR) scripts/bench-video $(MINUTES)
 
 format:
 	find src tests devserver bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
