@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "ChatLine.h"
 #include "ConnectRecord.h"
+#include "DesktopImagePicker.h"
 #include "InAppCameraPermission.h"
 #include "Language.h"
 #include "Navigator.h"
@@ -27,6 +28,7 @@ class QJSEngine;
 class QQmlEngine;
 class CameraPublisher;
 class DeviceId;
+class FaceDetector;
 class KeepAwake;
 class ProfileManager;
 class SoundOutput;
@@ -52,6 +54,8 @@ class Main : public QObject {
     Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
     // The desktop camera permission prompt for its view; null elsewhere.
     Q_PROPERTY(InAppCameraPermission* cameraPrompt READ inAppCameraPermission CONSTANT)
+    // The desktop picker's file dialog for its view; null elsewhere.
+    Q_PROPERTY(DesktopImagePicker* imagePicker READ desktopImagePicker CONSTANT)
 
 public:
     struct Services {
@@ -63,6 +67,8 @@ public:
         SoundOutput* sounds = nullptr;
         UrlOpener* urlOpener = nullptr;
         CameraPermission* cameraPermission = nullptr;
+        ImagePicker* imagePicker = nullptr;
+        FaceDetector* faceDetector = nullptr;
         // One publisher for every home screen; none on a device without one.
         std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
@@ -97,6 +103,7 @@ public:
     Alerts* alerts() const { return m_alerts; }
     InAppToast* inAppToast() const;
     InAppCameraPermission* inAppCameraPermission() const;
+    DesktopImagePicker* desktopImagePicker() const;
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }
     const Services& services() const { return m_services; }

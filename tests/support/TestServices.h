@@ -4,6 +4,8 @@
 #include "CameraPermission.h"
 #include "CameraPublisher.h"
 #include "DeviceId.h"
+#include "FaceDetector.h"
+#include "ImagePicker.h"
 #include "KeepAwake.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
@@ -30,6 +32,8 @@ struct TestServices {
     RecordingToast toast;
     RecordingUrlOpener opener;
     ScriptedCameraPermission cameraPermission;
+    ScriptedImagePicker imagePicker;
+    ScriptedFaceDetector faceDetector;
     // The publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
 
@@ -55,6 +59,8 @@ struct TestServices {
                 .toast = otherToast ? otherToast : &toast,
                 .urlOpener = &opener,
                 .cameraPermission = &cameraPermission,
+                .imagePicker = &imagePicker,
+                .faceDetector = &faceDetector,
                 .makeCameraPublisher = [this] {
                     auto publisher = std::make_unique<RecordingCameraPublisher>();
                     publishers.append(publisher.get());
