@@ -8,6 +8,8 @@
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "ShareSheet.h"
+#include "SoundOutput.h"
 #include "Toast.h"
 #include "UrlOpener.h"
 
@@ -30,6 +32,8 @@ struct TestServices {
     RecordingToast toast;
     RecordingUrlOpener opener;
     ScriptedCameraPermission cameraPermission;
+    RecordingSoundOutput sounds;
+    RecordingShareSheet shareSheet;
     // The publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
 
@@ -53,8 +57,10 @@ struct TestServices {
                 .deviceId = &deviceId,
                 .keepAwake = &keepAwake,
                 .toast = otherToast ? otherToast : &toast,
+                .sounds = &sounds,
                 .urlOpener = &opener,
                 .cameraPermission = &cameraPermission,
+                .shareSheet = &shareSheet,
                 .makeCameraPublisher = [this] {
                     auto publisher = std::make_unique<RecordingCameraPublisher>();
                     publishers.append(publisher.get());
