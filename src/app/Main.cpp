@@ -76,6 +76,10 @@ DesktopImagePicker* Main::desktopImagePicker() const {
     return qobject_cast<DesktopImagePicker*>(m_services.imagePicker);
 }
 
+InAppShareSheet* Main::inAppShareSheet() const {
+    return qobject_cast<InAppShareSheet*>(m_services.shareSheet);
+}
+
 void Main::addedToStageHandler() {
     NAVIGATOR_DATA = NavigatorData{};
     connect(myNavigator, &Navigator::showScreen, this, [this](const QString& id) {

@@ -10,6 +10,7 @@
 #include "Navigator.h"
 #include "NavigatorData.h"
 #include "RemoteConfig.h"
+#include "ShareSheet.h"
 #include "Startup.h"
 #include "TextureCache.h"
 #include "Toast.h"
@@ -56,6 +57,8 @@ class Main : public QObject {
     Q_PROPERTY(InAppCameraPermission* cameraPrompt READ inAppCameraPermission CONSTANT)
     // The desktop picker's file dialog for its view; null elsewhere.
     Q_PROPERTY(DesktopImagePicker* imagePicker READ desktopImagePicker CONSTANT)
+    // The desktop share sheet for its view; null where sharing goes elsewhere.
+    Q_PROPERTY(InAppShareSheet* shareSheet READ inAppShareSheet CONSTANT)
 
 public:
     struct Services {
@@ -69,6 +72,7 @@ public:
         CameraPermission* cameraPermission = nullptr;
         ImagePicker* imagePicker = nullptr;
         FaceDetector* faceDetector = nullptr;
+        ShareSheet* shareSheet = nullptr;
         // One publisher for every home screen; none on a device without one.
         std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
@@ -104,6 +108,7 @@ public:
     InAppToast* inAppToast() const;
     InAppCameraPermission* inAppCameraPermission() const;
     DesktopImagePicker* desktopImagePicker() const;
+    InAppShareSheet* inAppShareSheet() const;
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }
     const Services& services() const { return m_services; }

@@ -53,6 +53,7 @@ int main(int argc, char* argv[]) {
     InAppCameraPermission cameraPermission;
     DesktopImagePicker imagePicker(settings.camera);
     OpenCvFaceDetector faceDetector;
+    InAppShareSheet shareSheet(&urlOpener);
 
     Main main(settings, {.network = &network,
                          .profiles = &profiles,
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
                          .cameraPermission = &cameraPermission,
                          .imagePicker = &imagePicker,
                          .faceDetector = &faceDetector,
+                         .shareSheet = &shareSheet,
                          .makeCameraPublisher = [camera = settings.camera] {
                              return std::make_unique<DesktopCameraPublisher>(camera);
                          }});

@@ -8,7 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-Q_LOGGING_CATEGORY(lcUserUpdate, "brizzolan.utils.userupdate")
+Q_LOGGING_CATEGORY(lcUserUpdate, "brizzolan.userupdate")
 
 void UserUpdate::send(QNetworkAccessManager* network, const QString& regPHP,
                       const ConnectRecord& record) {

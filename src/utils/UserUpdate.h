@@ -6,10 +6,9 @@
 
 class QNetworkAccessManager;
 
-// "updateuser.php": the user's public values (name, picture address, like
-// count) for the web host's top users lists. It carries no identity but the
-// name. The answer is only logged; a failure changes nothing and is not
-// retried.
+// The user's public values for the web host's top users lists and map:
+// "updateuser.php" under `regPHP`, with the name, picture and like count of
+// the connect record. The answer is only logged; a failure changes nothing.
 namespace UserUpdate {
 void send(QNetworkAccessManager* network, const QString& regPHP, const ConnectRecord& record);
 } // namespace UserUpdate

@@ -10,6 +10,8 @@
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "ShareSheet.h"
+#include "SoundOutput.h"
 #include "Toast.h"
 #include "UrlOpener.h"
 
@@ -34,6 +36,8 @@ struct TestServices {
     ScriptedCameraPermission cameraPermission;
     ScriptedImagePicker imagePicker;
     ScriptedFaceDetector faceDetector;
+    RecordingSoundOutput sounds;
+    RecordingShareSheet shareSheet;
     // The publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
 
@@ -57,10 +61,12 @@ struct TestServices {
                 .deviceId = &deviceId,
                 .keepAwake = &keepAwake,
                 .toast = otherToast ? otherToast : &toast,
+                .sounds = &sounds,
                 .urlOpener = &opener,
                 .cameraPermission = &cameraPermission,
                 .imagePicker = &imagePicker,
                 .faceDetector = &faceDetector,
+                .shareSheet = &shareSheet,
                 .makeCameraPublisher = [this] {
                     auto publisher = std::make_unique<RecordingCameraPublisher>();
                     publishers.append(publisher.get());

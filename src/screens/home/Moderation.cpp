@@ -18,6 +18,8 @@ void Moderation::likeMe(const QString& whoDid) {
     m_main->myNCObject.likes = m_main->myNCObject.likes.value_or(0) + 1;
     m_main->updateEvery5 += 1;
     if (m_main->updateEvery5 >= m_main->phpCallNumber) {
+        // The web host keeps the count for the top users lists; a failure
+        // waits for the next round of likes.
         UserUpdate::send(m_main->services().network, m_main->regPHP, m_main->myNCObject);
         m_connection->call(QString::fromLatin1(wire::toServer::updateLikes),
                            {*m_main->myNCObject.likes});
