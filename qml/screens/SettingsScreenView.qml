@@ -19,6 +19,9 @@ Page {
         main: Main
     }
 
+    // Every way out replaces this screen; the picker is not ours from then on.
+    StackView.onDeactivating: pictureBlock.stopListening()
+
     header: ScreenHeader {
         title: controller.title
         onBack: controller.back()
@@ -48,6 +51,11 @@ Page {
                 width: 300
                 height: 300
                 anchors.horizontalCenter: parent.horizontalCenter
+
+                ProfilePictureBlock {
+                    id: pictureBlock
+                    anchors.fill: parent
+                }
 
                 LikeBadge {
                     anchors.top: parent.top

@@ -20,6 +20,14 @@ namespace {
 const QString guestPicture = QStringLiteral("assets/images/guest.png");
 } // namespace
 
+ProfilePicture::ProfilePicture(QObject* parent)
+    : ScreenController(parent) {
+    // What the view shows comes from Main, which may arrive after the view
+    // first asks.
+    connect(this, &ScreenController::mainChanged, this, &ProfilePicture::pictureChanged);
+    connect(this, &ScreenController::mainChanged, this, &ProfilePicture::buttonsShownChanged);
+}
+
 FaceCheckOptions ProfilePicture::faceCheckOptions() {
     FaceCheckOptions options;
     options.accuracy = FaceCheckOptions::Accuracy::Low;

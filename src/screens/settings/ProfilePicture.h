@@ -34,7 +34,7 @@ public:
 
     static constexpr int requestedSide = 800;
 
-    using ScreenController::ScreenController;
+    explicit ProfilePicture(QObject* parent = nullptr);
 
     static FaceCheckOptions faceCheckOptions();
     // "http://" + base + "/" + filename when the moderation answer accepts
