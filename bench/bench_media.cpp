@@ -3,9 +3,11 @@
 //
 // One run starts nginx-rtmp, our publisher of the test pattern (640x480,
 // 15 fps, 34 kbit/s, AAC 22050 Hz) in a child process, our player in
-// another, and ffmpeg decoding the stream to raw pictures on a pipe. Both
-// readers decode the capture time from the pixels the moment a picture is
-// handed over (our player: to its video sink). Half way through, the
+// another (drawing into a 360x270 VideoOutput on an Xvfb display of its
+// own), ffplay as it comes in a window of the same size on that display,
+// and ffmpeg decoding the stream to raw pictures on a pipe. Our player and
+// ffmpeg decode the capture time from the pixels the moment a picture is
+// handed over (our player: to its video sink); CPU is compared with ffplay. Half way through, the
 // publisher is stopped (SIGSTOP) for 5 s, and the time both take to come
 // back under 3.5 s is measured. Our player follows the live player's
 // restart rules (2 s buffer; after a restart also 3 s maximum; a restart on
@@ -32,6 +34,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 #include <QVideoSink>
 
@@ -218,6 +225,27 @@ int play(const QString& url, const QString& name, int seconds) {
             stream->play(name, -1);
         });
     connection.connect(url);
+    // Under a window system the pictures are drawn, as in the app: a
+    // VideoOutput of the player's size takes them.
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> output;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QQmlComponent component(&engine);
+        component.setData("import QtMultimedia\nVideoOutput { width: 360; height: 270 }", {});
+        output.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!output) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return 1;
+        }
+        window = std::make_unique<QQuickWindow>();
+        window->resize(360, 270);
+        output->setParentItem(window->contentItem());
+        window->show();
+        auto* outputSink = output->property("videoSink").value<QVideoSink*>();
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, outputSink,
+                         &QVideoSink::setVideoFrame);
+    }
     QTimer memoryTimer;
     QObject::connect(&memoryTimer, &QTimer::timeout, [&] { memory.append(residentKb()); });
     memoryTimer.start(10000);
@@ -331,6 +359,36 @@ QJsonObject lastJsonLine(const QByteArray& output) {
     return QJsonDocument::fromJson(lines.value(lines.size() - 1)).object();
 }
 
+// A display of our own for the players' windows: Xvfb on the first free
+// display number. Empty when none started.
+QString startXvfb(QProcess& xvfb) {
+    for (int n = 140; n < 200; ++n) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) {
+            continue;
+        }
+        xvfb.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "800x600x24", "-nolisten",
+                            "tcp"});
+        xvfb.waitForStarted(5000);
+        for (int i = 0; i < 50 && xvfb.state() == QProcess::Running; ++i) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                return QStringLiteral(":%1").arg(n);
+            }
+            QThread::msleep(100);
+        }
+        xvfb.kill();
+        xvfb.waitForFinished();
+    }
+    return {};
+}
+
+QProcessEnvironment windowEnvironment(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    return env;
+}
+
 int orchestrate(int seconds) {
     // The player's sound goes somewhere real, so its output delay counts.
     NullSoundServer sound;
@@ -350,8 +408,23 @@ int orchestrate(int seconds) {
     publisher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const int publishSeconds = seconds + 3;
     publisher.start(self, {"--publish", app, "bench", QString::number(publishSeconds)});
+    QProcess xvfb;
+    const QString display = startXvfb(xvfb);
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
     QProcess player;
     player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    player.setProcessEnvironment(windowEnvironment(display));
+    // ffplay as it comes, in a window of the player's size on the same display.
+    QProcess ffplay;
+    ffplay.setProcessEnvironment(windowEnvironment(display));
+    ffplay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QTimer::singleShot(1000, [&] {
+        ffplay.start("ffplay",
+                     {"-loglevel", "error", "-x", "360", "-y", "270", nginx.url("live/bench")});
+    });
     QTimer::singleShot(1000, [&] {
         player.start(self, {"--play", app, "bench", QString::number(seconds)});
     });
@@ -372,7 +445,12 @@ int orchestrate(int seconds) {
     QObject::connect(&player, &QProcess::finished, &wait, &QEventLoop::quit);
     wait.exec();
     ffmpeg.stop();
+    const double ffplayCpu = cpuSecondsOf(ffplay.processId()) * 60.0 / (seconds - 1);
+    ffplay.kill();
+    ffplay.waitForFinished(3000);
     publisher.waitForFinished(15000);
+    xvfb.terminate();
+    xvfb.waitForFinished(3000);
 
     const QJsonObject ours = lastJsonLine(player.readAllStandardOutput());
     const QJsonObject published = lastJsonLine(publisher.readAllStandardOutput());
@@ -386,8 +464,10 @@ int orchestrate(int seconds) {
     std::printf("ours minus 2000 ms buffer: p50 %lld ms, p95 %lld ms (goal: no higher than "
                 "ffmpeg's)\n",
                 (long long)(our.p50 - 2000), (long long)(our.p95 - 2000));
-    std::printf("cpu ratio ours/ffmpeg: %.2f (goal <= 1.0; neither draws a window)\n",
-                ours["cpuPerMinute"].toDouble() / ffmpegCpu);
+    std::printf("cpu in a 360x270 window under Xvfb: ours %.2f s/min, ffplay %.2f s/min, "
+                "ratio %.2f (goal <= 1.0)\n",
+                ours["cpuPerMinute"].toDouble(), ffplayCpu,
+                ours["cpuPerMinute"].toDouble() / ffplayCpu);
     // The stall is time the publisher could not run.
     std::printf("publisher cpu: %.2f s/min\n",
                 published["cpuSeconds"].toDouble() * 60.0 / (publishSeconds - stallMs / 1000));
