@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "CameraPermission.h"
 #include "CameraPublisher.h"
+#include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
 #include "KeepAwake.h"
 #include "Main.h"
@@ -30,8 +31,11 @@ struct TestServices {
     RecordingToast toast;
     RecordingUrlOpener opener;
     ScriptedCameraPermission cameraPermission;
-    // The publisher of every home screen made, oldest first.
+    // The recording publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
+    // The desktop publisher with its test pattern instead, for a broadcast
+    // that really goes out.
+    bool testPatternCamera = false;
 
     explicit TestServices(const QString& id)
         : deviceId(id) {}
@@ -55,10 +59,14 @@ struct TestServices {
                 .toast = otherToast ? otherToast : &toast,
                 .urlOpener = &opener,
                 .cameraPermission = &cameraPermission,
-                .makeCameraPublisher = [this] {
+                .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
+                    if (testPatternCamera) {
+                        return std::make_unique<DesktopCameraPublisher>(
+                            DesktopCameraPublisher::testPatternChoice);
+                    }
                     auto publisher = std::make_unique<RecordingCameraPublisher>();
                     publishers.append(publisher.get());
-                    return std::unique_ptr<CameraPublisher>(std::move(publisher));
+                    return publisher;
                 }};
     }
 };
