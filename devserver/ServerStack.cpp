@@ -23,7 +23,9 @@ void ServerStack::start() {
         return;
 
     m_webHost = new WebHost(m_options.sentinel, this);
-    const QString error = m_webHost->start(m_options.webPort);
+    RequestLimits limits;
+    limits.timeoutMs = m_options.requestTimeoutSeconds * 1000;
+    const QString error = m_webHost->start(m_options.webPort, limits);
     if (!error.isEmpty()) {
         emit failed(error);
         return;
@@ -113,5 +115,7 @@ void ServerStack::finishStart() {
     for (const auto& [key, value] : m_options.configOverrides)
         config.set(key, value);
     m_webHost->setChatConfig(config);
+    if (m_bots && !m_addresses.media.isEmpty())
+        m_bots->setMediaServer(m_addresses.media + QStringLiteral("live"));
     emit ready(m_addresses);
 }

@@ -1,8 +1,8 @@
 #include "AppSettings.h"
 
 #include "BuildSettings.h"
+#include "CommandLine.h"
 
-#include <QCommandLineParser>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -27,8 +27,8 @@ AppSettings AppSettings::defaults() {
     return s;
 }
 
-bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& settings,
-                                  QString* message) {
+std::optional<int> AppSettings::fromCommandLine(const QStringList& arguments,
+                                                AppSettings& settings) {
     struct Setting {
         const char* option;
         const char* environment;
@@ -53,9 +53,7 @@ bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& set
          &AppSettings::camera},
     }};
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Brizzolan live video chat"));
-    const QCommandLineOption help = parser.addHelpOption();
+    CommandLine line(QStringLiteral("brizzolan"), QStringLiteral("Brizzolan live video chat"));
     QList<QCommandLineOption> options;
     for (const Setting& s : table) {
         options.append(QCommandLineOption(
@@ -63,23 +61,18 @@ bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& set
             QStringLiteral("%1 (env %2)")
                 .arg(QString::fromLatin1(s.description), QString::fromLatin1(s.environment)),
             QString::fromLatin1(s.valueName)));
-        parser.addOption(options.last());
+        line.parser().addOption(options.last());
     }
-    if (!parser.parse(arguments)) {
-        *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
-        return false;
-    }
-    if (parser.isSet(help)) {
-        *message = parser.helpText();
-        return false;
+    if (const std::optional<int> exit = line.parse(arguments)) {
+        return exit;
     }
     for (qsizetype i = 0; i < qsizetype(table.size()); ++i) {
         const QByteArray fromEnvironment = qgetenv(table[i].environment);
-        if (parser.isSet(options[i])) {
-            settings.*table[i].field = parser.value(options[i]);
+        if (line.parser().isSet(options[i])) {
+            settings.*table[i].field = line.parser().value(options[i]);
         } else if (!fromEnvironment.isEmpty()) {
             settings.*table[i].field = QString::fromLocal8Bit(fromEnvironment);
         }
     }
-    return true;
+    return std::nullopt;
 }

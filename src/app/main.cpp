@@ -3,7 +3,9 @@
 #include "AppSettings.h"
 #include "BuildSettings.h"
 #include "ChatApp.h"
+#include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
+#include "InAppCameraPermission.h"
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "MediaSoundOutput.h"
@@ -17,8 +19,6 @@
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
 
-#include <cstdio>
-
 int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Brizzolan"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brizzolan"));
@@ -31,10 +31,8 @@ int main(int argc, char* argv[]) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     AppSettings settings = AppSettings::defaults();
-    QString message;
-    if (!AppSettings::fromCommandLine(arguments, settings, &message)) {
-        std::fputs(qPrintable(message), stderr);
-        return message.startsWith(QStringLiteral("Usage")) ? 0 : 2;
+    if (const std::optional<int> exit = AppSettings::fromCommandLine(arguments, settings)) {
+        return *exit;
     }
 
     MediaSoundOutput::preferFfmpegBackend();
@@ -50,15 +48,19 @@ int main(int argc, char* argv[]) {
     InAppToast toast;
     MediaSoundOutput sounds;
     DesktopUrlOpener urlOpener;
+    InAppCameraPermission cameraPermission;
 
     Main main(settings, {.network = &network,
                          .profiles = &profiles,
-                         .credentials = &credentials,
                          .deviceId = &deviceId,
                          .keepAwake = &keepAwake,
                          .toast = &toast,
                          .sounds = &sounds,
-                         .urlOpener = &urlOpener});
+                         .urlOpener = &urlOpener,
+                         .cameraPermission = &cameraPermission,
+                         .makeCameraPublisher = [camera = settings.camera] {
+                             return std::make_unique<DesktopCameraPublisher>(camera);
+                         }});
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;

@@ -212,6 +212,54 @@ private slots:
                  loggedIn(name, gender, guestPic, 0, false, false));
     }
 
+    void lookAlikeAddressIsTheSameAccount_data() {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("no-break space after") << QStringLiteral("safe@brizzolan.test\u00A0");
+        QTest::newRow("ideographic space before") << QStringLiteral("\u3000safe@brizzolan.test");
+        QTest::newRow("zero-width space after") << QStringLiteral("safe@brizzolan.test\u200B");
+        QTest::newRow("full-width letter") << QStringLiteral("\uFF53afe@brizzolan.test");
+        QTest::newRow("full-width domain") << QStringLiteral("safe@\uFF22RIZZOLAN.test");
+        QTest::newRow("tab and newline around") << QStringLiteral("\tsafe@brizzolan.test\r\n");
+    }
+    void lookAlikeAddressIsTheSameAccount() {
+        QFETCH(QString, email);
+        QCOMPARE(loginVariables(email, "safe-pass1"),
+                 loggedIn("@SafeCam1", "female", guestPic, 7, true, false));
+        const qsizetype mailsBefore = outbox().size();
+        const DevStack::Reply reply =
+            m_stack->postForm("register.php", {{"user_name", "@LookAlike"},
+                                               {"user_gender", "male"},
+                                               {"user_email", email},
+                                               {"user_lang", "en"}});
+        QVERIFY2(reply.body.startsWith("An account with this e-mail address exists"),
+                 reply.body.constData());
+        QCOMPARE(outbox().size(), mailsBefore);
+    }
+
+    void addressIsStoredNormalised() {
+        const DevStack::Reply reply = m_stack->postForm(
+            "register.php",
+            {{"user_name", "@NewLook1"},
+             {"user_gender", "female"},
+             {"user_email", QStringLiteral("\u3000New.Look@Brizzolan.\uFF34EST\u00A0")},
+             {"user_lang", "en"}});
+        QCOMPARE(reply.body, QByteArray("SUCCESS"));
+        const QJsonObject mail = outbox().last();
+        QCOMPARE(mail.value("to").toString(), "New.Look@brizzolan.test");
+        QCOMPARE(loginVariables("new.look@brizzolan.test", mail.value("password").toString())
+                     .value("UserName"),
+                 "@NewLook1");
+    }
+
+    void registerWithoutLanguage() {
+        const DevStack::Reply reply =
+            m_stack->postForm("register.php", {{"user_name", "@NoLang01"},
+                                               {"user_gender", "male"},
+                                               {"user_email", "nolang@brizzolan.test"}});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray("SUCCESS"));
+    }
+
     void replacedAnswerRunsNoHandler() {
         // Tests of the client replace answers; the account must not be made behind them.
         QVERIFY(m_stack->control({{"body", "register.php"}, {"text", "Try again later"}}));

@@ -17,10 +17,8 @@ class TestSoundPlayer : public QObject {
 
     NullSoundServer m_server;
 
-    static void setSounds(const ProfileManager& profiles, const rtmp::AmfValue& on) {
-        AmfObject profile = profiles.loadProfile();
-        profile.set("soundsOn", on);
-        profiles.saveProfile(profile);
+    static void setSounds(ProfileManager& profiles, bool on) {
+        profiles.update([on](Profile& p) { p.soundsOn = on; });
     }
 
 private slots:
@@ -38,12 +36,6 @@ private slots:
         player.playSoundFX("assets/sounds/pm.mp3");
         QVERIFY2(output.played.isEmpty(), "no profile yet");
         setSounds(profiles, false);
-        player.playSoundFX("assets/sounds/pm.mp3");
-        QVERIFY(output.played.isEmpty());
-        // Not the boolean true: a number or a text does not turn sounds on.
-        setSounds(profiles, 1);
-        player.playSoundFX("assets/sounds/pm.mp3");
-        setSounds(profiles, QString("true"));
         player.playSoundFX("assets/sounds/pm.mp3");
         QVERIFY(output.played.isEmpty());
 

@@ -3,12 +3,13 @@
 #include "ChatConnection.h"
 #include "ChatWire.h"
 #include "Main.h"
+#include "UrlVariables.h"
+#include "WebAnswer.h"
 #include "WebRequest.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcModeration, "brizzolan.home.moderation")
 
@@ -32,6 +33,14 @@ void Moderation::likeMe(const QString& whoDid) {
     }
 }
 
+void Moderation::like(const QString& userName) {
+    qCInfo(lcModeration).noquote() << "like pressed for" << userName << "(not sent yet)";
+}
+
+void Moderation::reportConfirm(const QString& userName) {
+    qCInfo(lcModeration).noquote() << "report pressed for" << userName << "(not sent yet)";
+}
+
 // The web host keeps the count for the top users lists; its answer is only
 // logged, and a failure waits for the next round of likes.
 void Moderation::sendUserUpdate() {
@@ -39,22 +48,18 @@ void Moderation::sendUserUpdate() {
     if (!network || m_main->regPHP.isEmpty()) {
         return;
     }
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("user_name"), m_main->myNCObject.UserName.value_or(QString()));
-    form.addQueryItem(QStringLiteral("user_picurl"),
-                      m_main->myNCObject.myPicURL.value_or(QString()));
-    form.addQueryItem(QStringLiteral("user_likes"),
-                      QString::number(qint64(*m_main->myNCObject.likes)));
-    QNetworkRequest request =
-        WebRequest::plain(QUrl(m_main->regPHP + QStringLiteral("updateuser.php")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply =
-        network->post(request, form.toString(QUrl::FullyEncoded)
-                                   .replace(QLatin1Char('+'), QStringLiteral("%2B"))
-                                   .toUtf8());
+    const ConnectRecord& record = m_main->myNCObject;
+    QNetworkReply* reply = network->post(
+        WebRequest::form(QUrl(m_main->regPHP + QStringLiteral("updateuser.php"))),
+        UrlVariables::encode(
+            {{QStringLiteral("user_name"), record.UserName.value_or(QString())},
+             {QStringLiteral("user_picurl"), record.myPicURL.value_or(QString())},
+             {QStringLiteral("user_likes"), QString::number(qint64(*record.likes))}}));
+    WebAnswer::limit(reply, UrlVariables::maxBytes);
     connect(reply, &QNetworkReply::finished, this, [reply] {
-        qCInfo(lcModeration).noquote() << "user update:" << reply->readAll().left(200);
         reply->deleteLater();
+        const WebAnswer answer = WebAnswer::read(reply);
+        qCInfo(lcModeration).noquote()
+            << "user update:" << (answer.body ? answer.body->left(200) : answer.error.toUtf8());
     });
 }
