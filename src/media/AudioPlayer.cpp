@@ -22,6 +22,7 @@ AudioPlayer::AudioPlayer(const QAudioFormat& format, QObject* parent)
 }
 
 AudioPlayer::~AudioPlayer() {
+    m_enabled = false;
     close();
 }
 
@@ -42,7 +43,7 @@ bool AudioPlayer::open() {
     m_sink->setBufferSize(m_format.bytesForDuration(deviceBufferMs * 1000));
     m_device = m_sink->start();
     if (!m_device) {
-        m_sink.reset();
+        m_sink.release()->deleteLater();
         m_noDevice = true;
         qCInfo(lcAudioPlayer) << "the audio output did not start; playing silently";
         return false;
@@ -54,11 +55,14 @@ bool AudioPlayer::open() {
 void AudioPlayer::close() {
     m_pushTimer.stop();
     m_pending.clear();
-    if (m_sink) {
-        m_sink->stop();
-        m_sink.reset();
-    }
     m_device = nullptr;
+    // Stopping silences the stream at once. Qt's sink turns the event loop
+    // in its destructor, which must not run inside whoever closes us (often
+    // a destructor itself), so it goes from the event loop instead.
+    if (QAudioSink* sink = m_sink.release()) {
+        sink->stop();
+        sink->deleteLater();
+    }
 }
 
 void AudioPlayer::play(const QByteArray& pcm) {
@@ -76,7 +80,7 @@ void AudioPlayer::play(const QByteArray& pcm) {
 }
 
 void AudioPlayer::push() {
-    if (!m_device || m_pending.isEmpty()) {
+    if (!m_device || !m_sink || m_pending.isEmpty()) {
         return;
     }
     const qsizetype frame = m_format.bytesPerFrame();
@@ -92,7 +96,7 @@ void AudioPlayer::push() {
 }
 
 void AudioPlayer::setEnabled(bool on) {
-    m_enabled = on;
+    m_enabled = on; // first: closing may deliver more PCM to play()
     if (!on) {
         close();
     }

@@ -38,7 +38,7 @@ private:
     void push();
 
     QAudioFormat m_format;
-    std::unique_ptr<QAudioSink> m_sink;
+    std::unique_ptr<QAudioSink> m_sink; // never destroyed directly, see close()
     QIODevice* m_device = nullptr;
     QByteArray m_pending;
     QTimer m_pushTimer;

@@ -31,9 +31,10 @@ StreamPlayback::~StreamPlayback() {
     if (m_stream) {
         disconnect(m_stream, nullptr, this, nullptr);
     }
-    // Sound first, so nothing is heard while the decoder winds down.
+    // Nothing decoded reaches us or the sound any more; the audio output
+    // may turn the event loop while it closes.
+    disconnect(m_worker, nullptr, nullptr, nullptr);
     m_audio.reset();
-    disconnect(m_worker, nullptr, this, nullptr);
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
