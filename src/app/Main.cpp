@@ -72,6 +72,10 @@ InAppCameraPermission* Main::inAppCameraPermission() const {
     return qobject_cast<InAppCameraPermission*>(m_services.cameraPermission);
 }
 
+InAppShareSheet* Main::inAppShareSheet() const {
+    return qobject_cast<InAppShareSheet*>(m_services.shareSheet);
+}
+
 void Main::addedToStageHandler() {
     NAVIGATOR_DATA = NavigatorData{};
     connect(myNavigator, &Navigator::showScreen, this, [this](const QString& id) {

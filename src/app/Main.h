@@ -9,6 +9,7 @@
 #include "Navigator.h"
 #include "NavigatorData.h"
 #include "RemoteConfig.h"
+#include "ShareSheet.h"
 #include "Startup.h"
 #include "TextureCache.h"
 #include "Toast.h"
@@ -52,6 +53,8 @@ class Main : public QObject {
     Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
     // The desktop camera permission prompt for its view; null elsewhere.
     Q_PROPERTY(InAppCameraPermission* cameraPrompt READ inAppCameraPermission CONSTANT)
+    // The desktop share sheet for its view; null where sharing goes elsewhere.
+    Q_PROPERTY(InAppShareSheet* shareSheet READ inAppShareSheet CONSTANT)
 
 public:
     struct Services {
@@ -63,6 +66,7 @@ public:
         SoundOutput* sounds = nullptr;
         UrlOpener* urlOpener = nullptr;
         CameraPermission* cameraPermission = nullptr;
+        ShareSheet* shareSheet = nullptr;
         // One publisher for every home screen; none on a device without one.
         std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
@@ -97,6 +101,7 @@ public:
     Alerts* alerts() const { return m_alerts; }
     InAppToast* inAppToast() const;
     InAppCameraPermission* inAppCameraPermission() const;
+    InAppShareSheet* inAppShareSheet() const;
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }
     const Services& services() const { return m_services; }

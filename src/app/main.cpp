@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
     MediaSoundOutput sounds;
     DesktopUrlOpener urlOpener;
     InAppCameraPermission cameraPermission;
+    InAppShareSheet shareSheet(&urlOpener);
 
     Main main(settings, {.network = &network,
                          .profiles = &profiles,
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
                          .sounds = &sounds,
                          .urlOpener = &urlOpener,
                          .cameraPermission = &cameraPermission,
+                         .shareSheet = &shareSheet,
                          .makeCameraPublisher = [camera = settings.camera] {
                              return std::make_unique<DesktopCameraPublisher>(camera);
                          }});

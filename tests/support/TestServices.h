@@ -9,6 +9,8 @@
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "ShareSheet.h"
+#include "SoundOutput.h"
 #include "Toast.h"
 #include "UrlOpener.h"
 
@@ -31,6 +33,8 @@ struct TestServices {
     RecordingToast toast;
     RecordingUrlOpener opener;
     ScriptedCameraPermission cameraPermission;
+    RecordingSoundOutput sounds;
+    RecordingShareSheet shareSheet;
     // The recording publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
     // The desktop publisher with its test pattern instead, for a broadcast
@@ -57,8 +61,10 @@ struct TestServices {
                 .deviceId = &deviceId,
                 .keepAwake = &keepAwake,
                 .toast = otherToast ? otherToast : &toast,
+                .sounds = &sounds,
                 .urlOpener = &opener,
                 .cameraPermission = &cameraPermission,
+                .shareSheet = &shareSheet,
                 .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
                     if (testPatternCamera) {
                         return std::make_unique<DesktopCameraPublisher>(
