@@ -167,7 +167,7 @@ void WebHost::serve(const QHttpServerRequest& request, QTcpSocket* socket, const
     const QString description = describe(request, false);
     route->handler(request,
                    [description, client = QPointer<QTcpSocket>(socket)](const Reply& reply) {
-                       if (!client) {
+                       if (!client || client->state() != QAbstractSocket::ConnectedState) {
                            qInfo().noquote() << description << "->" << int(reply.status)
                                              << "not sent, the client has gone";
                            return;

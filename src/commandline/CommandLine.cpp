@@ -13,7 +13,11 @@ std::optional<int> CommandLine::parse(const QStringList& arguments) {
         return fail(m_parser.errorText());
     }
     if (m_parser.isSet(m_help)) {
-        std::fputs(qPrintable(m_parser.helpText()), stdout);
+        // A program may read its options before its application object
+        // exists, and then the parser cannot name the program by itself.
+        const QString help = m_parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                         arguments.value(0, m_program));
+        std::fputs(qPrintable(help), stdout);
         return 0;
     }
     return std::nullopt;

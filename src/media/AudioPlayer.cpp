@@ -10,7 +10,6 @@ Q_LOGGING_CATEGORY(lcAudioPlayer, "brizzolan.media.audio")
 namespace media {
 
 namespace {
-constexpr int deviceBufferMs = 200;
 constexpr int pushIntervalMs = 20;
 } // namespace
 
@@ -22,6 +21,7 @@ AudioPlayer::AudioPlayer(const QAudioFormat& format, QObject* parent)
 }
 
 AudioPlayer::~AudioPlayer() {
+    m_enabled = false;
     close();
 }
 
@@ -42,7 +42,7 @@ bool AudioPlayer::open() {
     m_sink->setBufferSize(m_format.bytesForDuration(deviceBufferMs * 1000));
     m_device = m_sink->start();
     if (!m_device) {
-        m_sink.reset();
+        m_sink.release()->deleteLater();
         m_noDevice = true;
         qCInfo(lcAudioPlayer) << "the audio output did not start; playing silently";
         return false;
@@ -54,11 +54,14 @@ bool AudioPlayer::open() {
 void AudioPlayer::close() {
     m_pushTimer.stop();
     m_pending.clear();
-    if (m_sink) {
-        m_sink->stop();
-        m_sink.reset();
-    }
     m_device = nullptr;
+    // Stopping silences the stream at once. Qt's sink turns the event loop
+    // in its destructor, which must not run inside whoever closes us (often
+    // a destructor itself), so it goes from the event loop instead.
+    if (QAudioSink* sink = m_sink.release()) {
+        sink->stop();
+        sink->deleteLater();
+    }
 }
 
 void AudioPlayer::play(const QByteArray& pcm) {
@@ -76,7 +79,7 @@ void AudioPlayer::play(const QByteArray& pcm) {
 }
 
 void AudioPlayer::push() {
-    if (!m_device || m_pending.isEmpty()) {
+    if (!m_device || !m_sink || m_pending.isEmpty()) {
         return;
     }
     const qsizetype frame = m_format.bytesPerFrame();
@@ -92,10 +95,18 @@ void AudioPlayer::push() {
 }
 
 void AudioPlayer::setEnabled(bool on) {
-    m_enabled = on;
+    m_enabled = on; // first: closing may deliver more PCM to play()
     if (!on) {
         close();
     }
+}
+
+qint64 AudioPlayer::queuedMs() const {
+    if (!m_sink) {
+        return 0;
+    }
+    const qint64 bytes = m_pending.size() + m_sink->bufferSize() - m_sink->bytesFree();
+    return m_format.durationForBytes(std::max<qint64>(0, bytes)) / 1000;
 }
 
 bool AudioPlayer::isPlaying() const {

@@ -1,24 +1,16 @@
 #include "MediaDecoder.h"
 
 #include "FlvTags.h"
+#include "LibavLog.h"
 
 #include <QLoggingCategory>
-
-extern "C" {
-#include <libavutil/log.h>
-}
-
-#include <mutex>
 
 Q_LOGGING_CATEGORY(lcMediaDecoder, "brizzolan.media.decoder")
 
 namespace media {
 
 MediaDecoder::MediaDecoder() {
-    // libavcodec would print a line for every damaged packet; what matters
-    // is logged once here instead.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    quietenLibav();
 }
 
 void MediaDecoder::logOnce(const QString& problem) {

@@ -1,8 +1,11 @@
 #include "MediaEncoder.h"
 
+#include "LibavLog.h"
+
 namespace media {
 
 bool MediaEncoder::open(const VideoSettings& video, const std::optional<AudioSettings>& audio) {
+    quietenLibav();
     m_start.reset();
     if (!m_video.open(video)) {
         return false;

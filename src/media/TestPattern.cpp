@@ -77,6 +77,7 @@ template <typename Luma> std::optional<qint64> readBlocks(QSize size, Luma luma)
 TestPattern::TestPattern(QObject* parent)
     : QObject(parent) {
     m_videoTimer.setTimerType(Qt::PreciseTimer);
+    m_videoTimer.setSingleShot(true);
     m_audioTimer.setTimerType(Qt::PreciseTimer);
     m_audioTimer.setInterval(audioChunkMs);
     connect(&m_videoTimer, &QTimer::timeout, this, &TestPattern::nextFrame);
@@ -90,11 +91,15 @@ void TestPattern::start(QSize size, int frameRate, int audioSampleRate) {
     m_samplesMade = 0;
     m_audioStart = QDateTime::currentMSecsSinceEpoch();
     m_audioClock.start();
-    m_videoTimer.start(std::max(1, 1000 / std::max(1, frameRate)));
+    m_frameRate = std::max(1, frameRate);
+    m_videoClock.start();
+    m_running = true;
+    m_videoTimer.start(0);
     m_audioTimer.start();
 }
 
 void TestPattern::stop() {
+    m_running = false;
     m_videoTimer.stop();
     m_audioTimer.stop();
 }
@@ -119,7 +124,7 @@ QImage TestPattern::render(QSize size, qint64 captureTime, qint64 frameNumber) {
     if (!flash) {
         // A ball that crosses the picture every 4 seconds.
         const double phase = double(captureTime % 4000) / 4000.0;
-        const double radius = size.height() / 8.0;
+        const double radius = size.height() / 16.0;
         const double x = radius + phase * (size.width() - 2 * radius);
         const double y = size.height() * (0.55 + 0.25 * std::sin(phase * 2 * std::numbers::pi));
         painter.setPen(Qt::NoPen);
@@ -127,7 +132,7 @@ QImage TestPattern::render(QSize size, qint64 captureTime, qint64 frameNumber) {
         painter.drawEllipse(QPointF(x, y), radius, radius);
         painter.setPen(Qt::white);
         QFont font = painter.font();
-        font.setPixelSize(std::max(8, size.height() / 12));
+        font.setPixelSize(std::max(8, size.height() / 20));
         painter.setFont(font);
         painter.drawText(QRectF(0, size.height() * 0.15, size.width(), size.height() * 0.15),
                          Qt::AlignCenter, QStringLiteral("frame %1").arg(frameNumber));
@@ -157,10 +162,21 @@ QByteArray TestPattern::tone(int sampleRate, qint64 captureTime, int samples) {
 void TestPattern::nextFrame() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     emit videoFrame(render(m_size, now, m_frameNumber++), now);
+    // Frames missed while the process could not run are skipped, not sent
+    // in a burst.
+    m_frameNumber = std::max(m_frameNumber, m_videoClock.elapsed() * m_frameRate / 1000);
+    // Each frame is due at its own place on the clock, so the rate holds
+    // on average whatever the timer's granularity.
+    const qint64 due = m_frameNumber * 1000 / m_frameRate;
+    if (m_running) {
+        m_videoTimer.start(int(std::max<qint64>(0, due - m_videoClock.elapsed())));
+    }
 }
 
 void TestPattern::nextSound() {
     const qint64 due = m_audioClock.elapsed() * m_sampleRate / 1000;
+    // As for frames: sound missed by more than a few chunks is skipped.
+    m_samplesMade = std::max(m_samplesMade, due - qint64(m_sampleRate) * audioChunkMs * 5 / 1000);
     const int samples = int(due - m_samplesMade);
     if (samples <= 0) {
         return;

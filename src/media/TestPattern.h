@@ -31,7 +31,7 @@ public:
 
     void start(QSize size, int frameRate, int audioSampleRate = 22050);
     void stop();
-    bool isRunning() const { return m_videoTimer.isActive(); }
+    bool isRunning() const { return m_running; }
 
     // The picture taken at `captureTime`.
     static QImage render(QSize size, qint64 captureTime, qint64 frameNumber);
@@ -56,7 +56,10 @@ private:
 
     QSize m_size;
     int m_sampleRate = 22050;
+    bool m_running = false;
+    int m_frameRate = 15;
     qint64 m_frameNumber = 0;
+    QElapsedTimer m_videoClock;
     qint64 m_audioStart = 0;
     qint64 m_samplesMade = 0;
     QElapsedTimer m_audioClock;

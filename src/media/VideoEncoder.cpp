@@ -33,7 +33,9 @@ bool VideoEncoder::open(const VideoSettings& settings) {
     context->rc_buffer_size = settings.bitRate; // one second of data
     context->gop_size = std::max(1, settings.frameRate * keyFrameIntervalMs / 1000);
     context->max_b_frames = 0;
-    context->thread_count = 2;
+    // One thread: 640x480 at 15 fps needs no more, and the output is then
+    // the same on every run.
+    context->thread_count = 1;
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(context->priv_data, "preset", "veryfast", 0);
     av_opt_set(context->priv_data, "tune", "zerolatency", 0);

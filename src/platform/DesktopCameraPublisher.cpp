@@ -1,5 +1,7 @@
 #include "DesktopCameraPublisher.h"
 
+#include "StreamMetadata.h"
+
 #include <QAudioDevice>
 #include <QAudioSource>
 #include <QCamera>
@@ -136,6 +138,7 @@ void DesktopCameraPublisher::onStreamStatus(const QString& code, const rtmp::Amf
             closeBySelf(QStringLiteral("the encoder did not open"));
             return;
         }
+        m_stream->sendData(0, media::streamMetadata(video, audio));
         m_publishing = true;
         emit status(QStringLiteral("publishing"));
     } else if (info["level"].toString() == QLatin1String("error")) {

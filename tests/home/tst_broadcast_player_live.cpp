@@ -12,6 +12,7 @@
 #include "TestServices.h"
 #include "support/FfmpegTools.h"
 #include "support/NginxRtmp.h"
+#include "support/NullSoundServer.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -86,6 +87,7 @@ class TestBroadcastPlayer : public QObject {
     Q_OBJECT
 
     NginxRtmp m_nginx;
+    NullSoundServer m_sound;
 
     QString streamURL() const { return m_nginx.url("live/"); }
     QString app() const { return m_nginx.url("live"); }
@@ -97,6 +99,7 @@ private slots:
         }
         QString error;
         QVERIFY2(m_nginx.start(&error), qPrintable(error));
+        QVERIFY2(m_sound.start(), "pulseaudio (installed by scripts/setup) did not start");
     }
 
     void cleanup() {
@@ -124,6 +127,7 @@ private slots:
         QCOMPARE(viewer.player->playStream()->bufferTime(), BroadcastPlayer::bufferTimeMs);
         QCOMPARE(viewer.player->playStream()->maxBufferTime(), 0u);
         QVERIFY(viewer.player->playback()->isAudioEnabled());
+        QTRY_COMPARE(m_sound.playingStreams(), 1);
 
         // The sound goes off; the pictures go on on the same stream. The
         // media server may keep sending the sound (nginx-rtmp ignores
@@ -132,12 +136,17 @@ private slots:
         viewer.player->toggleSound();
         QVERIFY(viewer.player->isMuted());
         QVERIFY(!viewer.player->playback()->isAudioEnabled());
+        QTRY_COMPARE(m_sound.playingStreams(), 0);
         QVERIFY(viewer.framesGrow());
+        QCOMPARE(m_sound.playingStreams(), 0);
         viewer.player->toggleSound();
         QVERIFY(!viewer.player->isMuted());
         QVERIFY(viewer.player->playback()->isAudioEnabled());
+        QTRY_COMPARE(m_sound.playingStreams(), 1);
         QVERIFY(viewer.framesGrow());
         QCOMPARE(viewer.player->playStream(), stream);
+        viewer.player->closeCam();
+        QTRY_COMPARE(m_sound.playingStreams(), 0);
     }
 
     // When the same name is published again the open player plays it by
@@ -175,6 +184,7 @@ private slots:
         QCOMPARE(viewer.player->currentCamviews(), 1);
         QTest::qWait(3500);
         QCOMPARE(viewer.frames, 0);
+        QCOMPARE(m_sound.playingStreams(), 0);
         QVERIFY(!viewer.player->playStream());
         QVERIFY(!viewer.player->playback());
 

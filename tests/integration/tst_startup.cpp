@@ -10,6 +10,7 @@
 #include "StoredProfile.h"
 
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -66,6 +67,17 @@ private slots:
     }
 
     void init() { QVERIFY(m_stack->reset()); }
+
+    void helpNamesTheProgram() {
+        QProcess app;
+        app.start(BRIZZOLAN_APP_EXECUTABLE, {"--help"});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitCode(), 0);
+        const QString help = QString::fromLocal8Bit(app.readAllStandardOutput());
+        QVERIFY2(
+            help.startsWith(QStringLiteral("Usage: %1 [options]\n").arg(BRIZZOLAN_APP_EXECUTABLE)),
+            qPrintable(help));
+    }
 
     void firstStartAsksForTheAgreementThenShowsLogin() {
         QTemporaryDir dir;

@@ -41,9 +41,11 @@ public:
         return line;
     }
     bool heard(const QString& line) const { return m_heard.contains(line); }
-    // Stops talking and waits for the lines still on their way.
+    // Says a last line, so that even a short attack has one, stops talking
+    // and waits for the lines still on their way.
     bool finish(int timeoutMs = 10000) {
         m_timer.stop();
+        say();
         return QTest::qWaitFor([this] { return m_sent.isEmpty(); }, timeoutMs);
     }
     bool isConnected() const { return client.connection.isConnected(); }

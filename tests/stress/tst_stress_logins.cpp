@@ -96,6 +96,37 @@ private slots:
         QVERIFY2(memory.peakGrowthMiB() < peakGrowthLimitMiB,
                  qPrintable(QString::number(memory.peakGrowthMiB())));
     }
+
+    void loginsPastTheQueueAreRefusedAtOnce() {
+        ChatProbe probe;
+        QVERIFY(probe.enter(room("lobby"), "@probe02"));
+        constexpr int flood = 100;
+        std::vector<std::unique_ptr<RawHttp>> posts;
+        for (int i = 0; i < flood; ++i) {
+            posts.push_back(std::make_unique<RawHttp>(m_stack->webUrl().port()));
+            posts.back()->send(
+                RawHttp::request("POST", "/login.php",
+                                 "user_email=flood%40brizzolan.test&user_password=flood-pass1"));
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(posts.cbegin(), posts.cend(),
+                                   [](const auto& p) { return p->answered(); });
+            },
+            60000));
+        const auto busy = std::count_if(posts.cbegin(), posts.cend(),
+                                        [](const auto& p) { return p->status() == 503; });
+        const auto loggedIn = std::count_if(posts.cbegin(), posts.cend(), [](const auto& p) {
+            return p->status() == 200 && p->body().startsWith("login=1&");
+        });
+        QVERIFY(probe.finish());
+        qInfo("%d logins at once: %lld signed in, %lld told the server is busy; chat line back in "
+              "%lld ms at worst",
+              flood, qint64(loggedIn), qint64(busy), probe.worstMs());
+        QCOMPARE(loggedIn + busy, flood);
+        QVERIFY(busy > 0);
+        QCOMPARE(probe.answered(), probe.said());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStressLogins)

@@ -1,6 +1,8 @@
 // Requests meant to hold the web host's sockets or memory: hundreds left
 // unfinished, a header without end, a body larger than any form, thousands
-// of distinct paths. A well-behaved client keeps getting its answers.
+// of distinct paths. A well-behaved client keeps getting its answers, and a
+// user of the same stack keeps chatting.
+#include "ChatProbe.h"
 #include "RawHttp.h"
 #include "support/DevStack.h"
 #include "support/ProcessMemory.h"
@@ -23,6 +25,7 @@ class TestStressWebLimits : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DevStack> m_stack;
+    std::unique_ptr<ChatProbe> m_chatter; // talks in the lobby through every attack
 
     quint16 port() const { return quint16(m_stack->webUrl().port()); }
     // A plain request, answered as usual while the attack runs; its time is
@@ -61,8 +64,17 @@ private slots:
         m_stack = std::make_unique<DevStack>(
             QStringList{"--no-media", "--request-timeout", QString::number(requestTimeoutSeconds)});
         QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+        m_chatter = std::make_unique<ChatProbe>();
+        QVERIFY(m_chatter->enter(m_stack->rtmpUrl().toString() + "chat/lobby", "@probe01"));
     }
-    void cleanup() { QVERIFY(m_stack->stop()); }
+    void cleanup() {
+        QVERIFY(m_chatter->finish());
+        qInfo("%d chat lines, back in %lld ms at worst", m_chatter->said(), m_chatter->worstMs());
+        QVERIFY(m_chatter->isConnected());
+        QCOMPARE(m_chatter->answered(), m_chatter->said());
+        m_chatter.reset();
+        QVERIFY(m_stack->stop());
+    }
 
     void unfinishedRequestsAreClosed() {
         MemoryPeak memory(m_stack->processId());

@@ -19,8 +19,9 @@ class HomeRig : public QObject, public TestServices {
 public:
     std::unique_ptr<Main> main;
 
-    HomeRig(const DevStack& stack, const QString& name)
+    HomeRig(const DevStack& stack, const QString& name, bool withTestPattern = false)
         : TestServices("dev-" + name) {
+        testPatternCamera = withTestPattern;
         main = std::make_unique<Main>(settings(stack.webUrl()), services());
         main->myNCObject.UserName = name;
         main->myNCObject.myGender = QStringLiteral("female");

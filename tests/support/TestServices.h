@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "CameraPermission.h"
 #include "CameraPublisher.h"
+#include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
 #include "FaceDetector.h"
 #include "ImagePicker.h"
@@ -38,8 +39,11 @@ struct TestServices {
     ScriptedFaceDetector faceDetector;
     RecordingSoundOutput sounds;
     RecordingShareSheet shareSheet;
-    // The publisher of every home screen made, oldest first.
+    // The recording publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
+    // The desktop publisher with its test pattern instead, for a broadcast
+    // that really goes out.
+    bool testPatternCamera = false;
 
     explicit TestServices(const QString& id)
         : deviceId(id) {}
@@ -67,10 +71,14 @@ struct TestServices {
                 .imagePicker = &imagePicker,
                 .faceDetector = &faceDetector,
                 .shareSheet = &shareSheet,
-                .makeCameraPublisher = [this] {
+                .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
+                    if (testPatternCamera) {
+                        return std::make_unique<DesktopCameraPublisher>(
+                            DesktopCameraPublisher::testPatternChoice);
+                    }
                     auto publisher = std::make_unique<RecordingCameraPublisher>();
                     publishers.append(publisher.get());
-                    return std::unique_ptr<CameraPublisher>(std::move(publisher));
+                    return publisher;
                 }};
     }
 };

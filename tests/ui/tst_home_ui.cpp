@@ -2,7 +2,6 @@
 #include "DevStack.h"
 #include "EmbeddedAssets.h"
 
-#include <QDir>
 #include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,13 +13,6 @@ Profile agreedWithFlags() {
     return {.agreement = true, .showFlags = true};
 }
 
-// For people to look at; nothing is compared.
-void screenshot(const AppRig& app, const QString& name) {
-    const QString folder = qEnvironmentVariable("BRIZZOLAN_BINARY_DIR", QDir::tempPath()) +
-                           QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    app.window()->grabWindow().save(folder + QStringLiteral("/home-%1.png").arg(name));
-}
 // Shown items that `wanted` accepts, anywhere under `root`.
 int countShown(QQuickItem* root, const std::function<bool(QQuickItem*)>& wanted) {
     if (!root->isVisible() || root->opacity() == 0) {
@@ -90,7 +82,7 @@ private slots:
             QCOMPARE(QSizeF(icon->width(), icon->height()), QSizeF(34, 34));
         }
         QTest::qWait(400); // the screen's fade
-        screenshot(app, "chat");
+        app.screenshot("home-chat");
 
         app.click(app.visible("objectName", "usersTab"));
         QQuickItem* users = nullptr;
@@ -99,7 +91,7 @@ private slots:
         QVERIFY(users->property("pressDelay").toInt() > 0);
         QVERIFY(app.visible("text", "Maria"));
         QVERIFY(!app.visible("objectName", "chatView"));
-        screenshot(app, "users");
+        app.screenshot("home-users");
         // The prompt is smaller than what is typed; the search is an
         // expression that ignores letter case.
         QQuickItem* search = app.visible("objectName", "searchField");
@@ -118,7 +110,7 @@ private slots:
         QTRY_VERIFY((rooms = app.visible("objectName", "roomsList")));
         QTRY_VERIFY(rooms->property("count").toInt() >= 5);
         QVERIFY(!app.visible("objectName", "usersList"));
-        screenshot(app, "rooms");
+        app.screenshot("home-rooms");
         // Rows show their pressed look only after a delay, so that a scroll
         // does not flash it.
         QVERIFY(rooms->property("pressDelay").toInt() > 0);
@@ -184,7 +176,7 @@ private slots:
         QVERIFY(header);
         QCOMPARE(header->property("text").toString(), title);
         QVERIFY(screensSettled(app));
-        screenshot(app, screen);
+        app.screenshot("home-" + screen);
 
         QVERIFY(app.clickWhenShown("objectName", "backButton"));
         QQuickItem* room = nullptr;
@@ -196,7 +188,7 @@ private slots:
         QVERIFY(lines);
         QTRY_VERIFY(lines->property("count").toInt() >= int(cached));
         QVERIFY(screensSettled(app));
-        screenshot(app, "back-from-" + screen);
+        app.screenshot("home-back-from-" + screen);
     }
 };
 

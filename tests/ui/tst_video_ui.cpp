@@ -4,26 +4,14 @@
 #include "AppRig.h"
 #include "DevStack.h"
 
-#include <QDir>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 
 namespace {
 Profile agreed() {
     return {.agreement = true};
-}
-
-// For people to look at; nothing is compared.
-void screenshot(const QImage& image, const QString& name) {
-    const QString folder = qEnvironmentVariable("BRIZZOLAN_BINARY_DIR", QDir::tempPath()) +
-                           QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    image.save(folder + QStringLiteral("/video-%1.png").arg(name));
 }
 
 // The share of pixels of the item's area that are not near black.
@@ -59,7 +47,8 @@ private slots:
         AppRig app({.configHost = stack.webUrl(),
                     .deviceId = "ui-video",
                     .profile = agreed(),
-                    .testPatternCamera = true});
+                    .testPatternCamera = true,
+                    .inAppCameraPrompt = true});
         QVERIFY(app.startToLogin());
         app.main->myNCObject.UserName = QStringLiteral("Maria");
         app.main->myNCObject.myGender = QStringLiteral("female");
@@ -90,8 +79,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((video = app.visible("objectName", "video")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!app.visible("objectName", "playSpinner"), 15000);
         QTest::qWait(500);
-        QImage shown = app.window()->grabWindow();
-        screenshot(shown, "player");
+        QImage shown = app.screenshot("video-player");
         QVERIFY2(litShare(shown, video) > 0.3, "the bot's test picture is on screen");
 
         // The camera tab leaves the player open and asks for the warning
@@ -100,16 +88,17 @@ private slots:
         QTRY_VERIFY(app.visible("text", "PLEASE DON'T BROADCAST SEXUAL CONTENT, IF YOU DO, YOU "
                                         "WILL BE BANNED!"));
         QVERIFY(app.visible("objectName", "playerView"));
-        screenshot(app.window()->grabWindow(), "warning");
+        app.screenshot("video-warning");
         app.click(app.visible("objectName", "cameraWarningAgree"));
-        QTRY_COMPARE(app.cameraPermission.requests, 1);
-        app.cameraPermission.answer("granted");
+        QQuickItem* allow = nullptr;
+        QTRY_VERIFY((allow = app.visible("objectName", "cameraPermissionAllow")));
+        app.screenshot("video-permission");
+        app.click(allow);
         QQuickItem* box = nullptr;
         QTRY_VERIFY((box = app.visible("objectName", "previewBox")));
         QVERIFY(app.visible("objectName", "chatView"));
         QTest::qWait(1500);
-        shown = app.window()->grabWindow();
-        screenshot(shown, "broadcasting");
+        shown = app.screenshot("video-broadcasting");
         QVERIFY2(litShare(shown, box) > 0.3, "the own test pattern shows in the preview box");
 
         // The users tab closes the player; the broadcast goes on.

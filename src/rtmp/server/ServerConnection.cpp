@@ -54,6 +54,12 @@ void ServerConnection::send(const RtmpMessage& message) {
     }
 }
 
+void ServerConnection::send(const ChunkedMessage& message) {
+    if (!m_gone) {
+        m_socket->send(message);
+    }
+}
+
 void ServerConnection::answer(double transactionId, const QList<AmfValue>& values, bool ok) {
     if (transactionId != 0) {
         send(Command{ok ? "_result" : "_error", transactionId, AmfValue::null(), values}.encode());
@@ -102,6 +108,16 @@ void ServerConnection::call(const QString& name, const QList<AmfValue>& argument
         return;
     }
     send(Command{name, 0, AmfValue::null(), arguments}.encode());
+}
+
+void ServerConnection::callEach(const QList<ServerConnection*>& connections, const QString& name,
+                                const QList<AmfValue>& arguments) {
+    const ChunkedMessage message(Command{name, 0, AmfValue::null(), arguments}.encode());
+    for (ServerConnection* connection : connections) {
+        if (connection->m_accepted) {
+            connection->send(message);
+        }
+    }
 }
 
 void ServerConnection::close() {

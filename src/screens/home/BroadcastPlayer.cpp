@@ -4,6 +4,7 @@
 #include "Moderation.h"
 #include "NetConnection.h"
 #include "NetStream.h"
+#include "StatusCodes.h"
 #include "StreamPlayback.h"
 #include "UserModel.h"
 
@@ -13,7 +14,6 @@
 Q_LOGGING_CATEGORY(lcPlayer, "brizzolan.home.player")
 
 namespace {
-const QLatin1String connectSuccess("NetConnection.Connect.Success");
 const QLatin1String bufferFull("NetStream.Buffer.Full");
 const QLatin1String publishNotify("NetStream.Play.PublishNotify");
 const QLatin1String unpublishNotify("NetStream.Play.UnpublishNotify");
@@ -96,7 +96,7 @@ void BroadcastPlayer::openVideoPlayer(const UserRow& user) {
 void BroadcastPlayer::connectionStatus(const QString& code) {
     // A failed connection leaves the spinner turning until the viewer
     // closes the player; other codes change nothing.
-    if (code != connectSuccess) {
+    if (code != QLatin1String(rtmp::status::connectSuccess)) {
         qCInfo(lcPlayer).noquote() << "stream connection:" << code;
         return;
     }

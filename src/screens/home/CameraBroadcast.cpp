@@ -3,6 +3,7 @@
 #include "CameraPermission.h"
 #include "CameraPublisher.h"
 #include "ChatConnection.h"
+#include "ChatWire.h"
 #include "Main.h"
 
 #include <QLoggingCategory>
@@ -167,7 +168,7 @@ void CameraBroadcast::initCamera() {
     setSendingCam(true);
     qCInfo(lcCamera).noquote() << "publishing" << m_streamName << "to" << m_main->streamURL;
     m_publisher->start(m_main->streamURL, m_streamName, previewRect(m_boxPosition, m_scale));
-    m_connection->call(QStringLiteral("updateStatus"), {true});
+    m_connection->call(QString::fromLatin1(wire::toServer::updateStatus), {true});
     emit chatTabWanted();
 }
 
@@ -193,7 +194,7 @@ void CameraBroadcast::stopCamera() {
     // Some closers stop after the chat connection has closed; the server
     // then learns it from the close itself.
     if (wasSending && m_connection->connection()->isConnected()) {
-        m_connection->call(QStringLiteral("updateStatus"), {false});
+        m_connection->call(QString::fromLatin1(wire::toServer::updateStatus), {false});
     }
 }
 

@@ -223,8 +223,10 @@ void HomeScreen::onRoomClick(int row) {
 }
 
 void HomeScreen::onUserClick(int row) {
+    // A tap that opened the player left the tab; the going list takes no
+    // second tap, which would open another player over the first.
     const auto& rows = m_users->model()->rows();
-    if (!m_initialized || row < 0 || row >= rows.size()) {
+    if (!m_initialized || m_tab != UsersTab || row < 0 || row >= rows.size()) {
         return;
     }
     const UserRow user = rows[row];
@@ -239,8 +241,8 @@ void HomeScreen::enterRoom(const QString& roomId) {
         return;
     }
     m_main->changingRoom = true;
-        m_main->emptyMessagesCache();
-        m_camera->stopIfSending();
+    m_main->emptyMessagesCache();
+    m_camera->stopIfSending();
     ++m_roomChangeTimes;
     m_rooms->stop();
     m_main->roomID = roomId;
