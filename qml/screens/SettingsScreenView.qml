@@ -27,6 +27,7 @@ Page {
     Flickable {
         id: content
 
+        objectName: "settingsContent"
         anchors.fill: parent
         anchors.bottomMargin: 110
         clip: true
@@ -137,11 +138,5 @@ Page {
                 onClicked: controller.logOut()
             }
         }
-    }
-
-    component SettingSwitch: Switch {
-        width: column.width
-        font.family: "Roboto"
-        font.pixelSize: 16
     }
 }
