@@ -162,6 +162,9 @@ QByteArray TestPattern::tone(int sampleRate, qint64 captureTime, int samples) {
 void TestPattern::nextFrame() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     emit videoFrame(render(m_size, now, m_frameNumber++), now);
+    // Frames missed while the process could not run are skipped, not sent
+    // in a burst.
+    m_frameNumber = std::max(m_frameNumber, m_videoClock.elapsed() * m_frameRate / 1000);
     // Each frame is due at its own place on the clock, so the rate holds
     // on average whatever the timer's granularity.
     const qint64 due = m_frameNumber * 1000 / m_frameRate;
@@ -172,6 +175,8 @@ void TestPattern::nextFrame() {
 
 void TestPattern::nextSound() {
     const qint64 due = m_audioClock.elapsed() * m_sampleRate / 1000;
+    // As for frames: sound missed by more than a few chunks is skipped.
+    m_samplesMade = std::max(m_samplesMade, due - qint64(m_sampleRate) * audioChunkMs * 5 / 1000);
     const int samples = int(due - m_samplesMade);
     if (samples <= 0) {
         return;
