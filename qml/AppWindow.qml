@@ -86,6 +86,11 @@ ApplicationWindow {
     }
 
     Loader {
+        active: Main.imagePicker !== null
+        sourceComponent: ImagePickerDialog { picker: Main.imagePicker }
+    }
+
+    Loader {
         active: Main.shareSheet !== null
         sourceComponent: ShareSheetView { sheet: Main.shareSheet }
     }

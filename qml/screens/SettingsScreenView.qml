@@ -19,6 +19,12 @@ Page {
         main: Main
     }
 
+    // Every way out says so first; the picker is not ours from then on.
+    Connections {
+        target: controller
+        function onLeaving() { pictureBlock.stopListening() }
+    }
+
     header: ScreenHeader {
         title: controller.title
         onBack: controller.back()
@@ -49,6 +55,11 @@ Page {
                 width: 300
                 height: 300
                 anchors.horizontalCenter: parent.horizontalCenter
+
+                ProfilePictureBlock {
+                    id: pictureBlock
+                    anchors.fill: parent
+                }
 
                 LikeBadge {
                     anchors.top: parent.top

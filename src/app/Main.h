@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "ChatLine.h"
 #include "ConnectRecord.h"
+#include "DesktopImagePicker.h"
 #include "InAppCameraPermission.h"
 #include "Language.h"
 #include "Navigator.h"
@@ -28,6 +29,7 @@ class QJSEngine;
 class QQmlEngine;
 class CameraPublisher;
 class DeviceId;
+class FaceDetector;
 class KeepAwake;
 class ProfileManager;
 class SoundOutput;
@@ -53,6 +55,8 @@ class Main : public QObject {
     Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
     // The desktop camera permission prompt for its view; null elsewhere.
     Q_PROPERTY(InAppCameraPermission* cameraPrompt READ inAppCameraPermission CONSTANT)
+    // The desktop picker's file dialog for its view; null elsewhere.
+    Q_PROPERTY(DesktopImagePicker* imagePicker READ desktopImagePicker CONSTANT)
     // The desktop share sheet for its view; null where sharing goes elsewhere.
     Q_PROPERTY(InAppShareSheet* shareSheet READ inAppShareSheet CONSTANT)
 
@@ -66,6 +70,8 @@ public:
         SoundOutput* sounds = nullptr;
         UrlOpener* urlOpener = nullptr;
         CameraPermission* cameraPermission = nullptr;
+        ImagePicker* imagePicker = nullptr;
+        FaceDetector* faceDetector = nullptr;
         ShareSheet* shareSheet = nullptr;
         // One publisher for every home screen; none on a device without one.
         std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
@@ -101,6 +107,7 @@ public:
     Alerts* alerts() const { return m_alerts; }
     InAppToast* inAppToast() const;
     InAppCameraPermission* inAppCameraPermission() const;
+    DesktopImagePicker* desktopImagePicker() const;
     InAppShareSheet* inAppShareSheet() const;
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }

@@ -5,6 +5,8 @@
 #include "CameraPublisher.h"
 #include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
+#include "FaceDetector.h"
+#include "ImagePicker.h"
 #include "KeepAwake.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
@@ -33,6 +35,8 @@ struct TestServices {
     RecordingToast toast;
     RecordingUrlOpener opener;
     ScriptedCameraPermission cameraPermission;
+    ScriptedImagePicker imagePicker;
+    ScriptedFaceDetector faceDetector;
     RecordingSoundOutput sounds;
     RecordingShareSheet shareSheet;
     // The recording publisher of every home screen made, oldest first.
@@ -65,6 +69,8 @@ struct TestServices {
                 .sounds = &sounds,
                 .urlOpener = &opener,
                 .cameraPermission = &cameraPermission,
+                .imagePicker = &imagePicker,
+                .faceDetector = &faceDetector,
                 .shareSheet = otherShareSheet ? otherShareSheet : &shareSheet,
                 .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
                     if (testPatternCamera) {
