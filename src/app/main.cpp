@@ -4,11 +4,13 @@
 #include "BuildSettings.h"
 #include "ChatApp.h"
 #include "DesktopCameraPublisher.h"
+#include "DesktopImagePicker.h"
 #include "DeviceId.h"
 #include "InAppCameraPermission.h"
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "MediaSoundOutput.h"
+#include "OpenCvFaceDetector.h"
 #include "ProfileManager.h"
 #include "ScreenshotWriter.h"
 #include "Toast.h"
@@ -49,6 +51,9 @@ int main(int argc, char* argv[]) {
     MediaSoundOutput sounds;
     DesktopUrlOpener urlOpener;
     InAppCameraPermission cameraPermission;
+    DesktopImagePicker imagePicker(settings.camera);
+    OpenCvFaceDetector faceDetector;
+    InAppShareSheet shareSheet(&urlOpener);
 
     Main main(settings, {.network = &network,
                          .profiles = &profiles,
@@ -58,6 +63,9 @@ int main(int argc, char* argv[]) {
                          .sounds = &sounds,
                          .urlOpener = &urlOpener,
                          .cameraPermission = &cameraPermission,
+                         .imagePicker = &imagePicker,
+                         .faceDetector = &faceDetector,
+                         .shareSheet = &shareSheet,
                          .makeCameraPublisher = [camera = settings.camera] {
                              return std::make_unique<DesktopCameraPublisher>(camera);
                          }});
