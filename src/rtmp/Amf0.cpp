@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <cstdio>
 #include <cstring>
 
 namespace rtmp {
@@ -35,10 +36,18 @@ constexpr qsizetype maxShortString = 0xFFFF;
 
 Amf0Reader::Amf0Reader(const char* data, qsizetype size)
     : m_data(data)
-    , m_size(size) {}
+    , m_size(size)
+    , m_budget(m_ownBudget)
+    , m_references(m_budget) {}
 
 Amf0Reader::Amf0Reader(const QByteArray& data)
     : Amf0Reader(data.constData(), data.size()) {}
+
+Amf0Reader::Amf0Reader(const char* data, qsizetype size, AmfBudget& budget)
+    : m_data(data)
+    , m_size(size)
+    , m_budget(budget)
+    , m_references(m_budget) {}
 
 std::optional<AmfValue> Amf0Reader::read() {
     return readValue(0);
@@ -49,6 +58,14 @@ std::nullopt_t Amf0Reader::fail(const QString& message) {
         m_error = QStringLiteral("AMF0 at byte %1: %2").arg(m_pos).arg(message);
     }
     return std::nullopt;
+}
+
+bool Amf0Reader::count(qint64 values, qint64 bytes) {
+    if (!m_budget.count(values, bytes)) {
+        fail(m_budget.error());
+        return false;
+    }
+    return true;
 }
 
 void Amf0Reader::skip(qsizetype count) {
@@ -86,8 +103,11 @@ std::optional<QString> Amf0Reader::readUtf8(qsizetype length) {
     if (length > remaining()) {
         return fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
     }
-    const QString text = QString::fromUtf8(m_data + m_pos, length);
+    std::optional<QString> text(QString::fromUtf8(m_data + m_pos, length));
     m_pos += length;
+    if (!count(0, 2 * qint64(text->size()))) {
+        return std::nullopt;
+    }
     return text;
 }
 
@@ -100,33 +120,111 @@ std::optional<QString> Amf0Reader::readShortString() {
     return readUtf8(length);
 }
 
-bool Amf0Reader::countValues(qint64 count) {
-    QString error;
-    if (!m_references.count(count, &error)) {
-        fail(error);
-        return false;
+std::optional<QString> Amf0Reader::readName() {
+    if (remaining() < 2) {
+        return fail(QStringLiteral("truncated member name length"));
     }
-    return true;
+    const qsizetype length = qFromBigEndian<quint16>(m_data + m_pos);
+    if (length == 0 || length > remaining() - 2) {
+        return readShortString();
+    }
+    const char* utf8 = m_data + m_pos + 2;
+    if (!m_names) {
+        m_names = std::make_unique<Name[]>(nameSlots);
+    }
+    // Open addressing over a table that stops taking names when three
+    // quarters full, so that a flood of distinct names costs no more than
+    // reading them without the table.
+    quint32 hash = 2166136261u;
+    for (qsizetype i = 0; i < length; ++i) {
+        hash = (hash ^ quint8(utf8[i])) * 16777619u;
+    }
+    Name* found = nullptr;
+    for (quint32 i = hash % nameSlots;; i = (i + 1) % nameSlots) {
+        Name& slot = m_names[i];
+        if (slot.utf8.isNull()) {
+            if (m_nameCount < nameSlots * 3 / 4) {
+                slot.utf8 = QByteArray(utf8, length);
+                slot.text = QString::fromUtf8(slot.utf8);
+                ++m_nameCount;
+                found = &slot;
+            }
+            break;
+        }
+        if (slot.utf8.size() == length &&
+            !std::memcmp(slot.utf8.constData(), utf8, size_t(length))) {
+            found = &slot;
+            break;
+        }
+    }
+    if (!found) {
+        return readShortString();
+    }
+    m_pos += 2 + length;
+    if (!count(0, 2 * qint64(found->text.size()))) {
+        return std::nullopt;
+    }
+    return found->text;
 }
 
 std::optional<QList<AmfMember>> Amf0Reader::readMembers(int depth) {
-    QList<AmfMember> members;
+    const size_t first = m_members.size();
+    const auto failed = [&] {
+        m_members.resize(first);
+        return std::nullopt;
+    };
     while (true) {
-        const auto name = readShortString();
+        auto name = readName();
         if (!name) {
-            return std::nullopt;
+            return failed();
         }
         if (name->isEmpty() && m_pos < m_size && quint8(m_data[m_pos]) == ObjectEnd) {
             ++m_pos;
-            return members;
+            break;
         }
         auto value = readValue(depth + 1);
         if (!value) {
+            return failed();
+        }
+        m_members.emplace_back(std::move(*name), std::move(*value));
+    }
+    std::optional<QList<AmfMember>> members(std::in_place);
+    members->reserve(qsizetype(m_members.size() - first));
+    for (size_t i = first; i < m_members.size(); ++i) {
+        members->append(std::move(m_members[i]));
+    }
+    m_members.resize(first);
+    return members;
+}
+
+std::optional<AmfValue> Amf0Reader::readObject(bool typed, int depth) {
+    AmfObject object;
+    if (typed) {
+        auto className = readShortString();
+        if (!className) {
             return std::nullopt;
         }
-        members.append({*name, std::move(*value)});
+        object.className = std::move(*className);
     }
+    const qsizetype entry = m_references.reserve();
+    auto members = readMembers(depth);
+    if (!members) {
+        return std::nullopt;
+    }
+    object.members = std::move(*members);
+    std::optional<AmfValue> value(std::in_place, std::move(object));
+    m_references.complete(entry, *value);
+    return value;
 }
+
+namespace {
+// Whether an ECMA array key names the dense element at `index`.
+bool isIndex(const QString& key, qsizetype index) {
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%lld", qlonglong(index));
+    return key == QLatin1StringView(digits, length);
+}
+} // namespace
 
 std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
     // The count is only a hint, and writers disagree on it, so the members
@@ -142,14 +240,14 @@ std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
     AmfArray array;
     array.ecma = true;
     for (auto& member : *members) {
-        if (array.associative.isEmpty() && member.first == QString::number(array.dense.size())) {
+        if (array.associative.isEmpty() && isIndex(member.first, array.dense.size())) {
             array.dense.append(std::move(member.second));
         } else {
             array.associative.append(std::move(member));
         }
     }
-    AmfValue value(std::move(array));
-    m_references.complete(entry, value);
+    std::optional<AmfValue> value(std::in_place, std::move(array));
+    m_references.complete(entry, *value);
     return value;
 }
 
@@ -172,15 +270,15 @@ std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
         }
         array.dense.append(std::move(*value));
     }
-    AmfValue value(std::move(array));
-    m_references.complete(entry, value);
+    std::optional<AmfValue> value(std::in_place, std::move(array));
+    m_references.complete(entry, *value);
     return value;
 }
 
-std::optional<AmfValue> Amf0Reader::readAmf3() {
-    // AMF3 cannot switch back to AMF0, so its own depth bound keeps the
-    // total nesting bounded.
-    Amf3Reader reader(m_data + m_pos, m_size - m_pos);
+std::optional<AmfValue> Amf0Reader::readAmf3(int depth) {
+    // AMF3 cannot switch back to AMF0; the AMF3 value goes on at this depth
+    // and on this budget, as part of the same tree.
+    Amf3Reader reader(m_data + m_pos, m_size - m_pos, m_budget, depth);
     auto value = reader.read();
     if (!value) {
         return fail(reader.error());
@@ -193,14 +291,14 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
     if (depth > maxDepth) {
         return fail(QStringLiteral("nesting deeper than %1").arg(maxDepth));
     }
-    const auto marker = readU8();
-    if (!marker) {
+    if (m_pos >= m_size) {
         return fail(QStringLiteral("truncated value"));
     }
-    if (!countValues(1)) {
+    const quint8 marker = quint8(m_data[m_pos++]);
+    if (!count(1)) {
         return std::nullopt;
     }
-    switch (*marker) {
+    switch (marker) {
     case Number: {
         const auto number = readDouble();
         return number ? std::optional<AmfValue>(AmfValue(*number)) : std::nullopt;
@@ -210,8 +308,8 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         return byte ? std::optional<AmfValue>(AmfValue(*byte != 0)) : std::nullopt;
     }
     case String: {
-        const auto text = readShortString();
-        return text ? std::optional<AmfValue>(AmfValue(*text)) : std::nullopt;
+        auto text = readShortString();
+        return text ? std::optional<AmfValue>(std::in_place, std::move(*text)) : std::nullopt;
     }
     case LongString:
     case XmlDocument: {
@@ -219,32 +317,15 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         if (!length) {
             return std::nullopt;
         }
-        const auto text = readUtf8(qsizetype(*length));
+        auto text = readUtf8(qsizetype(*length));
         if (!text) {
             return std::nullopt;
         }
-        return *marker == XmlDocument ? AmfValue::xml(*text) : AmfValue(*text);
+        return marker == XmlDocument ? AmfValue::xml(*text) : AmfValue(std::move(*text));
     }
     case Object:
-    case TypedObject: {
-        AmfObject object;
-        if (*marker == TypedObject) {
-            const auto className = readShortString();
-            if (!className) {
-                return std::nullopt;
-            }
-            object.className = *className;
-        }
-        const qsizetype entry = m_references.reserve();
-        auto members = readMembers(depth);
-        if (!members) {
-            return std::nullopt;
-        }
-        object.members = std::move(*members);
-        AmfValue value(std::move(object));
-        m_references.complete(entry, value);
-        return value;
-    }
+    case TypedObject:
+        return readObject(marker == TypedObject, depth);
     case Null:
         return AmfValue::null();
     case Undefined:
@@ -257,7 +338,7 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         const quint16 index = qFromBigEndian<quint16>(m_data + m_pos);
         m_pos += 2;
         QString error;
-        const auto value = m_references.resolve(index, &error);
+        auto value = m_references.resolve(index, &error);
         return value ? value : fail(error);
     }
     case EcmaArray:
@@ -276,15 +357,14 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         return AmfValue::date(*ms);
     }
     case Amf3Switch:
-        return readAmf3();
+        return readAmf3(depth);
     case ObjectEnd:
         return fail(QStringLiteral("object end outside an object"));
     case MovieClip:
     case RecordSet:
     default:
         --m_pos;
-        return fail(
-            QStringLiteral("unsupported marker 0x%1").arg(*marker, 2, 16, QLatin1Char('0')));
+        return fail(QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
     }
 }
 

@@ -7,22 +7,27 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace rtmp {
 
 // Reads AMF0 values from a buffer it does not own. Lengths and counts are
-// checked against the bytes that remain before anything is allocated, and
-// nesting is bounded by maxDepth, so a hostile buffer ends in an error.
+// checked against the bytes that remain before anything is allocated,
+// nesting is bounded by maxDepth and what the values stand for by an
+// AmfBudget, so a hostile buffer ends in an error. Both bounds span the AMF3
+// switch, whose marker hands the rest of that value to an Amf3Reader.
 // Complex values are recorded for back references as AMF0 asks; a reference
-// to a value that is still being read (a cycle) is refused. The AMF3 switch
-// marker hands the rest of that value to an Amf3Reader.
+// to a value that is still being read (a cycle) is refused.
 class Amf0Reader {
 public:
     static constexpr int maxDepth = 64;
 
     Amf0Reader(const char* data, qsizetype size);
     explicit Amf0Reader(const QByteArray& data);
+    // For one of several readers of the same message, which share a budget.
+    Amf0Reader(const char* data, qsizetype size, AmfBudget& budget);
 
     std::optional<AmfValue> read();
     // The u16-length UTF-8 string without a type marker, which RTMP uses
@@ -38,21 +43,39 @@ public:
     QString error() const { return m_error; }
 
 private:
+    // Member names repeat from record to record. The first names read are
+    // kept by their hash, so a repeated one costs a compare instead of a
+    // conversion and an allocation.
+    struct Name {
+        QByteArray utf8;
+        QString text;
+    };
+    static constexpr int nameSlots = 64;
+
     std::optional<AmfValue> readValue(int depth);
     std::optional<double> readDouble();
     std::optional<QString> readUtf8(qsizetype length);
+    std::optional<QString> readName();
     std::optional<QList<AmfMember>> readMembers(int depth);
+    std::optional<AmfValue> readObject(bool typed, int depth);
     std::optional<AmfValue> readEcmaArray(int depth);
     std::optional<AmfValue> readStrictArray(int depth);
-    std::optional<AmfValue> readAmf3();
-    bool countValues(qint64 count);
+    std::optional<AmfValue> readAmf3(int depth);
+    bool count(qint64 values, qint64 bytes = 0);
     std::nullopt_t fail(const QString& message);
 
     const char* m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
     QString m_error;
+    AmfBudget m_ownBudget;
+    AmfBudget& m_budget;
     AmfReferences m_references;
+    std::unique_ptr<Name[]> m_names;
+    int m_nameCount = 0;
+    // Members of the objects being read, innermost last, so that each
+    // object's list is allocated once at its final size.
+    std::vector<AmfMember> m_members;
 };
 
 // Writes AMF0 values. Integers become numbers (AMF0 has only doubles), byte

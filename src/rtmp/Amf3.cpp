@@ -35,13 +35,22 @@ constexpr qint32 maxInteger = (1 << 28) - 1;
 
 Amf3Reader::Amf3Reader(const char* data, qsizetype size)
     : m_data(data)
-    , m_size(size) {}
+    , m_size(size)
+    , m_budget(m_ownBudget)
+    , m_objects(m_budget) {}
+
+Amf3Reader::Amf3Reader(const char* data, qsizetype size, AmfBudget& budget, int depth)
+    : m_data(data)
+    , m_size(size)
+    , m_depth(depth)
+    , m_budget(budget)
+    , m_objects(m_budget) {}
 
 Amf3Reader::Amf3Reader(const QByteArray& data)
     : Amf3Reader(data.constData(), data.size()) {}
 
 std::optional<AmfValue> Amf3Reader::read() {
-    return readValue(0);
+    return readValue(m_depth);
 }
 
 std::nullopt_t Amf3Reader::fail(const QString& message) {
@@ -59,18 +68,12 @@ bool Amf3Reader::countFits(quint32 count, qsizetype bytesEach) {
     return true;
 }
 
-bool Amf3Reader::countValues(qint64 count) {
-    QString error;
-    if (!m_objects.count(count, &error)) {
-        fail(error);
+bool Amf3Reader::count(qint64 values, qint64 bytes) {
+    if (!m_budget.count(values, bytes)) {
+        fail(m_budget.error());
         return false;
     }
     return true;
-}
-
-// Whoever copies a blob out pays for its bytes at every reference.
-bool Amf3Reader::countBlob(qsizetype bytes) {
-    return countValues(bytes / blobBytesPerValue);
 }
 
 std::optional<quint32> Amf3Reader::readU29() {
@@ -121,15 +124,22 @@ std::optional<QString> Amf3Reader::readString() {
         if (index >= quint32(m_strings.size())) {
             return fail(QStringLiteral("string reference %1 out of range").arg(index));
         }
+        if (!count(0, 2 * qint64(m_strings[index].size()))) {
+            return std::nullopt;
+        }
         return m_strings[index];
     }
-    const auto bytes = readBytes(*header >> 1);
-    if (!bytes) {
+    const qsizetype length = *header >> 1;
+    if (length > m_size - m_pos) {
+        return fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
+    }
+    std::optional<QString> text(QString::fromUtf8(m_data + m_pos, length));
+    m_pos += length;
+    if (!count(0, 2 * qint64(text->size()))) {
         return std::nullopt;
     }
-    QString text = QString::fromUtf8(*bytes);
-    if (!text.isEmpty()) {
-        m_strings.append(text);
+    if (!text->isEmpty()) {
+        m_strings.append(*text);
     }
     return text;
 }
@@ -154,7 +164,7 @@ std::optional<AmfValue> Amf3Reader::readXml() {
     }
     const AmfValue value = AmfValue::xml(QString::fromUtf8(*bytes));
     const qsizetype entry = m_objects.reserve();
-    if (!countBlob(bytes->size())) {
+    if (!count(0, 2 * qint64(value.toString().size()))) {
         return std::nullopt;
     }
     m_objects.complete(entry, value);
@@ -192,7 +202,7 @@ std::optional<AmfValue> Amf3Reader::readByteArray() {
     }
     const AmfValue value = AmfValue::byteArray(*bytes);
     const qsizetype entry = m_objects.reserve();
-    if (!countBlob(bytes->size())) {
+    if (!count(0, bytes->size())) {
         return std::nullopt;
     }
     m_objects.complete(entry, value);
@@ -322,7 +332,7 @@ std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth) {
     if (!(*header & 1)) {
         return objectReference(*header);
     }
-    const quint32 count = *header >> 1;
+    const quint32 elements = *header >> 1;
     if (!readBytes(1)) { // fixed-length flag, of no use to a reader
         return std::nullopt;
     }
@@ -330,17 +340,17 @@ std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth) {
         return std::nullopt;
     }
     const qsizetype width = marker == VectorDouble ? 8 : marker == VectorObject ? 1 : 4;
-    if (!countFits(count, width)) {
+    if (!countFits(elements, width)) {
         return std::nullopt;
     }
     const qsizetype entry = m_objects.reserve();
     // Object elements are counted as they are read.
-    if (marker != VectorObject && !countValues(count)) {
+    if (marker != VectorObject && !count(elements)) {
         return std::nullopt;
     }
     AmfArray array;
-    array.dense.reserve(count);
-    for (quint32 i = 0; i < count; ++i) {
+    array.dense.reserve(elements);
+    for (quint32 i = 0; i < elements; ++i) {
         if (marker == VectorObject) {
             const auto value = readValue(depth + 1);
             if (!value) {
@@ -374,16 +384,16 @@ std::optional<AmfValue> Amf3Reader::readDictionary(int depth) {
     if (!(*header & 1)) {
         return objectReference(*header);
     }
-    const quint32 count = *header >> 1;
+    const quint32 elements = *header >> 1;
     if (!readBytes(1)) { // weak-keys flag
         return std::nullopt;
     }
-    if (!countFits(count, 2)) {
+    if (!countFits(elements, 2)) {
         return std::nullopt;
     }
     const qsizetype entry = m_objects.reserve();
     AmfArray array;
-    for (quint32 i = 0; i < count; ++i) {
+    for (quint32 i = 0; i < elements; ++i) {
         const auto key = readValue(depth + 1);
         if (!key) {
             return std::nullopt;
@@ -407,7 +417,7 @@ std::optional<AmfValue> Amf3Reader::readValue(int depth) {
     if (m_pos >= m_size) {
         return fail(QStringLiteral("truncated value"));
     }
-    if (!countValues(1)) {
+    if (!count(1)) {
         return std::nullopt;
     }
     const quint8 marker = quint8(m_data[m_pos++]);

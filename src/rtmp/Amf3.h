@@ -15,17 +15,17 @@ namespace rtmp {
 // is checked against the bytes that remain and nesting is bounded, so a
 // hostile or truncated buffer ends in an error, never in a crash or a huge
 // allocation. The reference tables live as long as the reader, as AMF3
-// requires within one message.
+// requires within one message. What the values stand for, references
+// expanded, is bounded by an AmfBudget.
 class Amf3Reader {
 public:
     static constexpr int maxDepth = 64;
-    // Values counted with everything their references stand for. A few
-    // hundred bytes of references to references describe a tree of 2^60
-    // values, which is cheap to hold shared but hangs whoever walks it.
-    static constexpr qsizetype blobBytesPerValue = 64;
 
     Amf3Reader(const char* data, qsizetype size);
     explicit Amf3Reader(const QByteArray& data);
+    // The AMF3 part of an AMF0 value: it starts at the AMF0 reader's depth
+    // and counts on its budget.
+    Amf3Reader(const char* data, qsizetype size, AmfBudget& budget, int depth);
 
     std::optional<AmfValue> read();
     qsizetype position() const { return m_pos; }
@@ -54,14 +54,16 @@ private:
     std::optional<AmfValue> readVector(quint8 marker, int depth);
     std::optional<AmfValue> readDictionary(int depth);
     bool countFits(quint32 count, qsizetype bytesEach);
-    bool countValues(qint64 count);
-    bool countBlob(qsizetype bytes);
+    bool count(qint64 values, qint64 bytes = 0);
     std::nullopt_t fail(const QString& message);
 
     const char* m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
+    int m_depth = 0;
     QString m_error;
+    AmfBudget m_ownBudget;
+    AmfBudget& m_budget;
     QList<QString> m_strings;
     AmfReferences m_objects;
     QList<Traits> m_traits;

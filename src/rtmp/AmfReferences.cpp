@@ -1,17 +1,15 @@
 #include "AmfReferences.h"
 
 namespace rtmp {
-bool AmfReferences::count(qint64 values, QString* error) {
-    m_values += values;
+QString AmfBudget::error() const {
     if (m_values > maxValues) {
-        *error = QStringLiteral("more than %1 values, references included").arg(maxValues);
-        return false;
+        return QStringLiteral("more than %1 values, references included").arg(maxValues);
     }
-    return true;
+    return QStringLiteral("more than %1 bytes of text and data, references included").arg(maxBytes);
 }
 
 qsizetype AmfReferences::reserve() {
-    m_entries.append(Entry{{}, false, m_values, 1});
+    m_entries.append(Entry{{}, false, m_budget.values(), m_budget.bytes(), 1, 0});
     return m_entries.size() - 1;
 }
 
@@ -19,7 +17,8 @@ void AmfReferences::complete(qsizetype index, const AmfValue& value) {
     Entry& entry = m_entries[index];
     entry.value = value;
     entry.complete = true;
-    entry.values = m_values - entry.firstValue + 1;
+    entry.values = m_budget.values() - entry.firstValue + 1;
+    entry.bytes = m_budget.bytes() - entry.firstByte;
 }
 
 std::optional<AmfValue> AmfReferences::resolve(qsizetype index, QString* error) {
@@ -27,15 +26,17 @@ std::optional<AmfValue> AmfReferences::resolve(qsizetype index, QString* error) 
         *error = QStringLiteral("reference %1 out of range").arg(index);
         return std::nullopt;
     }
+    const Entry& entry = m_entries[index];
     // Values are copied, not shared, so a value cannot contain itself.
-    if (!m_entries[index].complete) {
+    if (!entry.complete) {
         *error = QStringLiteral("cyclic reference %1 is not supported").arg(index);
         return std::nullopt;
     }
     // The reference itself has been counted by the reader already.
-    if (!count(m_entries[index].values - 1, error)) {
+    if (!m_budget.count(entry.values - 1, entry.bytes)) {
+        *error = m_budget.error();
         return std::nullopt;
     }
-    return m_entries[index].value;
+    return entry.value;
 }
 } // namespace rtmp

@@ -8,34 +8,62 @@
 #include <optional>
 
 namespace rtmp {
-// The complex values a reader keeps for back references, and the count of
-// values its buffer stands for. A reference counts as everything its value
-// holds, so a few bytes of references to references cannot describe a tree
-// too large for anyone to walk.
-class AmfReferences {
+// What the values of one message stand for with every reference expanded:
+// how many values, and how many bytes of text and data they hold. A few
+// bytes of references to references can describe a tree too large for
+// anyone to walk or print, so readers count as they go and stop at a bound.
+// All readers of one message share one budget, across the AMF3 switch too,
+// so the bounds hold for the message as a whole.
+class AmfBudget {
 public:
     static constexpr qint64 maxValues = 1 << 20;
+    // Four times the largest message a connection accepts (text counts as
+    // the UTF-16 it is held in).
+    static constexpr qint64 maxBytes = qint64(32) << 20;
 
-    // Adds `values` to the count; false, with `error` set, past maxValues.
-    bool count(qint64 values, QString* error);
+    // Adds to the counts; false past either bound, with error() saying which.
+    bool count(qint64 values, qint64 bytes = 0) {
+        m_values += values;
+        m_bytes += bytes;
+        return m_values <= maxValues && m_bytes <= maxBytes;
+    }
+    bool countText(const QString& text) { return count(0, 2 * qint64(text.size())); }
+    qint64 values() const { return m_values; }
+    qint64 bytes() const { return m_bytes; }
+    QString error() const;
+
+private:
+    qint64 m_values = 0;
+    qint64 m_bytes = 0;
+};
+
+// The complex values a reader keeps for back references. A reference counts
+// as everything its value holds, in values and in bytes.
+class AmfReferences {
+public:
+    explicit AmfReferences(AmfBudget& budget)
+        : m_budget(budget) {}
+
     // A slot for a value whose reading has begun: references may name it
     // from now on, but only once it is complete.
     qsizetype reserve();
     void complete(qsizetype index, const AmfValue& value);
     // The value at `index`, counted again with all it holds; nothing, with
     // `error` set, when the index is out of range, names a value still being
-    // read (a cycle), or goes over the count.
+    // read (a cycle), or goes over the budget.
     std::optional<AmfValue> resolve(qsizetype index, QString* error);
 
 private:
     struct Entry {
         AmfValue value;
         bool complete = false;
-        qint64 firstValue = 0; // the count when the entry was reserved
-        qint64 values = 1;     // the entry's value counted with its contents
+        qint64 firstValue = 0; // the budget's counts when the entry was reserved
+        qint64 firstByte = 0;
+        qint64 values = 1; // the entry's value counted with its contents
+        qint64 bytes = 0;
     };
 
+    AmfBudget& m_budget;
     QList<Entry> m_entries;
-    qint64 m_values = 0;
 };
 } // namespace rtmp

@@ -31,6 +31,8 @@ AmfValue::AmfValue(double value)
     : m_value(value) {}
 AmfValue::AmfValue(const QString& value)
     : m_value(value) {}
+AmfValue::AmfValue(QString&& value)
+    : m_value(std::move(value)) {}
 AmfValue::AmfValue(const char* value)
     : m_value(QString::fromUtf8(value)) {}
 AmfValue::AmfValue(AmfObject value)

@@ -38,6 +38,7 @@ public:
     AmfValue(int value);
     AmfValue(double value);
     AmfValue(const QString& value);
+    AmfValue(QString&& value);
     AmfValue(const char* value);
     AmfValue(AmfObject value);
     AmfValue(AmfArray value);

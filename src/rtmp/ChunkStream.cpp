@@ -47,7 +47,8 @@ bool ChunkStream::feed(const char* data, qsizetype size) {
     while (true) {
         if (m_body) {
             const qsizetype take = qMin(m_bodyLeft, size - pos);
-            m_body->partial.append(data + pos, take);
+            std::memcpy(m_body->partial.data() + m_body->received, data + pos, size_t(take));
+            m_body->received += take;
             pos += take;
             m_bodyLeft -= take;
             if (m_bodyLeft > 0) {
@@ -59,6 +60,14 @@ bool ChunkStream::feed(const char* data, qsizetype size) {
         }
         if (pos == size) {
             return true;
+        }
+        // The usual chunk at small chunk sizes continues the message just
+        // read with a one-byte header.
+        if (m_last && m_last->assembling && !m_last->extended && m_lastCsid < 64 &&
+            m_headerSize == 0 && quint8(data[pos]) == (0xC0 | m_lastCsid)) {
+            startBody(m_last, m_lastCsid);
+            ++pos;
+            continue;
         }
         qsizetype used;
         if (m_headerSize > 0) {
@@ -125,9 +134,14 @@ qsizetype ChunkStream::readHeader(const char* p, qsizetype available) {
     if (available < basic + headerSizes[format]) {
         return 0;
     }
-    // Nothing is stored until the whole header has arrived.
-    auto found = m_in.find(csid);
-    const bool known = found != m_in.end();
+    // Nothing is stored until the whole header has arrived. Chunks of one
+    // message mostly follow each other, so the last stream is kept at hand.
+    InState* found = csid == m_lastCsid ? m_last : nullptr;
+    if (!found) {
+        const auto it = m_in.find(csid);
+        found = it == m_in.end() ? nullptr : &*it;
+    }
+    const bool known = found != nullptr;
     if (!known && format > 1) {
         return failChunk(QStringLiteral("chunk stream %1 starts without a full header").arg(csid));
     }
@@ -169,7 +183,12 @@ qsizetype ChunkStream::readHeader(const char* p, qsizetype available) {
                              .arg(m_limits.maxPendingBytes));
     }
 
-    InState& state = known ? *found : m_in[csid];
+    if (!known) {
+        found = &m_in[csid]; // may move the other streams' states
+    }
+    m_last = found;
+    m_lastCsid = csid;
+    InState& state = *found;
     if (format <= 1) {
         state.length = length;
         state.type = quint8(p[basic + 6]);
@@ -184,17 +203,23 @@ qsizetype ChunkStream::readHeader(const char* p, qsizetype available) {
         state.assembling = true;
         m_pendingBytes += length;
         ++m_assemblingStreams;
-        state.partial.reserve(length);
+        // Allocated, not touched: pages are only used as bytes arrive.
+        state.partial = QByteArray(qsizetype(length), Qt::Uninitialized);
+        state.received = 0;
     }
-    m_body = &state;
-    m_bodyCsid = csid;
-    m_bodyLeft = qMin<qsizetype>(m_inChunkSize, qsizetype(length) - state.partial.size());
+    startBody(&state, csid);
     return headerSize;
+}
+
+void ChunkStream::startBody(InState* state, quint32 csid) {
+    m_body = state;
+    m_bodyCsid = csid;
+    m_bodyLeft = qMin<qsizetype>(m_inChunkSize, qsizetype(state->length) - state->received);
 }
 
 bool ChunkStream::finishChunk() {
     InState& state = *std::exchange(m_body, nullptr);
-    if (state.partial.size() < qsizetype(state.length)) {
+    if (state.received < qsizetype(state.length)) {
         return true;
     }
     return deliver(m_bodyCsid, state);

@@ -18,7 +18,7 @@ namespace rtmp {
 // Limits::maxMessageSize bytes, at most Limits::maxChunkStreams chunk
 // streams may hold a partial message at a time, and the messages being
 // assembled may declare at most Limits::maxPendingBytes together. Within
-// those bounds a message's buffer is reserved at its declared length when
+// those bounds a message's buffer is allocated at its declared length when
 // its first chunk arrives, and chunk bodies are appended to it straight from
 // the bytes fed, so assembling costs one copy of each byte whatever the chunk
 // size. Only an incomplete chunk header is held back between feeds. The
@@ -61,7 +61,8 @@ private:
         quint32 streamId = 0;
         bool extended = false;
         bool assembling = false;
-        QByteArray partial;
+        QByteArray partial; // allocated at the declared length
+        qsizetype received = 0;
     };
     struct OutState {
         quint32 timestamp = 0;
@@ -82,6 +83,7 @@ private:
     // Feeds bytes that start at a header held back from an earlier feed;
     // how many of `data` it used, or -1 on error.
     qsizetype completeHeader(const char* data, qsizetype size);
+    void startBody(InState* state, quint32 csid);
     bool finishChunk();
     bool deliver(quint32 csid, InState& state);
     qsizetype failChunk(const QString& message);
@@ -91,9 +93,11 @@ private:
     Limits m_limits;
     char m_header[maxHeaderSize];
     qsizetype m_headerSize = 0;
-    // The chunk whose body is being read: its stream (valid while no chunk
-    // stream is added, which only a header does) and the bytes still due.
+    // The chunk whose body is being read and the stream of the last header
+    // (both valid while no chunk stream is added, which only a header does).
     InState* m_body = nullptr;
+    InState* m_last = nullptr;
+    quint32 m_lastCsid = 0;
     quint32 m_bodyCsid = 0;
     qsizetype m_bodyLeft = 0;
     quint32 m_inChunkSize = defaultChunkSize;

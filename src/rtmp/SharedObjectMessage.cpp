@@ -72,8 +72,10 @@ SharedObjectMessage::Event SharedObjectMessage::event(quint8 type, const QString
 std::optional<SharedObjectMessage> SharedObjectMessage::decode(const RtmpMessage& message,
                                                                QString* error) {
     const qsizetype skip = message.type == RtmpMessage::Amf3SharedObject ? 1 : 0;
+    // The events are read apart but are one message to the bounds.
+    AmfBudget budget;
     Amf0Reader reader(message.payload.constData() + qMin(skip, message.payload.size()),
-                      qMax<qsizetype>(0, message.payload.size() - skip));
+                      qMax<qsizetype>(0, message.payload.size() - skip), budget);
     auto failed = [&](const QString& why) -> std::optional<SharedObjectMessage> {
         if (error) {
             *error = reader.error().isEmpty() ? why : reader.error();
@@ -103,7 +105,7 @@ std::optional<SharedObjectMessage> SharedObjectMessage::decode(const RtmpMessage
             return failed(QStringLiteral("event length %1 exceeds the message").arg(*length));
         }
         const char* start = message.payload.constData() + skip + reader.position();
-        Amf0Reader body(start, qsizetype(*length));
+        Amf0Reader body(start, qsizetype(*length), budget);
         Event event;
         event.type = *type;
         if (!readEvent(body, event)) {

@@ -1,6 +1,9 @@
 #include "Amf0.h"
+#include "SharedObjectMessage.h"
 
+#include <QFile>
 #include <QTest>
+#include <QtEndian>
 
 using rtmp::AmfArray;
 using rtmp::AmfObject;
@@ -19,6 +22,38 @@ AmfObject object(std::initializer_list<rtmp::AmfMember> members) {
         o.set(member.first, member.second);
     }
     return o;
+}
+
+QByteArray fuzzSeed(const QString& name) {
+    QFile file(qEnvironmentVariable("BRIZZOLAN_SOURCE_DIR") + "/tests/fuzz/seeds/fuzz_amf0/" +
+               name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray u32(quint32 value) {
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// A strict array of an object holding `length` bytes of text, then
+// `references` references to that object.
+QByteArray textReferences(quint16 length, int references) {
+    QByteArray bytes = hex("0a") + u32(quint32(references + 1)) + hex("03 0001 73 02");
+    bytes += char(length >> 8);
+    bytes += char(length & 0xFF);
+    bytes += QByteArray(length, 'x') + hex("0000 09");
+    for (int i = 0; i < references; ++i) {
+        bytes += hex("07 0001"); // the array is value 0, the object value 1
+    }
+    return bytes;
+}
+
+// `amf0` nested objects whose innermost member switches to AMF3 for `amf3`
+// nested arrays around a null.
+QByteArray nestedThroughSwitch(int amf0, int amf3) {
+    return hex("03 0001 61").repeated(amf0) + hex("11") + hex("09 03 01").repeated(amf3) +
+           hex("01") + hex("0000 09").repeated(amf0);
 }
 
 AmfValue nested(int depth) {
@@ -168,6 +203,15 @@ private slots:
             doubling.append(reference, 3).append(reference, 3);
         }
         QTest::newRow("references that double at each level") << doubling;
+
+        // 600 references to 60,000 characters: few values, but 72 MB of text.
+        QTest::newRow("long text referenced again and again") << textReferences(60000, 600);
+        // Each bound holds within either format but not for the tree: found
+        // by fuzzing, as these once decoded but could not be written again.
+        QTest::newRow("nested through the AMF3 switch")
+            << fuzzSeed("depth-through-amf3-switch.amf0");
+        QTest::newRow("values through the AMF3 switch")
+            << fuzzSeed("values-through-amf3-switch.amf0");
     }
 
     void rejectsMalformedInput() {
@@ -179,6 +223,35 @@ private slots:
 
     void acceptsNestingAtTheLimit() {
         QVERIFY(rtmp::amf0::decodeAll(rtmp::amf0::encode(nested(rtmp::Amf0Reader::maxDepth))));
+        const int half = rtmp::Amf0Reader::maxDepth / 2;
+        QVERIFY(rtmp::amf0::decodeAll(nestedThroughSwitch(half, half)));
+        QVERIFY(!rtmp::amf0::decodeAll(nestedThroughSwitch(half, half + 1)));
+    }
+
+    void acceptsTextReferencedWithinTheBound() {
+        const auto values = rtmp::amf0::decodeAll(textReferences(60000, 200));
+        QVERIFY(values);
+        QCOMPARE(values->first().toArray().dense.size(), 201);
+    }
+
+    // A shared object message carries many events, each read on its own;
+    // together they are one message and have one bound.
+    void sharedObjectEventsShareTheBound() {
+        QByteArray payload = hex("0001 6f 00000001 00000000 00000000");
+        const QByteArray change = hex("0001 6b") + textReferences(30000, 250);
+        for (int i = 0; i < 3; ++i) {
+            payload +=
+                char(rtmp::SharedObjectMessage::Change) + u32(quint32(change.size())) + change;
+        }
+        rtmp::RtmpMessage message;
+        message.type = rtmp::RtmpMessage::Amf0SharedObject;
+        message.payload = payload;
+        QString error;
+        QVERIFY(!rtmp::SharedObjectMessage::decode(message, &error));
+        QVERIFY2(error.contains("bytes"), qPrintable(error));
+
+        message.payload = payload.left(payload.size() - 2 * (5 + change.size()));
+        QVERIFY2(rtmp::SharedObjectMessage::decode(message, &error), qPrintable(error));
     }
 };
 

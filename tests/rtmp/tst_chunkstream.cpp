@@ -193,13 +193,15 @@ private slots:
         QFETCH(int, basicHeaderSize);
         ChunkStream writer;
         ChunkStream reader;
-        const QByteArray bytes = writer.encode(message(RtmpMessage::Amf0Data, 7, 1, "xy", csid));
-        QCOMPARE(bytes.size(), basicHeaderSize + 11 + 2);
+        // Three chunks: the continuation headers have the same basic header.
+        const QByteArray payload = pattern(300, 4);
+        const QByteArray bytes = writer.encode(message(RtmpMessage::Amf0Data, 7, 1, payload, csid));
+        QCOMPARE(bytes.size(), 3 * basicHeaderSize + 11 + 300);
         QVERIFY(reader.feed(bytes));
         const auto messages = reader.takeMessages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].chunkStreamId, csid);
-        QCOMPARE(messages[0].payload, QByteArray("xy"));
+        QCOMPARE(messages[0].payload, payload);
     }
 
     // Streams whose messages are complete hold nothing, so any number of

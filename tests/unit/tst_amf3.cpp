@@ -150,6 +150,16 @@ private slots:
             blob.append(QByteArray::fromHex("0c02"));
         }
         QTest::newRow("a large byte array referenced again and again") << blob;
+
+        // One 60,000-character string, then 600 string references to it.
+        QByteArray text = QByteArray::fromHex("098933" // 601 elements
+                                              "01"
+                                              "0687a941"); // 60000 bytes inline
+        text.append(QByteArray(60000, 't'));
+        for (int i = 0; i < 600; ++i) {
+            text.append(QByteArray::fromHex("0600"));
+        }
+        QTest::newRow("a long string referenced again and again") << text;
     }
 
     void rejectsMalformedBuffers() {

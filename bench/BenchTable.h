@@ -1,0 +1,61 @@
+#pragma once
+
+// What every benchmark shares: timing paired runs of our code and its
+// anchor, and printing a result as a line scripts/bench gathers into one
+// table:  ROW <tab> measure <tab> ours <tab> anchor <tab> ratio
+// where the ratio is our cost over the anchor's (below 1: faster).
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace bench {
+
+struct Paired {
+    double oursSeconds;   // median of our runs
+    double anchorSeconds; // median of the anchor's runs
+    double ratio;         // median of the per-pair ratios
+};
+
+template <typename F> double seconds(F&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs both once to warm up, then `rounds` times in turn, so that both see
+// the same machine load.
+template <typename Ours, typename Anchor> Paired paired(int rounds, Ours&& ours, Anchor&& anchor) {
+    ours();
+    anchor();
+    std::vector<double> oursTimes, anchorTimes, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        const double a = seconds(ours);
+        const double b = seconds(anchor);
+        oursTimes.push_back(a);
+        anchorTimes.push_back(b);
+        ratios.push_back(a / b);
+    }
+    return {median(oursTimes), median(anchorTimes), median(ratios)};
+}
+
+inline QString megabytesPerSecond(double bytes, double seconds) {
+    return QStringLiteral("%1 MB/s").arg(bytes / seconds / 1e6, 0, 'f', 0);
+}
+
+inline void printRow(const QString& measure, const QString& ours, const QString& anchor,
+                     double ratio) {
+    std::printf("ROW\t%s\t%s\t%s\t%.2fx\n", qPrintable(measure), qPrintable(ours),
+                qPrintable(anchor), ratio);
+    std::fflush(stdout);
+}
+
+} // namespace bench
