@@ -23,15 +23,16 @@ namespace {
 using SlotMap = QMap<QString, AmfValue>;
 using KeyPair = std::pair<QString, QString>; // gender key, user key
 
-const char* const countries[][2] = {{"DE", "Germany"}, {"IT", "Italy"}, {"BR", "Brazil"},
-                                    {"IN", "India"},   {"US", "United States"}};
+const char* const countries[][2] = {
+    {"DE", "Germany"}, {"IT", "Italy"}, {"BR", "Brazil"}, {"IN", "India"}, {"US", "United States"}};
 
 SlotMap room(int users, int changed) {
     SlotMap slotMap;
     for (int i = 0; i < users; ++i) {
         ChatUser user;
         user.registered = i % 2 == 0;
-        user.name = (user.registered ? QStringLiteral("@User%1") : QStringLiteral("guest%1")).arg(i);
+        user.name =
+            (user.registered ? QStringLiteral("@User%1") : QStringLiteral("guest%1")).arg(i);
         user.deviceId = QStringLiteral("device-%1").arg(i);
         user.picUrl = QStringLiteral("http://127.0.0.1:9/pics/%1.png").arg(i);
         user.likes = i % 100;
