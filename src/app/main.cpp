@@ -3,18 +3,12 @@
 #include "AppSettings.h"
 #include "BuildSettings.h"
 #include "ChatApp.h"
-#include "DeviceId.h"
-#include "KeepAwake.h"
-#include "KeychainCredentialStore.h"
+#include "DesktopServices.h"
 #include "MediaSoundOutput.h"
-#include "ProfileManager.h"
 #include "ScreenshotWriter.h"
-#include "Toast.h"
-#include "UrlOpener.h"
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
 #include <QQuickWindow>
 
 #include <cstdio>
@@ -41,24 +35,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 
-    QNetworkAccessManager network;
-    KeychainCredentialStore credentials(QStringLiteral("Brizzolan"));
-    ProfileManager profiles(settings.dataDir, &credentials);
-    StoredDeviceId deviceId(settings.dataDir);
-    ScreenSaverKeepAwake keepAwake;
+    DesktopServices desktop(settings);
     GuiAppLifecycle lifecycle;
-    InAppToast toast;
-    MediaSoundOutput sounds;
-    DesktopUrlOpener urlOpener;
-
-    Main main(settings, {.network = &network,
-                         .profiles = &profiles,
-                         .credentials = &credentials,
-                         .deviceId = &deviceId,
-                         .keepAwake = &keepAwake,
-                         .toast = &toast,
-                         .sounds = &sounds,
-                         .urlOpener = &urlOpener});
+    Main main(settings, desktop.services());
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;
