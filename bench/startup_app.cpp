@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
         std::fputs(qPrintable(message), stderr);
         return 2;
     }
-    MediaSoundOutput::preferFfmpegBackend();
+    LazySoundOutput::preferFfmpegBackend();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 

@@ -5,7 +5,7 @@
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "Main.h"
-#include "MediaSoundOutput.h"
+#include "LazySoundOutput.h"
 #include "ProfileManager.h"
 #include "Toast.h"
 #include "UrlOpener.h"
@@ -26,6 +26,6 @@ struct DesktopServices {
     StoredDeviceId deviceId;
     ScreenSaverKeepAwake keepAwake;
     InAppToast toast;
-    MediaSoundOutput sounds;
+    LazySoundOutput sounds;
     DesktopUrlOpener urlOpener;
 };

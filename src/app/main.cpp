@@ -4,7 +4,7 @@
 #include "BuildSettings.h"
 #include "ChatApp.h"
 #include "DesktopServices.h"
-#include "MediaSoundOutput.h"
+#include "LazySoundOutput.h"
 #include "ScreenshotWriter.h"
 
 #include <QFont>
@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
         return message.startsWith(QStringLiteral("Usage")) ? 0 : 2;
     }
 
-    MediaSoundOutput::preferFfmpegBackend();
+    LazySoundOutput::preferFfmpegBackend();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 

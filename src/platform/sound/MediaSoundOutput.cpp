@@ -8,12 +8,6 @@
 
 Q_LOGGING_CATEGORY(lcSound, "brizzolan.sound")
 
-void MediaSoundOutput::preferFfmpegBackend() {
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    }
-}
-
 void MediaSoundOutput::play(const QUrl& source) {
     // Without a device there is nothing to play on (and Qt 6.4's player
     // does not survive trying).
