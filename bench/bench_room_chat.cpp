@@ -56,8 +56,11 @@ using Receive = std::function<void(const QString& text, const QString& name)>;
 
 // Ten messages every 10 ms for `seconds`; the main thread's CPU time per
 // message, frames and all.
-double burst(const Receive& receive, int seconds) {
+double burst(const char* what, QQuickWindow* window, const Receive& receive, int seconds) {
     const int total = seconds * 1000;
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -77,7 +80,11 @@ double burst(const Receive& receive, int seconds) {
     loop.exec();
     // The frames the last messages asked for belong to the burst too.
     QTest::qWait(600);
-    return double(threadCpuNs() - start) / total;
+    const double cpuNs = double(threadCpuNs() - start);
+    QObject::disconnect(counting);
+    std::printf("%s: %d frames, %.0f us main-thread CPU per frame\n", what, frames,
+                cpuNs / std::max(frames, 1) / 1e3);
+    return cpuNs / total;
 }
 
 // The anchor: the plainest list that shows the newest lines.
@@ -160,9 +167,10 @@ int main(int argc, char* argv[]) {
     std::vector<double> oursUs, anchorUs, ratios;
     std::printf("RSS before: %ld KiB\n", residentKiB());
     for (int i = 0; i < pairs; ++i) {
-        const double a = burst(ours, seconds) / 1e3;
+        const double a = burst("ours", rig.window(), ours, seconds) / 1e3;
         std::printf("burst %d: RSS %ld KiB\n", i + 1, residentKiB());
-        const double b = burst(anchor, seconds) / 1e3;
+        const double b =
+            burst("anchor", qobject_cast<QQuickWindow*>(bare.root.get()), anchor, seconds) / 1e3;
         oursUs.push_back(a);
         anchorUs.push_back(b);
         ratios.push_back(a / b);
