@@ -5,6 +5,8 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # make run SCREENSHOTS=dir writes a PNG of every screen change into dir
 SCREENSHOTS ?=
+# make run APPS=2 starts a second app beside the first, with its own data
+APPS ?= 1
 
 .PHONY: all setup configure build test run fuzz bench format clean
 
@@ -25,7 +27,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 run: build
-	@BUILD_DIR=$(BUILD_DIR) SCREENSHOTS=$(SCREENSHOTS) scripts/run
+	@BUILD_DIR=$(BUILD_DIR) SCREENSHOTS=$(SCREENSHOTS) APPS=$(APPS) scripts/run
 
 fuzz: setup
 	scripts/fuzz

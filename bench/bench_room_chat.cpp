@@ -146,8 +146,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(stack.errorString()));
         return 1;
     }
-    rtmp::AmfObject agreed;
-    agreed.set("agreement", true);
+    Profile agreed;
+    agreed.agreement = true;
     AppRig rig({.configHost = stack.webUrl(), .deviceId = "bench-chat", .profile = agreed});
     RoomChat* chat = signIn(rig);
     BareList bare;

@@ -15,8 +15,8 @@ using namespace rtmp;
 
 namespace {
 
-// Video messages of `messageSize` bytes at `chunkSize`, about 4 MB in all,
-// preceded by the Set Chunk Size that announces the size.
+// Video messages of `messageSize` bytes at `chunkSize`, about 4 MB in all
+// (at least one), preceded by the Set Chunk Size that announces the size.
 QByteArray videoWire(qsizetype messageSize, quint32 chunkSize) {
     QByteArray wire = QByteArray::fromHex("020000000000040100000000");
     QByteArray size(4, Qt::Uninitialized);
@@ -29,7 +29,7 @@ QByteArray videoWire(qsizetype messageSize, quint32 chunkSize) {
     video.streamId = 1;
     video.chunkStreamId = RtmpMessage::VideoChunkStream;
     video.payload = QByteArray(messageSize, 'v');
-    const int count = int(4'000'000 / messageSize);
+    const int count = int(qMax<qsizetype>(1, 4'000'000 / messageSize));
     for (int i = 0; i < count; ++i) {
         video.timestamp = quint32(i * 40);
         wire += writer.encode(video);
@@ -39,7 +39,7 @@ QByteArray videoWire(qsizetype messageSize, quint32 chunkSize) {
 
 void chunkAssembly(qsizetype messageSize, quint32 chunkSize) {
     const QByteArray wire = videoWire(messageSize, chunkSize);
-    const qsizetype expected = 4'000'000 / messageSize;
+    const qsizetype expected = qMax<qsizetype>(1, 4'000'000 / messageSize);
     QByteArray copy(wire.size(), Qt::Uninitialized);
     qsizetype received = 0;
     const auto result = bench::paired(
@@ -58,13 +58,14 @@ void chunkAssembly(qsizetype messageSize, quint32 chunkSize) {
         qFatal("chunk assembly delivered %lld of %lld messages", qlonglong(received),
                qlonglong(expected));
     }
-    bench::printRow(QStringLiteral("chunk assembly, %1 kB messages at %2-byte chunks")
-                        .arg(messageSize / 1000)
-                        .arg(chunkSize),
-                    bench::megabytesPerSecond(wire.size(), result.oursSeconds),
-                    QStringLiteral("memcpy ") +
-                        bench::megabytesPerSecond(wire.size(), result.anchorSeconds),
-                    result.ratio);
+    const QString size = messageSize >= 1'000'000
+                             ? QStringLiteral("%1 MB").arg(messageSize / 1'000'000)
+                             : QStringLiteral("%1 kB").arg(messageSize / 1000);
+    bench::printRow(
+        QStringLiteral("chunk assembly, %1 messages at %2-byte chunks").arg(size).arg(chunkSize),
+        bench::megabytesPerSecond(wire.size(), result.oursSeconds),
+        QStringLiteral("memcpy ") + bench::megabytesPerSecond(wire.size(), result.anchorSeconds),
+        result.ratio);
 }
 
 // The records the users list is built from, each with its own name.
@@ -117,6 +118,9 @@ int main() {
             chunkAssembly(messageSize, chunkSize);
         }
     }
+    // What a hostile peer sends to make assembly cost the square of the size.
+    chunkAssembly(1'000'000, 1);
+    chunkAssembly(4'000'000, 128);
     amf0Decode();
     return 0;
 }

@@ -64,9 +64,7 @@ int main(int argc, char* argv[]) {
     }
     QTemporaryDir dataDir;
     MemoryCredentialStore credentials;
-    rtmp::AmfObject agreed;
-    agreed.set("agreement", true);
-    ProfileManager(dataDir.path(), &credentials).saveProfile(agreed);
+    ProfileManager(dataDir.path(), &credentials).update([](Profile& p) { p.agreement = true; });
 
     const QString folder = QCoreApplication::applicationDirPath();
     const QString ours = folder + QStringLiteral("/startup_app");

@@ -11,20 +11,16 @@
 
 #include <QFont>
 
-#include <cstdio>
-
 int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     AppSettings settings = AppSettings::defaults();
-    QString message;
-    if (!AppSettings::fromCommandLine(arguments, settings, &message)) {
-        std::fputs(qPrintable(message), stderr);
-        return 2;
+    if (const std::optional<int> exit = AppSettings::fromCommandLine(arguments, settings)) {
+        return *exit;
     }
-    LazySoundOutput::preferFfmpegBackend();
+    MediaSoundOutput::preferFfmpegBackend();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 

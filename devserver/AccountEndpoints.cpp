@@ -3,6 +3,7 @@
 #include "AccountRules.h"
 #include "BuildSettings.h"
 #include "ControlState.h"
+#include "PasswordWorkers.h"
 #include "Passwords.h"
 
 #include <QByteArrayList>
@@ -22,6 +23,10 @@ QByteArray variables(const QList<QPair<const char*, QString>>& pairs) {
     return parts.join('&');
 }
 
+QString emailOf(const QHash<QString, QString>& form) {
+    return AccountRules::normalisedEmail(form.value("user_email"));
+}
+
 QString flag(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -35,11 +40,38 @@ WebHost::Reply storeFailure(const QString& what, const QString& error) {
     return text(QStringLiteral("The server could not do this now, try again later"),
                 Status::InternalServerError);
 }
+
+WebHost::Reply busy() {
+    return text(QStringLiteral("The server is busy, try again in a moment"),
+                Status::ServiceUnavailable);
+}
+
+// What updateuser.php may store: a web address for the picture and a
+// count that fits the column.
+QString publicValuesProblem(const QString& picUrl, const QString& likes) {
+    const QUrl url(picUrl, QUrl::StrictMode);
+    if (picUrl.size() > 2048 || !url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != "http" && url.scheme() != "https"))
+        return QStringLiteral("The picture address is not a web address");
+    bool isNumber = false;
+    const int count = likes.toInt(&isNumber);
+    if (!isNumber || count < 0)
+        return QStringLiteral("The like count is not a number of zero or more");
+    return {};
+}
+
+// Hashing runs a few at a time, each with 64 MiB; a flood of requests
+// waits in a short queue and is refused past it.
+constexpr int hashingThreads = 2;
+constexpr int maxWaitingHashes = 64;
 } // namespace
 
 AccountEndpoints::AccountEndpoints(const QString& dataDir)
     : m_dataDir(dataDir)
-    , m_outbox(dataDir) {}
+    , m_outbox(dataDir)
+    , m_workers(std::make_unique<PasswordWorkers>(hashingThreads, maxWaitingHashes)) {}
+
+AccountEndpoints::~AccountEndpoints() = default;
 
 QString AccountEndpoints::open() {
     if (!Passwords::initialise())
@@ -60,16 +92,17 @@ QString AccountEndpoints::seed(const AccountSeed& seed) {
 
 void AccountEndpoints::install(WebHost& host) {
     const auto self = shared_from_this();
-    const auto add = [&](const char* path,
-                         WebHost::Reply (AccountEndpoints::*handler)(const Form&)) {
-        host.addHandler(path, WebHost::Method::Post, "text/plain",
-                        [self, handler](const QHttpServerRequest& request) {
-                            return (self.get()->*handler)(readForm(request));
-                        });
+    const auto add = [&](const char* path, Handler handler) {
+        host.addAsyncHandler(
+            path, WebHost::Method::Post, "text/plain",
+            [self, handler](const QHttpServerRequest& request, const WebHost::Answer& answer) {
+                (self.get()->*handler)(readForm(request), answer);
+            });
     };
     add("login.php", &AccountEndpoints::login);
     add("register.php", &AccountEndpoints::registerAccount);
     add("reset.php", &AccountEndpoints::reset);
+    add("updateuser.php", &AccountEndpoints::updateUser);
 }
 
 AccountEndpoints::Form AccountEndpoints::readForm(const QHttpServerRequest& request) {
@@ -82,44 +115,51 @@ AccountEndpoints::Form AccountEndpoints::readForm(const QHttpServerRequest& requ
     return form;
 }
 
-WebHost::Reply AccountEndpoints::login(const Form& form) {
-    const QString email = form.value("user_email");
+void AccountEndpoints::login(const Form& form, const WebHost::Answer& answer) {
+    const QString email = emailOf(form);
     const QByteArray password = form.value("user_password").toUtf8();
     const auto refuse = [](const QString& error) {
         return WebHost::Reply{Status::Ok, "text/plain",
                               variables({{"login", "0"}, {"error", error}})};
     };
     if (email.isEmpty() || password.isEmpty())
-        return refuse(QStringLiteral("Enter your e-mail address and password"));
+        return answer(refuse(QStringLiteral("Enter your e-mail address and password")));
 
     QString error;
     const auto found = m_store.find(email, &error);
     if (!error.isEmpty())
-        return storeFailure("login", error);
+        return answer(storeFailure("login", error));
     if (!found)
-        return refuse(QStringLiteral("No account uses this e-mail address"));
-    if (!Passwords::matches(found->passwordHash, password))
-        return refuse(QStringLiteral("wrongpassword"));
-    const Account& a = found->account;
-    if (a.banned)
-        return refuse(QStringLiteral("Banned Account"));
+        return answer(refuse(QStringLiteral("No account uses this e-mail address")));
 
-    qInfo().noquote() << "login of" << a.name;
-    return {Status::Ok, "text/plain",
-            variables({{"login", "1"},
-                       {"UserName", a.name},
-                       {"gender", a.gender},
-                       {"picurl", a.picUrl},
-                       {"likes", QString::number(a.likes)},
-                       {"safecam", flag(a.safeCam)},
-                       {"shieldcam", flag(a.shieldCam)}})};
+    const QByteArray stored = found->passwordHash;
+    const Account a = found->account;
+    const bool queued =
+        m_workers->run<bool>([stored, password] { return Passwords::matches(stored, password); },
+                             [a, answer, refuse](bool matches) {
+                                 if (!matches)
+                                     return answer(refuse(QStringLiteral("wrongpassword")));
+                                 if (a.banned)
+                                     return answer(refuse(QStringLiteral("Banned Account")));
+                                 qInfo().noquote() << "login of" << a.name;
+                                 answer({Status::Ok, "text/plain",
+                                         variables({{"login", "1"},
+                                                    {"UserName", a.name},
+                                                    {"gender", a.gender},
+                                                    {"picurl", a.picUrl},
+                                                    {"likes", QString::number(a.likes)},
+                                                    {"safecam", flag(a.safeCam)},
+                                                    {"shieldcam", flag(a.shieldCam)}})});
+                             });
+    if (!queued)
+        answer(busy());
 }
 
-WebHost::Reply AccountEndpoints::registerAccount(const Form& form) {
+void AccountEndpoints::registerAccount(const Form& form, const WebHost::Answer& answer) {
     Account account;
     account.name = form.value("user_name");
     account.gender = form.value("user_gender");
-    account.email = form.value("user_email");
+    account.email = emailOf(form);
     account.lang = form.value("user_lang").left(8);
     account.picUrl = QString::fromUtf8(BuildSettings::guestPicUrl);
 
@@ -127,11 +167,21 @@ WebHost::Reply AccountEndpoints::registerAccount(const Form& form) {
          {AccountRules::nameProblem(account.name), AccountRules::emailProblem(account.email),
           AccountRules::genderProblem(account.gender)}) {
         if (!problem.isEmpty())
-            return text(problem);
+            return answer(text(problem));
     }
 
     const QByteArray password = Passwords::generate();
-    const QByteArray hash = Passwords::hash(password);
+    const bool queued =
+        m_workers->run<QByteArray>([password] { return Passwords::hash(password); },
+                                   [this, account, password, answer](const QByteArray& hash) {
+                                       answer(addAccount(account, password, hash));
+                                   });
+    if (!queued)
+        answer(busy());
+}
+
+WebHost::Reply AccountEndpoints::addAccount(const Account& account, const QByteArray& password,
+                                            const QByteArray& hash) {
     if (hash.isEmpty())
         return storeFailure("register", "hashing");
     QString error;
@@ -154,24 +204,36 @@ WebHost::Reply AccountEndpoints::registerAccount(const Form& form) {
     return text(QStringLiteral("SUCCESS"));
 }
 
-WebHost::Reply AccountEndpoints::reset(const Form& form) {
-    const QString email = form.value("user_email");
+void AccountEndpoints::reset(const Form& form, const WebHost::Answer& answer) {
+    const QString email = emailOf(form);
     if (email.isEmpty())
-        return text(QStringLiteral("fail"));
+        return answer(text(QStringLiteral("fail")));
     QString error;
     const auto found = m_store.find(email, &error);
     if (!error.isEmpty())
-        return storeFailure("reset", error);
+        return answer(storeFailure("reset", error));
     if (!found)
-        return text(QStringLiteral("fail"));
+        return answer(text(QStringLiteral("fail")));
 
     const QByteArray password = Passwords::generate();
-    const QByteArray hash = Passwords::hash(password);
+    const Account account = found->account;
+    const bool queued =
+        m_workers->run<QByteArray>([password] { return Passwords::hash(password); },
+                                   [this, account, password, answer](const QByteArray& hash) {
+                                       answer(replacePassword(account, password, hash));
+                                   });
+    if (!queued)
+        answer(busy());
+}
+
+WebHost::Reply AccountEndpoints::replacePassword(const Account& account, const QByteArray& password,
+                                                 const QByteArray& hash) {
     if (hash.isEmpty())
         return storeFailure("reset", "hashing");
-    if (!m_store.setPasswordHash(found->account.email, hash, &error))
+    QString error;
+    if (!m_store.setPasswordHash(account.email, hash, &error))
         return storeFailure("reset", error);
-    error = mailPassword(found->account, password, QStringLiteral("Your new Brizzolan password"),
+    error = mailPassword(account, password, QStringLiteral("Your new Brizzolan password"),
                          QStringLiteral("your password has been reset."));
     if (!error.isEmpty())
         return storeFailure("reset mail", error);
@@ -184,4 +246,21 @@ QString AccountEndpoints::mailPassword(const Account& account, const QByteArray&
                                         "password\n\n    %3\n")
                              .arg(account.name, greeting, QString::fromLatin1(password));
     return m_outbox.send(account.email, subject, body, password);
+}
+
+// The request names its account and nothing proves it is that user's; the
+// dev host stores it as the service's host does, and only well-formed values.
+void AccountEndpoints::updateUser(const Form& form, const WebHost::Answer& answer) {
+    const QString picUrl = form.value("user_picurl");
+    const QString likes = form.value("user_likes");
+    const QString problem = publicValuesProblem(picUrl, likes);
+    if (!problem.isEmpty())
+        return answer(text(problem));
+    QString error;
+    if (!m_store.setPublicValues(form.value("user_name"), picUrl, likes.toInt(), &error)) {
+        return answer(error.isEmpty() ? text(QStringLiteral("fail"))
+                                      : storeFailure("updateuser", error));
+    }
+    qInfo().noquote() << "updated" << form.value("user_name") << "likes" << likes;
+    answer(text(QStringLiteral("OK")));
 }

@@ -10,7 +10,9 @@
 
 #include <memory>
 
-// login.php, register.php and reset.php under the web root (the client's
+class PasswordWorkers;
+
+// login.php, register.php, reset.php and updateuser.php under the web root (the client's
 // regPHP). Registration and reset never show a password in the answer: a
 // generated one goes to the outbox, as a real host would mail it.
 //
@@ -22,9 +24,13 @@
 // register.php   POST user_name, user_gender, user_email, user_lang
 //                -> "SUCCESS" or a message
 // reset.php      POST user_email, user_lang -> "fail" (no such account) or "OK"
+// updateuser.php POST user_name, user_picurl (http or https), user_likes (0 or more)
+//                -> "OK", "fail" (no such account) or a message; stores the
+//                picture and count that login.php answers from then on
 class AccountEndpoints : public std::enable_shared_from_this<AccountEndpoints> {
 public:
     explicit AccountEndpoints(const QString& dataDir);
+    ~AccountEndpoints();
 
     // Opens the database in the data folder. Returns an error message, empty on success.
     QString open();
@@ -37,13 +43,21 @@ private:
     using Form = QHash<QString, QString>;
     static Form readForm(const QHttpServerRequest& request);
 
-    WebHost::Reply login(const Form& form);
-    WebHost::Reply registerAccount(const Form& form);
-    WebHost::Reply reset(const Form& form);
+    // Each answers once its password hash, made on a worker thread, is done.
+    using Handler = void (AccountEndpoints::*)(const Form&, const WebHost::Answer&);
+    void login(const Form& form, const WebHost::Answer& answer);
+    void registerAccount(const Form& form, const WebHost::Answer& answer);
+    void reset(const Form& form, const WebHost::Answer& answer);
+    void updateUser(const Form& form, const WebHost::Answer& answer);
+    WebHost::Reply addAccount(const Account& account, const QByteArray& password,
+                              const QByteArray& hash);
+    WebHost::Reply replacePassword(const Account& account, const QByteArray& password,
+                                   const QByteArray& hash);
     QString mailPassword(const Account& account, const QByteArray& password, const QString& subject,
                          const QString& greeting);
 
     QString m_dataDir;
     AccountStore m_store;
     Outbox m_outbox;
+    std::unique_ptr<PasswordWorkers> m_workers;
 };

@@ -24,4 +24,24 @@ QString emailProblem(const QString& email) {
     return {};
 }
 
+QString normalisedEmail(const QString& email) {
+    // Zero-width characters are format characters, not spaces, to QChar.
+    const auto blank = [](QChar c) {
+        return c.isSpace() || c == QChar(0x200B) || c == QChar(0x200C) || c == QChar(0x200D) ||
+               c == QChar(0x2060) || c == QChar(0xFEFF);
+    };
+    const QString folded = email.normalized(QString::NormalizationForm_KC);
+    qsizetype begin = 0;
+    qsizetype end = folded.size();
+    while (begin < end && blank(folded.at(begin)))
+        ++begin;
+    while (end > begin && blank(folded.at(end - 1)))
+        --end;
+    const QString trimmed = folded.mid(begin, end - begin);
+    const qsizetype at = trimmed.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return trimmed;
+    return trimmed.left(at + 1) + trimmed.mid(at + 1).toLower();
+}
+
 } // namespace AccountRules

@@ -13,4 +13,9 @@ QString genderProblem(const QString& gender);
 // Deliberately looser than the client's own check: one "@", no white
 // space, a dot in the domain.
 QString emailProblem(const QString& email);
+// The form an address is looked up and stored in, so that one that only
+// looks the same cannot make a second account: compatibility characters
+// folded (NFKC: a full-width letter is the letter), every kind of space and
+// invisible separator trimmed from both ends, the domain in lower case.
+QString normalisedEmail(const QString& email);
 } // namespace AccountRules

@@ -29,7 +29,7 @@ std::optional<AccountSeed> AccountSeed::parse(const QString& text, QString* erro
     const QString label = fields[0];
     AccountSeed seed;
     Account& a = seed.account;
-    a.email = fields[0];
+    a.email = AccountRules::normalisedEmail(fields[0]);
     seed.password = fields[1].toUtf8();
     a.name = fields[2];
     a.gender = fields[3];

@@ -22,17 +22,23 @@ CREATE TABLE IF NOT EXISTS accounts (
     created TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
 ))";
 
+// Every text column is NOT NULL, and a QString that was never set binds as
+// NULL: a form without an optional field stores empty text instead.
+QString text(const QString& value) {
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 void bindAccount(QSqlQuery& query, const Account& a, const QByteArray& passwordHash) {
-    query.bindValue(":email", a.email);
-    query.bindValue(":name", a.name);
-    query.bindValue(":gender", a.gender);
+    query.bindValue(":email", text(a.email));
+    query.bindValue(":name", text(a.name));
+    query.bindValue(":gender", text(a.gender));
     query.bindValue(":hash", QString::fromLatin1(passwordHash));
-    query.bindValue(":pic", a.picUrl);
+    query.bindValue(":pic", text(a.picUrl));
     query.bindValue(":likes", a.likes);
     query.bindValue(":safecam", a.safeCam);
     query.bindValue(":shieldcam", a.shieldCam);
     query.bindValue(":banned", a.banned);
-    query.bindValue(":lang", a.lang);
+    query.bindValue(":lang", text(a.lang));
 }
 } // namespace
 
@@ -143,6 +149,20 @@ bool AccountStore::setPasswordHash(const QString& email, const QByteArray& passw
     query.prepare("UPDATE accounts SET password_hash = ? WHERE email = ?");
     query.addBindValue(QString::fromLatin1(passwordHash));
     query.addBindValue(email);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return query.numRowsAffected() > 0;
+}
+
+bool AccountStore::setPublicValues(const QString& name, const QString& picUrl, int likes,
+                                   QString* error) {
+    QSqlQuery query(m_db);
+    query.prepare("UPDATE accounts SET pic_url = ?, likes = ? WHERE name = ?");
+    query.addBindValue(picUrl);
+    query.addBindValue(likes);
+    query.addBindValue(name);
     if (!query.exec()) {
         *error = query.lastError().text();
         return false;

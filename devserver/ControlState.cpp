@@ -47,7 +47,11 @@ ControlState::Behaviour ControlState::behaviour(const QString& path) const {
 }
 
 void ControlState::countRequest(const QString& path) {
-    ++m_counts[normalisedPath(path)];
+    const QString key = normalisedPath(path);
+    if (m_counts.contains(key) || m_counts.size() < maxCountedPaths)
+        ++m_counts[key];
+    else
+        ++m_counts[QString::fromLatin1(otherPaths)];
 }
 
 QJsonObject ControlState::stats() const {

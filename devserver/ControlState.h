@@ -30,6 +30,11 @@ public:
     QString apply(const Fields& fields);
 
     Behaviour behaviour(const QString& path) const;
+    // The first maxCountedPaths distinct paths are counted each on its own,
+    // every later one under otherPaths, so that a client walking endless
+    // paths cannot grow the table.
+    static constexpr int maxCountedPaths = 256;
+    static constexpr const char* otherPaths = "(other paths)";
     void countRequest(const QString& path);
     QJsonObject stats() const;
 

@@ -4,7 +4,7 @@
 #include "ChatConfig.h"
 #include "CountryEndpoint.h"
 
-#include <QCommandLineParser>
+#include "CommandLine.h"
 
 namespace {
 bool parsePort(const QString& text, quint16& port) {
@@ -17,14 +17,14 @@ bool parsePort(const QString& text, quint16& port) {
 }
 } // namespace
 
-DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+std::optional<int> DevStackOptions::parse(const QStringList& arguments) {
+    CommandLine line(
+        "brizzolan-devstack",
         "Starts the development servers on 127.0.0.1 and prints one line when all listen:\n"
         "READY web=http://127.0.0.1:PORT/ media=rtmp://127.0.0.1:PORT/live "
         "rtmp=rtmp://127.0.0.1:PORT/\n"
         "(\"none\" in place of a server that is not running). SIGTERM or SIGINT stops it.");
-    const QCommandLineOption help({"h", "help"}, "Show this help.");
+    QCommandLineParser& parser = line.parser();
     const QCommandLineOption webPortOption("web-port", "Web host port (0: any free port).", "N",
                                            "0");
     const QCommandLineOption mediaPortOption("media-port", "Media server port (0: any free port).",
@@ -60,24 +60,27 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
         "busy-users", "Extra users counted in the messaging server's room \"party\".", "N", "0");
     const QCommandLineOption botsOption("bots", "Simulated users placed in the seeded rooms.", "N",
                                         "0");
-    parser.addOptions({help, webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
+    const QCommandLineOption requestTimeoutOption(
+        "request-timeout",
+        "Seconds the web host waits for a whole request, counted from the connection or the "
+        "previous request, before closing the connection.",
+        "S", "30");
+    parser.addOptions({webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
                        sentinelOption, noMediaOption, overrideOption, seedOption, countryOption,
-                       countryNameOption, banOption, busyOption, botsOption});
+                       countryNameOption, banOption, busyOption, botsOption, requestTimeoutOption});
 
-    if (!parser.parse(arguments))
-        return {Outcome::Error, parser.errorText()};
-    if (parser.isSet(help))
-        return {Outcome::Help, parser.helpText()};
+    if (const std::optional<int> exit = line.parse(arguments))
+        return exit;
     if (!parser.positionalArguments().isEmpty())
-        return {Outcome::Error, QStringLiteral("unexpected argument '%1'")
-                                    .arg(parser.positionalArguments().constFirst())};
+        return line.fail(QStringLiteral("unexpected argument '%1'")
+                             .arg(parser.positionalArguments().constFirst()));
 
     const QPair<const QCommandLineOption*, quint16*> ports[] = {
         {&webPortOption, &webPort}, {&mediaPortOption, &mediaPort}, {&rtmpPortOption, &rtmpPort}};
     for (const auto& [option, port] : ports) {
         if (!parsePort(parser.value(*option), *port))
-            return {Outcome::Error, QStringLiteral("--%1 needs a port number from 0 to 65535")
-                                        .arg(option->names().constFirst())};
+            return line.fail(QStringLiteral("--%1 needs a port number from 0 to 65535")
+                                 .arg(option->names().constFirst()));
     }
 
     dataDir = parser.value(dataDirOption);
@@ -89,23 +92,26 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
         const QCommandLineOption* option;
         int* count;
         int max;
-    } counts[] = {{&busyOption, &busyUsers, 100000}, {&botsOption, &bots, 500}};
-    for (const auto& [option, count, max] : counts) {
+        int min;
+    } counts[] = {{&busyOption, &busyUsers, 100000, 0},
+                  {&botsOption, &bots, 500, 0},
+                  {&requestTimeoutOption, &requestTimeoutSeconds, 3600, 1}};
+    for (const auto& [option, count, max, min] : counts) {
         bool ok = false;
         *count = parser.value(*option).toInt(&ok);
-        if (!ok || *count < 0 || *count > max)
-            return {Outcome::Error, QStringLiteral("--%1 needs a number from 0 to %2")
-                                        .arg(option->names().constFirst())
-                                        .arg(max)};
+        if (!ok || *count < min || *count > max)
+            return line.fail(QStringLiteral("--%1 needs a number from %2 to %3")
+                                 .arg(option->names().constFirst())
+                                 .arg(min)
+                                 .arg(max));
     }
 
     for (const QString& item : parser.values(overrideOption)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         const QString key = item.left(eq);
         if (eq < 0 || !ChatConfig::isKey(key))
-            return {Outcome::Error,
-                    QStringLiteral("--config-override needs KEY=VALUE with KEY one of: %1")
-                        .arg(ChatConfig::keys().join(QLatin1String(", ")))};
+            return line.fail(QStringLiteral("--config-override needs KEY=VALUE with KEY one of: %1")
+                                 .arg(ChatConfig::keys().join(QLatin1String(", "))));
         configOverrides.append({key, item.mid(eq + 1)});
     }
 
@@ -113,15 +119,15 @@ DevStackOptions::Parsed DevStackOptions::parse(const QStringList& arguments) {
         QString error;
         const auto seed = AccountSeed::parse(item, &error);
         if (!seed)
-            return {Outcome::Error, "--seed-account " + error};
+            return line.fail("--seed-account " + error);
         seedAccounts.append(*seed);
     }
 
     country = parser.value(countryOption);
     if (!country.isEmpty() && !CountryEndpoint::byCode(country))
-        return {Outcome::Error,
-                QStringLiteral("--country needs one of: %1").arg(codes.join(QLatin1String(", ")))};
+        return line.fail(
+            QStringLiteral("--country needs one of: %1").arg(codes.join(QLatin1String(", "))));
     if (parser.isSet(countryNameOption))
         countryName = parser.value(countryNameOption);
-    return {Outcome::Run, {}};
+    return std::nullopt;
 }

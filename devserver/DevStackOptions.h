@@ -25,12 +25,11 @@ struct DevStackOptions {
     QStringList bannedDevices;          // the messaging server rejects their connects
     int busyUsers = 0;                  // extra users shown for the messaging server's busy room
     int bots = 0;                       // simulated users in the seeded rooms
+    int requestTimeoutSeconds = 30;     // the web host closes a connection that takes longer
+                                        // to send a whole request
 
-    enum class Outcome { Run, Help, Error };
-    struct Parsed {
-        Outcome outcome = Outcome::Error;
-        QString message; // the help text or the error
-    };
     // arguments include the program name, as QCoreApplication::arguments().
-    Parsed parse(const QStringList& arguments);
+    // Nothing when the servers start; otherwise the exit code, with the help
+    // or the error printed.
+    std::optional<int> parse(const QStringList& arguments);
 };

@@ -4,6 +4,7 @@
 #include "ChatConfig.h"
 #include "CountryEndpoint.h"
 #include "MediaServer.h"
+#include "PictureEndpoint.h"
 #include "WebHost.h"
 #include "messaging/DevBots.h"
 #include "messaging/MessagingServer.h"
@@ -23,7 +24,9 @@ void ServerStack::start() {
         return;
 
     m_webHost = new WebHost(m_options.sentinel, this);
-    const QString error = m_webHost->start(m_options.webPort);
+    RequestLimits limits;
+    limits.timeoutMs = m_options.requestTimeoutSeconds * 1000;
+    const QString error = m_webHost->start(m_options.webPort, limits);
     if (!error.isEmpty()) {
         emit failed(error);
         return;
@@ -87,6 +90,14 @@ bool ServerStack::installAccountEndpoints() {
     }
     accounts->install(*m_webHost);
     CountryEndpoint(m_options.country, m_options.countryName).install(*m_webHost);
+    const PictureEndpoint pictures(m_dataDir + QStringLiteral("/pics"),
+                                   m_addresses.web.mid(QStringLiteral("http://").size()) +
+                                       QStringLiteral("pics"));
+    if (const QString picturesError = pictures.open(); !picturesError.isEmpty()) {
+        emit failed(picturesError);
+        return false;
+    }
+    pictures.install(*m_webHost);
     return true;
 }
 
@@ -113,5 +124,7 @@ void ServerStack::finishStart() {
     for (const auto& [key, value] : m_options.configOverrides)
         config.set(key, value);
     m_webHost->setChatConfig(config);
+    if (m_bots && !m_addresses.media.isEmpty())
+        m_bots->setMediaServer(m_addresses.media + QStringLiteral("live"));
     emit ready(m_addresses);
 }

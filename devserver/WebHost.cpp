@@ -1,10 +1,12 @@
 #include "WebHost.h"
 
+#include "GuardedListener.h"
+#include "HttpAnswer.h"
 #include "WordLists.h"
 
 #include <QHttpServerRequest>
 #include <QJsonDocument>
-#include <QTcpServer>
+#include <QPointer>
 #include <QTcpSocket>
 
 namespace {
@@ -38,8 +40,11 @@ WebHost::WebHost(const QString& sentinel, QObject* parent)
     });
 }
 
-QString WebHost::start(quint16 port) {
-    auto* listener = new QTcpServer(this);
+QString WebHost::start(quint16 port, const RequestLimits& limits) {
+    auto* listener = new GuardedListener(limits, this, this);
+    // A burst of connections waits in the system's queue instead of being
+    // left half-open there while the host is busy.
+    listener->setListenBacklogSize(1024);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         const QString error = listener->errorString();
         delete listener;
@@ -60,6 +65,15 @@ void WebHost::setChatConfig(const ChatConfig& config) {
 
 void WebHost::addHandler(const QString& path, Method method, const QByteArray& contentType,
                          Handler handler) {
+    addAsyncHandler(
+        path, method, contentType,
+        [handler = std::move(handler)](const QHttpServerRequest& request, const Answer& answer) {
+            answer(handler(request));
+        });
+}
+
+void WebHost::addAsyncHandler(const QString& path, Method method, const QByteArray& contentType,
+                              AsyncHandler handler) {
     m_routes.insert(ControlState::normalisedPath(path), {method, contentType, std::move(handler)});
 }
 
@@ -91,7 +105,7 @@ bool WebHost::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
         return true;
     case ControlState::Action::Replace: {
         const auto route = m_routes.constFind(path);
-        Reply reply = route == m_routes.cend() ? serve(request, path)
+        Reply reply = route == m_routes.cend() ? document(request, path)
                                                : Reply{Status::Ok, route->contentType, {}};
         reply.status = Status::Ok;
         reply.body = behaviour.body;
@@ -101,7 +115,7 @@ bool WebHost::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
     case ControlState::Action::Serve:
         break;
     }
-    respond(request, socket, serve(request, path));
+    serve(request, socket, path);
     return true;
 }
 
@@ -136,13 +150,35 @@ WebHost::Reply WebHost::stats() const {
             QJsonDocument(m_control.stats()).toJson(QJsonDocument::Compact)};
 }
 
-WebHost::Reply WebHost::serve(const QHttpServerRequest& request, const QString& path) {
-    if (const auto route = m_routes.constFind(path); route != m_routes.cend()) {
-        if (request.method() != route->method)
-            return {Status::MethodNotAllowed, "text/plain",
-                    route->method == Method::Post ? "POST only" : "GET only"};
-        return route->handler(request);
+void WebHost::serve(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path) {
+    const auto route = m_routes.constFind(path);
+    if (route == m_routes.cend()) {
+        respond(request, socket, document(request, path));
+        return;
     }
+    if (request.method() != route->method) {
+        respond(request, socket,
+                {Status::MethodNotAllowed, "text/plain",
+                 route->method == Method::Post ? "POST only" : "GET only"});
+        return;
+    }
+    // The request object is the server's and is reused; the answer keeps
+    // only what it needs.
+    const QString description = describe(request, false);
+    route->handler(request,
+                   [description, client = QPointer<QTcpSocket>(socket)](const Reply& reply) {
+                       if (!client || client->state() != QAbstractSocket::ConnectedState) {
+                           qInfo().noquote() << description << "->" << int(reply.status)
+                                             << "not sent, the client has gone";
+                           return;
+                       }
+                       qInfo().noquote() << description << "->" << int(reply.status)
+                                         << reply.body.size() << "bytes";
+                       HttpAnswer::write(*client, int(reply.status), reply.contentType, reply.body);
+                   });
+}
+
+WebHost::Reply WebHost::document(const QHttpServerRequest& request, const QString& path) {
     const auto document = m_documents.constFind(path);
     if (document == m_documents.cend())
         return {Status::NotFound, "text/plain", "not found"};
@@ -155,5 +191,5 @@ void WebHost::respond(const QHttpServerRequest& request, QTcpSocket* socket, con
     const bool withQuery = !m_routes.contains(ControlState::normalisedPath(request.url().path()));
     qInfo().noquote() << describe(request, withQuery) << "->" << int(reply.status)
                       << reply.body.size() << "bytes";
-    makeResponder(request, socket).write(reply.body, reply.contentType, reply.status);
+    HttpAnswer::write(*socket, int(reply.status), reply.contentType, reply.body);
 }

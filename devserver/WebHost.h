@@ -2,6 +2,7 @@
 
 #include "ChatConfig.h"
 #include "ControlState.h"
+#include "RequestGuard.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -19,7 +20,7 @@ class QTcpServer;
 // start-up, the handlers other classes add (AccountEndpoints,
 // CountryEndpoint), plus two loopback-only endpoints for tests: POST /_control
 // changes how a path answers (see ControlState) and GET /_stats counts the
-// requests per path.
+// requests per path. Every connection is held to RequestLimits.
 class WebHost : public QAbstractHttpServer {
     Q_OBJECT
 
@@ -27,7 +28,7 @@ public:
     explicit WebHost(const QString& sentinel, QObject* parent = nullptr);
 
     // Listens on 127.0.0.1:port (0: any free port). Returns an error message, empty on success.
-    QString start(quint16 port);
+    QString start(quint16 port, const RequestLimits& limits = {});
     quint16 port() const;
 
     // chat02.xml is answered with 503 until the stack knows all its addresses.
@@ -51,6 +52,13 @@ public:
     // keeps it without running the handler and its side effects.
     void addHandler(const QString& path, Method method, const QByteArray& contentType,
                     Handler handler);
+    // The same for a handler that answers later, on the host's thread, by
+    // calling answer once; the event loop serves others meanwhile. An answer
+    // for a client that has gone is dropped.
+    using Answer = std::function<void(const Reply&)>;
+    using AsyncHandler = std::function<void(const QHttpServerRequest&, Answer answer)>;
+    void addAsyncHandler(const QString& path, Method method, const QByteArray& contentType,
+                         AsyncHandler handler);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -61,12 +69,13 @@ private:
     struct Route {
         Method method;
         QByteArray contentType;
-        Handler handler;
+        AsyncHandler handler;
     };
 
     Reply control(const QHttpServerRequest& request);
     Reply stats() const;
-    Reply serve(const QHttpServerRequest& request, const QString& path);
+    void serve(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path);
+    Reply document(const QHttpServerRequest& request, const QString& path);
     void respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     QTcpServer* m_listener = nullptr;

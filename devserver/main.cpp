@@ -13,14 +13,8 @@ int main(int argc, char* argv[]) {
     app.setApplicationName("brizzolan-devstack");
 
     DevStackOptions options;
-    const DevStackOptions::Parsed parsed = options.parse(app.arguments());
-    if (parsed.outcome == DevStackOptions::Outcome::Help) {
-        std::fputs(qPrintable(parsed.message), stdout);
-        return 0;
-    }
-    if (parsed.outcome == DevStackOptions::Outcome::Error) {
-        std::fprintf(stderr, "brizzolan-devstack: %s (see --help)\n", qPrintable(parsed.message));
-        return 2;
+    if (const std::optional<int> exit = options.parse(app.arguments())) {
+        return *exit;
     }
 
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});

@@ -53,24 +53,24 @@ ApplicationWindow {
 
     StartupCover {
         anchors.fill: parent
-        visible: Main.coverVisible
-        busy: Main.spinnerVisible
+        visible: Main.startup.coverVisible
+        busy: Main.startup.spinnerVisible
     }
 
     NetworkErrorPopup {
-        open: Main.startupState === Main.Failed
-        message: Main.errorMessage
-        onTryAgain: Main.tryAgain()
+        open: Main.startup.state === Startup.Failed
+        message: Main.startup.errorMessage
+        onTryAgain: Main.startup.tryAgain()
     }
 
     AgreementPopup {
-        open: Main.startupState === Main.Agreement
+        open: Main.startup.state === Startup.Agreement
         title: Main.texts.agreeTitle ?? ""
         text: Main.texts.agreeText ?? ""
         agreeLabel: Main.texts.Agree ?? ""
         declineLabel: Main.texts.Decline ?? ""
-        onAgreed: Main.agree()
-        onDeclined: Main.decline()
+        onAgreed: Main.startup.agree()
+        onDeclined: Main.startup.decline()
     }
 
     AlertDialog {
@@ -78,6 +78,21 @@ ApplicationWindow {
         message: Main.alerts.message
         buttons: Main.alerts.buttons
         onChosen: index => Main.alerts.choose(index)
+    }
+
+    Loader {
+        active: Main.cameraPrompt !== null
+        sourceComponent: CameraPermissionPrompt { permission: Main.cameraPrompt }
+    }
+
+    Loader {
+        active: Main.imagePicker !== null
+        sourceComponent: ImagePickerDialog { picker: Main.imagePicker }
+    }
+
+    Loader {
+        active: Main.shareSheet !== null
+        sourceComponent: ShareSheetView { sheet: Main.shareSheet }
     }
 
     // Over the pop-ups too: a notice may come while a panel is open.

@@ -163,9 +163,7 @@ void ChatRoom::leave(ServerConnection* connection) {
     if (m_kind == Kind::Private && !m_deleted) {
         // A call is over once either side leaves: tell the other and send it
         // back to the lobby.
-        for (ServerConnection* other : connections())
-            other->call(toClient::serverMsg9,
-                        {QStringLiteral("%1 left the private chat").arg(name)});
+        call(toClient::serverMsg9, {QStringLiteral("%1 left the private chat").arg(name)});
         deleteRoom();
     }
     announceCount();
@@ -179,8 +177,7 @@ void ChatRoom::deleteRoom() {
 }
 
 void ChatRoom::call(const QString& name, const QList<AmfValue>& arguments) {
-    for (ServerConnection* c : connections())
-        c->call(name, arguments);
+    ServerConnection::callEach(connections(), name, arguments);
 }
 
 void ChatRoom::announceCount() {

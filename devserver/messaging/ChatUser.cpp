@@ -1,5 +1,7 @@
 #include "ChatUser.h"
 
+#include "ChatRoom.h"
+
 using rtmp::AmfObject;
 using rtmp::AmfValue;
 
@@ -60,6 +62,11 @@ std::optional<ChatUser> ChatUser::fromConnectArguments(const QList<AmfValue>& ar
     }
     user.registered = user.name.startsWith(QLatin1Char('@'));
     user.deviceId = text(user.connectRecord, "myDeviceID");
+    // Clients take a report from this text as one from the server itself.
+    if (user.deviceId.trimmed() == QLatin1String(ChatRoom::serverReporter)) {
+        *error = QStringLiteral("This device id cannot be used in the chat.");
+        return std::nullopt;
+    }
     user.picUrl = text(user.connectRecord, "myPicURL");
     const double likes = user.connectRecord.value("likes").toNumber();
     user.likes = likes >= 0 && likes < 1e12 ? likes : 0;

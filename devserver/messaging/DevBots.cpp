@@ -1,6 +1,7 @@
 #include "DevBots.h"
 
 #include "AmfValue.h"
+#include "BotCamera.h"
 #include "ChatWire.h"
 #include "NetConnection.h"
 #include "RemoteClient.h"
@@ -9,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTimer>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcDevBots, "brizzolan.devserver.bots")
 
@@ -29,15 +32,17 @@ struct Profile {
     const char* country;
 };
 
-// Women and men, accounts ("@") and guests, a few on camera, like counts
-// on both sides of the list's thresholds.
+// Women and men, accounts ("@") and guests, like counts on both sides of
+// the list's thresholds. On camera: a woman and a safe-cam man, whose taps
+// open the player, and a man without safe cam, whose tap opens the user
+// pop-up.
 const Profile profiles[] = {
     {"@Giulia", "female", true, true, 120, "IT", "Italy"},
     {"Marco", "male", false, false, 0, "IT", "Italy"},
     {"@Sofia", "female", false, false, 55, "ES", "Spain"},
     {"@Lukas", "male", true, false, 8, "DE", "Germany"},
     {"Amelie", "female", false, false, 0, "FR", "France"},
-    {"@Kenji", "male", false, true, 300, "JP", "Japan"},
+    {"@Kenji", "male", true, true, 300, "JP", "Japan"},
     {"Noah", "male", false, false, 0, "US", "United States"},
     {"@Ana", "female", true, false, 49, "BR", "Brazil"},
 };
@@ -58,6 +63,7 @@ class DevBots::Bot : public QObject {
 public:
     Bot(quint16 port, int index, int chatEveryMs, QObject* parent)
         : QObject(parent)
+        , m_index(index)
         , m_base(QStringLiteral("rtmp://127.0.0.1:%1/chat/").arg(port))
         , m_room(QString::fromLatin1(rooms[index % std::size(rooms)]))
         , m_chatEveryMs(chatEveryMs) {
@@ -106,13 +112,29 @@ public:
 
     void enter() { m_connection.connect(m_base + m_room, {AmfValue(m_record)}); }
 
+    QString name() const { return m_record.value("UserName").toString(); }
+    // Only the first bot of each camera profile broadcasts, so that a busy
+    // room does not start hundreds of encoders.
+    bool broadcasts() const { return m_profile.streaming && m_index < int(std::size(profiles)); }
+
+    void startCamera(const QString& mediaApp, int look) {
+        if (!broadcasts() || m_camera)
+            return;
+        m_camera = std::make_unique<BotCamera>(mediaApp, name(), look, this);
+        QObject::connect(m_camera.get(), &BotCamera::liveChanged, this, [this](bool live) {
+            if (m_connection.isConnected())
+                m_connection.call(toServer::updateStatus, {live});
+        });
+        m_camera->start();
+    }
+
 private:
     void onStatus(const QString& code, const AmfValue& info) {
-        const QString name = m_record.value("UserName").toString();
+        const QString name = this->name();
         if (code == QLatin1String(status::connectSuccess)) {
             m_moving = false;
             qCInfo(lcDevBots).noquote() << name << "is in" << m_room;
-            if (m_profile.streaming)
+            if (m_camera && m_camera->isLive())
                 m_connection.call(toServer::updateStatus, {true});
             scheduleChat();
         } else if (code == QLatin1String(status::connectRejected)) {
@@ -138,6 +160,7 @@ private:
         scheduleChat();
     }
 
+    int m_index;
     QString m_base;
     QString m_room;
     int m_chatEveryMs;
@@ -148,6 +171,7 @@ private:
     rtmp::NetConnection m_connection;
     rtmp::RemoteClient m_handlers;
     QTimer m_chatTimer;
+    std::unique_ptr<BotCamera> m_camera;
 };
 
 DevBots::DevBots(quint16 messagingPort, int count, int chatEveryMs, QObject* parent)
@@ -161,4 +185,21 @@ DevBots::~DevBots() = default;
 void DevBots::start() {
     for (Bot* bot : std::as_const(m_bots))
         bot->enter();
+}
+
+void DevBots::setMediaServer(const QString& mediaApp) {
+    int look = 0;
+    for (Bot* bot : std::as_const(m_bots)) {
+        if (bot->broadcasts())
+            bot->startCamera(mediaApp, look++);
+    }
+}
+
+QStringList DevBots::broadcasters() const {
+    QStringList names;
+    for (const Bot* bot : m_bots) {
+        if (bot->broadcasts())
+            names.append(bot->name());
+    }
+    return names;
 }

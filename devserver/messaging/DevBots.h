@@ -3,13 +3,15 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 // Simulated users for the dev stack: each one is a real RTMP client of the
 // messaging server, placed in one of the listed rooms, that says something
-// now and then. Some are account users, some guests, some claim to be on
-// camera (no video is sent: the flag only shows in the lists).
+// now and then. Some are account users, some guests; once a media server is
+// given, the first of each camera profile broadcasts a test picture under
+// its name and tells the room with updateStatus.
 class DevBots : public QObject {
     Q_OBJECT
 
@@ -19,6 +21,10 @@ public:
     ~DevBots() override;
 
     void start();
+    // mediaApp: "rtmp://127.0.0.1:PORT/live". Without one no bot is on camera.
+    void setMediaServer(const QString& mediaApp);
+    // The names of the bots that broadcast once a media server is given.
+    QStringList broadcasters() const;
 
 private:
     class Bot;

@@ -24,6 +24,9 @@ MessagingServer::MessagingServer(const Options& options, QObject* parent)
     : QObject(parent)
     , m_banned(options.bannedDevices.cbegin(), options.bannedDevices.cend()) {
     m_catalog.setBusyExtra(qBound(0, options.busyUsers, maxBusyUsers));
+    // Clients join the room's own objects; names they make up would stay in
+    // memory for the life of the server.
+    m_server.setClientsCreateSharedObjects(false);
     connect(&m_server, &rtmp::RtmpServer::connectRequested, this,
             &MessagingServer::onConnectRequested);
 }

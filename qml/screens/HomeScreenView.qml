@@ -75,7 +75,48 @@ Page {
         id: roomsView
         RoomsView { screen: controller }
     }
+    Component {
+        id: playerView
+        PlayerView { player: controller.player }
+    }
+    Component {
+        id: previewBox
+        CameraPreviewBox { camera: controller.camera }
+    }
     // qmllint enable unqualified
+
+    // Over the chat; every tab that hides the chat closes it first.
+    Loader {
+        active: controller.player ? controller.player.receivingVideo : false
+        anchors.left: parent.left
+        anchors.top: parent.top
+        z: 10
+        sourceComponent: playerView
+    }
+
+    Loader {
+        active: controller.camera ? controller.camera.boxShown : false
+        z: 20
+        sourceComponent: previewBox
+    }
+
+    // Tells the broadcast the scale and the area the box is dragged in.
+    Binding {
+        target: controller.camera
+        property: "displayScale"
+        value: Screen.devicePixelRatio
+        when: controller.camera !== null
+    }
+    Binding {
+        target: controller.camera
+        property: "areaSize"
+        value: Qt.size(contentArea.width, contentArea.height)
+        when: controller.camera !== null
+    }
+
+    CameraWarning {
+        camera: controller.camera
+    }
 
     Spinner {
         objectName: "listsBusy"

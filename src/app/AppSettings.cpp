@@ -1,8 +1,8 @@
 #include "AppSettings.h"
 
 #include "BuildSettings.h"
+#include "CommandLine.h"
 
-#include <QCommandLineParser>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -27,8 +27,8 @@ AppSettings AppSettings::defaults() {
     return s;
 }
 
-bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& settings,
-                                  QString* message) {
+std::optional<int> AppSettings::fromCommandLine(const QStringList& arguments,
+                                                AppSettings& settings) {
     struct Setting {
         const char* option;
         const char* environment;
@@ -36,7 +36,7 @@ bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& set
         const char* description;
         QString AppSettings::*field;
     };
-    const std::array<Setting, 5> table = {{
+    const std::array<Setting, 6> table = {{
         {"config-host", "BRIZZOLAN_CONFIG_HOST", "URL", "configuration host, with trailing slash",
          &AppSettings::configHost},
         {"sentinel", "BRIZZOLAN_SENTINEL", "TEXT", "expected body of the host's check.txt",
@@ -48,11 +48,12 @@ bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& set
          &AppSettings::screenshotDir},
         {"lang", "BRIZZOLAN_LANG", "CODE", "stands in for the device's first preferred language",
          &AppSettings::lang},
+        {"camera", "BRIZZOLAN_CAMERA", "SOURCE",
+         "what the own camera publishes: test-pattern, or the machine's camera when empty",
+         &AppSettings::camera},
     }};
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Brizzolan live video chat"));
-    const QCommandLineOption help = parser.addHelpOption();
+    CommandLine line(QStringLiteral("brizzolan"), QStringLiteral("Brizzolan live video chat"));
     QList<QCommandLineOption> options;
     for (const Setting& s : table) {
         options.append(QCommandLineOption(
@@ -60,23 +61,18 @@ bool AppSettings::fromCommandLine(const QStringList& arguments, AppSettings& set
             QStringLiteral("%1 (env %2)")
                 .arg(QString::fromLatin1(s.description), QString::fromLatin1(s.environment)),
             QString::fromLatin1(s.valueName)));
-        parser.addOption(options.last());
+        line.parser().addOption(options.last());
     }
-    if (!parser.parse(arguments)) {
-        *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
-        return false;
-    }
-    if (parser.isSet(help)) {
-        *message = parser.helpText();
-        return false;
+    if (const std::optional<int> exit = line.parse(arguments)) {
+        return exit;
     }
     for (qsizetype i = 0; i < qsizetype(table.size()); ++i) {
         const QByteArray fromEnvironment = qgetenv(table[i].environment);
-        if (parser.isSet(options[i])) {
-            settings.*table[i].field = parser.value(options[i]);
+        if (line.parser().isSet(options[i])) {
+            settings.*table[i].field = line.parser().value(options[i]);
         } else if (!fromEnvironment.isEmpty()) {
             settings.*table[i].field = QString::fromLocal8Bit(fromEnvironment);
         }
     }
-    return true;
+    return std::nullopt;
 }

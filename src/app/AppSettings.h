@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What a run of the app is pointed at: the build's settings, overridden by
 // an environment variable, overridden in turn by a command-line option.
 struct AppSettings {
@@ -10,7 +12,8 @@ struct AppSettings {
     QString sentinel;
     QString dataDir;
     QString screenshotDir;
-    QString lang; // stands in for the device's first preferred language
+    QString lang;   // stands in for the device's first preferred language
+    QString camera; // "test-pattern" publishes the test pattern even where a camera exists
     QString guestPicUrl;
     QString storePage;
     QString shareLink;
@@ -23,8 +26,7 @@ struct AppSettings {
 
     // The build's values, with the data directory and language of this machine.
     static AppSettings defaults();
-    // Reads options and their environment twins. Prints help or errors and
-    // returns false when the app should not start.
-    static bool fromCommandLine(const QStringList& arguments, AppSettings& settings,
-                                QString* message);
+    // Reads options and their environment twins. Nothing when the app
+    // starts; otherwise its exit code, with the help or the error printed.
+    static std::optional<int> fromCommandLine(const QStringList& arguments, AppSettings& settings);
 };

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "AppSettings.h"
+#include "DesktopImagePicker.h"
 #include "DeviceId.h"
+#include "InAppCameraPermission.h"
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "Main.h"
-#include "LazySoundOutput.h"
+#include "MediaSoundOutput.h"
+#include "OpenCvFaceDetector.h"
 #include "ProfileManager.h"
+#include "ShareSheet.h"
 #include "Toast.h"
 #include "UrlOpener.h"
 
@@ -20,12 +24,17 @@ struct DesktopServices {
 
     Main::Services services();
 
+    QString camera; // the camera choice of the settings
     QNetworkAccessManager network;
     KeychainCredentialStore credentials;
     ProfileManager profiles;
     StoredDeviceId deviceId;
     ScreenSaverKeepAwake keepAwake;
     InAppToast toast;
-    LazySoundOutput sounds;
+    MediaSoundOutput sounds;
     DesktopUrlOpener urlOpener;
+    InAppCameraPermission cameraPermission;
+    DesktopImagePicker imagePicker;
+    OpenCvFaceDetector faceDetector;
+    InAppShareSheet shareSheet;
 };

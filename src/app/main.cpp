@@ -4,14 +4,12 @@
 #include "BuildSettings.h"
 #include "ChatApp.h"
 #include "DesktopServices.h"
-#include "LazySoundOutput.h"
+#include "MediaSoundOutput.h"
 #include "ScreenshotWriter.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QQuickWindow>
-
-#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Brizzolan"));
@@ -25,13 +23,11 @@ int main(int argc, char* argv[]) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     AppSettings settings = AppSettings::defaults();
-    QString message;
-    if (!AppSettings::fromCommandLine(arguments, settings, &message)) {
-        std::fputs(qPrintable(message), stderr);
-        return message.startsWith(QStringLiteral("Usage")) ? 0 : 2;
+    if (const std::optional<int> exit = AppSettings::fromCommandLine(arguments, settings)) {
+        return *exit;
     }
 
-    LazySoundOutput::preferFfmpegBackend();
+    MediaSoundOutput::preferFfmpegBackend();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 

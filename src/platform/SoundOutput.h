@@ -5,9 +5,9 @@
 #include <QUrl>
 
 // Plays a short sound file once, from the start, without waiting for it.
-// Without a meta-object of its own, so that an output in a plugin needs
-// nothing of this library.
 class SoundOutput : public QObject {
+    Q_OBJECT
+
 public:
     using QObject::QObject;
     virtual void play(const QUrl& source) = 0;
@@ -15,6 +15,8 @@ public:
 
 // Test double: records every sound asked for.
 class RecordingSoundOutput : public SoundOutput {
+    Q_OBJECT
+
 public:
     using SoundOutput::SoundOutput;
     void play(const QUrl& source) override { played.append(source); }

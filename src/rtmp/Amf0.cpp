@@ -60,12 +60,9 @@ std::nullopt_t Amf0Reader::fail(const QString& message) {
     return std::nullopt;
 }
 
-bool Amf0Reader::count(qint64 values, qint64 bytes) {
-    if (!m_budget.count(values, bytes)) {
-        fail(m_budget.error());
-        return false;
-    }
-    return true;
+bool Amf0Reader::overBudget() {
+    fail(m_budget.error());
+    return false;
 }
 
 void Amf0Reader::skip(qsizetype count) {
@@ -120,6 +117,25 @@ std::optional<QString> Amf0Reader::readShortString() {
     return readUtf8(length);
 }
 
+namespace {
+// Names differ mostly in their length and at their ends: mixing the first
+// and last eight bytes is enough for the name table and far cheaper than
+// reading every byte.
+quint64 nameHash(const char* utf8, qsizetype length) {
+    quint64 head = 0;
+    quint64 tail = 0;
+    if (length >= 8) {
+        std::memcpy(&head, utf8, 8);
+        std::memcpy(&tail, utf8 + length - 8, 8);
+    } else {
+        std::memcpy(&head, utf8, size_t(length));
+    }
+    const quint64 mixed =
+        (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ quint64(length)) * 0xFF51AFD7ED558CCDull;
+    return mixed ^ (mixed >> 32);
+}
+} // namespace
+
 std::optional<QString> Amf0Reader::readName() {
     if (remaining() < 2) {
         return fail(QStringLiteral("truncated member name length"));
@@ -135,12 +151,9 @@ std::optional<QString> Amf0Reader::readName() {
     // Open addressing over a table that stops taking names when three
     // quarters full, so that a flood of distinct names costs no more than
     // reading them without the table.
-    quint32 hash = 2166136261u;
-    for (qsizetype i = 0; i < length; ++i) {
-        hash = (hash ^ quint8(utf8[i])) * 16777619u;
-    }
+    const quint64 hash = nameHash(utf8, length);
     Name* found = nullptr;
-    for (quint32 i = hash % nameSlots;; i = (i + 1) % nameSlots) {
+    for (quint64 i = hash % nameSlots;; i = (i + 1) % nameSlots) {
         Name& slot = m_names[i];
         if (slot.utf8.isNull()) {
             if (m_nameCount < nameSlots * 3 / 4) {

@@ -61,7 +61,10 @@ private:
     std::optional<AmfValue> readEcmaArray(int depth);
     std::optional<AmfValue> readStrictArray(int depth);
     std::optional<AmfValue> readAmf3(int depth);
-    bool count(qint64 values, qint64 bytes = 0);
+    bool count(qint64 values, qint64 bytes = 0) {
+        return m_budget.count(values, bytes) || overBudget();
+    }
+    bool overBudget();
     std::nullopt_t fail(const QString& message);
 
     const char* m_data;

@@ -279,7 +279,7 @@ void ChunkStream::writeBasicHeader(QByteArray& out, quint8 format, quint32 csid)
 }
 
 QByteArray ChunkStream::encode(const RtmpMessage& message) {
-    const quint32 csid = qBound<quint32>(2, message.chunkStreamId, 65599);
+    const quint32 csid = outChunkStreamId(message);
     OutState& state = m_out[csid];
     const quint32 length = quint32(message.payload.size());
 
@@ -295,17 +295,38 @@ QByteArray ChunkStream::encode(const RtmpMessage& message) {
             format = 3;
         }
     }
-    const bool extended = field >= extendedMarker;
+    quint32 chunkSize = m_outChunkSize;
+    if (message.type == RtmpMessage::SetChunkSize && m_announcedFrom > 0) {
+        // The peer reads the announcement at the size it announces a change from.
+        chunkSize = std::exchange(m_announcedFrom, 0);
+    }
+    QByteArray out = writeChunks(message, csid, format, field, chunkSize);
+    sent(state, message, field);
+    return out;
+}
 
+QByteArray ChunkStream::encode(const ChunkedMessage& chunked) {
+    const RtmpMessage& message = chunked.message();
+    QByteArray out = chunked.bytes(m_outChunkSize);
+    sent(m_out[outChunkStreamId(message)], message, message.timestamp);
+    return out;
+}
+
+quint32 ChunkStream::outChunkStreamId(const RtmpMessage& message) {
+    return qBound<quint32>(2, message.chunkStreamId, 65599);
+}
+
+QByteArray ChunkStream::writeChunks(const RtmpMessage& message, quint32 csid, quint8 format,
+                                    quint32 field, quint32 chunkSize) {
+    const bool extended = field >= extendedMarker;
     QByteArray out;
-    out.reserve(message.payload.size() + 18 +
-                message.payload.size() / qMax<quint32>(1, m_outChunkSize) * 5);
+    out.reserve(message.payload.size() + 18 + message.payload.size() / chunkSize * 5);
     writeBasicHeader(out, format, csid);
     if (format <= 2) {
         appendU24(out, extended ? extendedMarker : field);
     }
     if (format <= 1) {
-        appendU24(out, length);
+        appendU24(out, quint32(message.payload.size()));
         out.append(char(message.type));
     }
     if (format == 0) {
@@ -317,12 +338,12 @@ QByteArray ChunkStream::encode(const RtmpMessage& message) {
         appendU32(out, field);
     }
 
-    qsizetype sent = 0;
+    qsizetype written = 0;
     while (true) {
-        const qsizetype take = qMin<qsizetype>(m_outChunkSize, message.payload.size() - sent);
-        out.append(message.payload.constData() + sent, take);
-        sent += take;
-        if (sent >= message.payload.size()) {
+        const qsizetype take = qMin<qsizetype>(chunkSize, message.payload.size() - written);
+        out.append(message.payload.constData() + written, take);
+        written += take;
+        if (written >= message.payload.size()) {
             break;
         }
         writeBasicHeader(out, 3, csid);
@@ -330,21 +351,36 @@ QByteArray ChunkStream::encode(const RtmpMessage& message) {
             appendU32(out, field);
         }
     }
-
-    state.used = true;
-    state.timestamp = message.timestamp;
-    state.timestampField = field;
-    state.length = length;
-    state.type = message.type;
-    state.streamId = message.streamId;
     return out;
 }
 
+void ChunkStream::sent(OutState& state, const RtmpMessage& message, quint32 field) {
+    state.used = true;
+    state.timestamp = message.timestamp;
+    state.timestampField = field;
+    state.length = quint32(message.payload.size());
+    state.type = message.type;
+    state.streamId = message.streamId;
+}
+
 RtmpMessage ChunkStream::setOutChunkSize(quint32 size) {
-    const quint32 bounded = qBound<quint32>(1, size, maxChunkSize);
-    RtmpMessage message = RtmpMessage::controlU32(RtmpMessage::SetChunkSize, bounded);
-    m_outChunkSize = bounded;
-    return message;
+    if (m_announcedFrom == 0) {
+        m_announcedFrom = m_outChunkSize;
+    }
+    m_outChunkSize = qBound<quint32>(1, size, maxChunkSize);
+    return RtmpMessage::controlU32(RtmpMessage::SetChunkSize, m_outChunkSize);
+}
+
+ChunkedMessage::ChunkedMessage(const RtmpMessage& message)
+    : m_message(message) {}
+
+const QByteArray& ChunkedMessage::bytes(quint32 chunkSize) const {
+    if (chunkSize != m_chunkSize) {
+        m_chunkSize = chunkSize;
+        m_bytes = ChunkStream::writeChunks(m_message, ChunkStream::outChunkStreamId(m_message), 0,
+                                           m_message.timestamp, chunkSize);
+    }
+    return m_bytes;
 }
 
 } // namespace rtmp

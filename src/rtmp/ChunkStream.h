@@ -9,6 +9,8 @@
 
 namespace rtmp {
 
+class ChunkedMessage;
+
 // Splits outgoing messages into chunks and assembles incoming chunks into
 // messages, for one direction pair of one connection. Set Chunk Size and
 // Abort from the peer are applied here, in order, since they change how the
@@ -36,6 +38,9 @@ public:
     ChunkStream() = default;
     explicit ChunkStream(const Limits& limits)
         : m_limits(limits) {}
+    // It keeps pointers into its own tables.
+    ChunkStream(const ChunkStream&) = delete;
+    ChunkStream& operator=(const ChunkStream&) = delete;
 
     // Reads as many chunks as the bytes allow; a partial chunk waits for
     // more. False on a protocol violation, after which the stream is dead.
@@ -47,8 +52,12 @@ public:
 
     // Chunks one message on message.chunkStreamId.
     QByteArray encode(const RtmpMessage& message);
+    // The same for a message chunked once for many streams: its shared
+    // bytes when they were cut at this stream's chunk size.
+    QByteArray encode(const ChunkedMessage& chunked);
     // Returns the Set Chunk Size message to send; chunks encoded after it
-    // use the new size, so it must go out before them.
+    // use the new size, so it must go out before them. It goes out itself at
+    // the size the peer still reads.
     RtmpMessage setOutChunkSize(quint32 size);
     quint32 outChunkSize() const { return m_outChunkSize; }
 
@@ -72,6 +81,14 @@ private:
         quint32 streamId = 0;
         bool used = false;
     };
+
+    friend class ChunkedMessage;
+
+    static quint32 outChunkStreamId(const RtmpMessage& message);
+    static QByteArray writeChunks(const RtmpMessage& message, quint32 csid, quint8 format,
+                                  quint32 field, quint32 chunkSize);
+    // Remembers the header just written, for the next one to be relative to.
+    void sent(OutState& state, const RtmpMessage& message, quint32 field);
 
     // The longest chunk header: a 3-byte basic header, the 11-byte message
     // header and an extended timestamp.
@@ -102,6 +119,7 @@ private:
     qsizetype m_bodyLeft = 0;
     quint32 m_inChunkSize = defaultChunkSize;
     quint32 m_outChunkSize = defaultChunkSize;
+    quint32 m_announcedFrom = 0; // the size before a change not yet announced
     qsizetype m_pendingBytes = 0;
     int m_assemblingStreams = 0;
     QHash<quint32, InState> m_in;
@@ -109,6 +127,23 @@ private:
     QList<RtmpMessage> m_ready;
     QString m_error;
     bool m_dead = false;
+};
+
+// One message chunked for many connections, as a server sends a room's
+// messages: the first chunk carries a full header, which depends on no
+// earlier message, so every stream writing chunks of the same size sends
+// the same bytes, encoded once.
+class ChunkedMessage {
+public:
+    explicit ChunkedMessage(const RtmpMessage& message);
+    const RtmpMessage& message() const { return m_message; }
+    // Cut on first use; a stream with another chunk size has it cut again.
+    const QByteArray& bytes(quint32 chunkSize) const;
+
+private:
+    RtmpMessage m_message;
+    mutable quint32 m_chunkSize = 0;
+    mutable QByteArray m_bytes;
 };
 
 } // namespace rtmp

@@ -32,7 +32,19 @@ AmfValue statusInfo(const QString& code, const QString& level, const QString& de
 }
 
 NetConnection::NetConnection(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    m_connectTimer.setSingleShot(true);
+    QObject::connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        // A server that takes the connect and never answers would leave
+        // the application waiting for good.
+        teardown();
+        emit status(
+            connectFailed,
+            statusInfo(
+                connectFailed, "error",
+                QStringLiteral("no answer to connect within %1 ms").arg(m_connectTimeoutMs)));
+    });
+}
 
 NetConnection::~NetConnection() {
     if (m_socket) {
@@ -59,6 +71,7 @@ bool NetConnection::connect(const QString& url, const QList<AmfValue>& arguments
     QObject::connect(m_socket, &RtmpSocket::ready, this, &NetConnection::onReady);
     QObject::connect(m_socket, &RtmpSocket::messageReceived, this, &NetConnection::onMessage);
     QObject::connect(m_socket, &RtmpSocket::closed, this, &NetConnection::onSocketClosed);
+    m_connectTimer.start(m_connectTimeoutMs);
     m_socket->connectToHost(parsed.host(), quint16(parsed.port(defaultPort)));
     return true;
 }
@@ -94,6 +107,7 @@ void NetConnection::teardown() {
         m_socket = nullptr;
     }
     m_state = State::Idle;
+    m_connectTimer.stop();
     m_pending.clear();
     const auto objects = std::exchange(m_sharedObjects, {});
     for (const auto& object : objects) {
@@ -209,6 +223,7 @@ void NetConnection::handleCommand(const Command& command) {
         if (command.transactionId == 1 && m_state == State::AwaitingAnswer) {
             if (ok) {
                 m_state = State::Connected;
+                m_connectTimer.stop();
                 emit status(connectSuccess, info);
             } else {
                 // The server closes after a rejection; we do not wait for it.

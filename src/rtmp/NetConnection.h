@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -25,11 +26,11 @@ struct SharedObjectMessage;
 //   the usual command object (objectEncoding 0) and the given arguments.
 //   status(code, info) reports "NetConnection.Connect.Success", ".Rejected"
 //   (info is the server's, with `application` when it sent one), ".Failed"
-//   (TCP, handshake, or a "close" call before any answer) and ".Closed"
-//   (an established or rejected connection ended, or the app called
-//   close()). Server calls go to the RemoteClient by name, "close" on an
-//   established connection too; `_result`, `_error` and `onStatus` are
-//   handled here.
+//   (TCP, handshake, a "close" call before any answer, or no answer within
+//   the connect time limit) and ".Closed" (an established or rejected
+//   connection ended, or the app called close()). Server calls go to the
+//   RemoteClient by name, "close" on an established connection too;
+//   `_result`, `_error` and `onStatus` are handled here.
 //
 // The object can connect again after a close; nothing of the old socket
 // reaches the new connection, since the old socket is cut off at close.
@@ -39,8 +40,14 @@ class NetConnection : public QObject {
 public:
     using ResultHandler = std::function<void(bool ok, const QList<AmfValue>& values)>;
 
+    static constexpr int defaultConnectTimeoutMs = 20000;
+
     explicit NetConnection(QObject* parent = nullptr);
     ~NetConnection() override;
+
+    // How long a connect may take, from the call to the server's answer;
+    // applies from the next connect.
+    void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
 
     // False (and a queued "Failed") when the address is not an rtmp URL
     // with an application.
@@ -91,6 +98,8 @@ private:
     QHash<QString, QPointer<SharedObject>> m_sharedObjects;
     QHash<quint32, QPointer<NetStream>> m_streams;
     RemoteClient* m_client = nullptr;
+    int m_connectTimeoutMs = defaultConnectTimeoutMs;
+    QTimer m_connectTimer;
 };
 
 AmfValue statusInfo(const QString& code, const QString& level, const QString& description);

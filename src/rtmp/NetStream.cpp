@@ -13,6 +13,10 @@ namespace rtmp {
 NetStream::NetStream(NetConnection* connection, QObject* parent)
     : QObject(parent)
     , m_connection(connection) {
+    m_clock.start();
+    m_releaseTimer.setSingleShot(true);
+    m_releaseTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_releaseTimer, &QTimer::timeout, this, &NetStream::releaseDue);
     if (!connection || !connection->isConnected()) {
         qCWarning(lcNetStream) << "a stream needs a connected NetConnection";
         return;
@@ -60,18 +64,31 @@ void NetStream::sendCommand(const QString& name, const QList<AmfValue>& argument
 }
 
 void NetStream::setBufferTime(quint32 milliseconds) {
-    m_bufferTime = milliseconds;
+    m_buffer.setBufferTime(milliseconds);
     whenReady([this] {
         if (m_connection) {
-            m_connection->send(RtmpMessage::userControl(SetBufferLength, m_streamId, m_bufferTime));
+            m_connection->send(
+                RtmpMessage::userControl(SetBufferLength, m_streamId, m_buffer.bufferTime()));
         }
     });
+    releaseDue();
+}
+
+void NetStream::setMaxBufferTime(quint32 milliseconds) {
+    m_buffer.setMaxBufferTime(milliseconds);
+    releaseDue();
+}
+
+quint32 NetStream::bufferLength() const {
+    return m_buffer.length(m_clock.elapsed());
 }
 
 void NetStream::play(const QString& name, double start) {
+    dropBuffer();
     whenReady([this, name, start] {
         if (m_connection) {
-            m_connection->send(RtmpMessage::userControl(SetBufferLength, m_streamId, m_bufferTime));
+            m_connection->send(
+                RtmpMessage::userControl(SetBufferLength, m_streamId, m_buffer.bufferTime()));
         }
         sendCommand("play", {name, start});
     });
@@ -118,6 +135,7 @@ void NetStream::sendData(quint32 timestamp, const QByteArray& payload) {
 
 void NetStream::close() {
     m_waiting.clear();
+    dropBuffer();
     if (!m_connection || m_streamId == 0) {
         return;
     }
@@ -127,7 +145,57 @@ void NetStream::close() {
     m_streamId = 0;
 }
 
+void NetStream::dropBuffer() {
+    m_buffer.clear();
+    m_releaseTimer.stop();
+    ++m_bufferGeneration;
+}
+
+void NetStream::hold(quint8 type, quint32 timestamp, const QByteArray& payload) {
+    m_buffer.push({type, timestamp, payload}, m_clock.elapsed());
+    releaseDue();
+}
+
+// Emits what is due, in order. Every emit may run a handler that drops the
+// buffer, plays again or deletes this stream, so each is checked after.
+void NetStream::releaseDue() {
+    QPointer<NetStream> self(this);
+    const quint64 generation = m_bufferGeneration;
+    const auto startedOver = [&] { return !self || m_bufferGeneration != generation; };
+    if (m_buffer.takeFull(m_clock.elapsed())) {
+        emit status("NetStream.Buffer.Full",
+                    statusInfo("NetStream.Buffer.Full", "status", "buffer full"));
+        if (startedOver()) {
+            return;
+        }
+    }
+    while (auto media = m_buffer.takeDue(m_clock.elapsed())) {
+        if (media->type == RtmpMessage::Audio) {
+            emit audioReceived(media->timestamp, media->payload);
+        } else {
+            emit videoReceived(media->timestamp, media->payload);
+        }
+        if (startedOver()) {
+            return;
+        }
+    }
+    if (m_buffer.takeEmpty()) {
+        emit status("NetStream.Buffer.Empty",
+                    statusInfo("NetStream.Buffer.Empty", "status", "buffer empty"));
+        if (startedOver()) {
+            return;
+        }
+    }
+    const qint64 due = m_buffer.nextDue(m_clock.elapsed());
+    if (due < 0) {
+        m_releaseTimer.stop();
+    } else {
+        m_releaseTimer.start(int(std::min<qint64>(due, 60000)));
+    }
+}
+
 void NetStream::connectionLost() {
+    dropBuffer();
     m_connection = nullptr;
     m_streamId = 0;
     m_waiting.clear();
@@ -136,10 +204,8 @@ void NetStream::connectionLost() {
 void NetStream::handleMessage(const RtmpMessage& message) {
     switch (message.type) {
     case RtmpMessage::Audio:
-        emit audioReceived(message.timestamp, message.payload);
-        return;
     case RtmpMessage::Video:
-        emit videoReceived(message.timestamp, message.payload);
+        hold(message.type, message.timestamp, message.payload);
         return;
     case RtmpMessage::Amf0Data:
         emit dataReceived(message.timestamp, message.payload);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "AmfValue.h"
+#include "PlayBuffer.h"
 #include "RtmpMessage.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -17,6 +20,11 @@ class NetConnection;
 // server for a stream (createStream); play, publish and the media sent
 // before the answer wait for it. Media goes out and comes in as raw FLV-tag
 // bodies (types 8, 9, 18) on the stream's own chunk streams.
+//
+// A playing stream is a live player with a client buffer (PlayBuffer):
+// received audio and video are held and leave as audioReceived /
+// videoReceived at play time; status() carries, besides the server's codes,
+// "NetStream.Buffer.Full" and "NetStream.Buffer.Empty" raised here.
 class NetStream : public QObject {
     Q_OBJECT
 
@@ -24,9 +32,15 @@ public:
     explicit NetStream(NetConnection* connection, QObject* parent = nullptr);
     ~NetStream() override;
 
-    // Buffer length the server is told before play, in milliseconds.
+    // Media held before playing starts (and again after the buffer ran
+    // dry), in milliseconds; the server is told it too.
     void setBufferTime(quint32 milliseconds);
-    quint32 bufferTime() const { return m_bufferTime; }
+    quint32 bufferTime() const { return m_buffer.bufferTime(); }
+    // Held media beyond this is dropped, oldest first; 0 keeps everything.
+    void setMaxBufferTime(quint32 milliseconds);
+    quint32 maxBufferTime() const { return m_buffer.maxBufferTime(); }
+    // Milliseconds of media held and not yet played.
+    quint32 bufferLength() const;
     void play(const QString& name, double start = -1);
     void receiveAudio(bool on);
     void receiveVideo(bool on);
@@ -34,7 +48,8 @@ public:
     void sendAudio(quint32 timestamp, const QByteArray& payload);
     void sendVideo(quint32 timestamp, const QByteArray& payload);
     void sendData(quint32 timestamp, const QByteArray& payload);
-    // Stops playing or publishing and gives the stream back to the server.
+    // Stops playing or publishing, drops what the buffer holds and gives the
+    // stream back to the server.
     void close();
 
     quint32 streamId() const { return m_streamId; }
@@ -57,10 +72,18 @@ private:
     void handleMessage(const RtmpMessage& message);
     void handleUserControl(quint16 event);
     void connectionLost();
+    void hold(quint8 type, quint32 timestamp, const QByteArray& payload);
+    void releaseDue();
+    void dropBuffer();
 
     QPointer<NetConnection> m_connection;
     quint32 m_streamId = 0;
-    quint32 m_bufferTime = 100;
+    PlayBuffer m_buffer;
+    QElapsedTimer m_clock;
+    QTimer m_releaseTimer;
+    // Grows whenever the buffer is dropped, so a release loop notices that
+    // a status handler started over.
+    quint64 m_bufferGeneration = 0;
     QList<std::function<void()>> m_waiting;
 };
 

@@ -3,9 +3,23 @@
 #include <QLoggingCategory>
 #include <QtEndian>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcRtmpSocket, "brizzolan.rtmp.socket")
 
 namespace rtmp {
+
+namespace {
+// A dropped queue was megabytes in small pieces among live data; the
+// allocator keeps such pages unless asked to return them.
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+} // namespace
 
 RtmpSocket::RtmpSocket(Role role, QTcpSocket* socket, QObject* parent)
     : QObject(parent)
@@ -40,22 +54,63 @@ QHostAddress RtmpSocket::peerAddress() const {
 }
 
 void RtmpSocket::send(const RtmpMessage& message) {
-    if (!m_ready || m_finished) {
+    if (m_ready && !m_finished) {
+        write(m_chunks.encode(message));
+    }
+}
+
+void RtmpSocket::send(const ChunkedMessage& message) {
+    if (m_ready && !m_finished) {
+        write(m_chunks.encode(message));
+    }
+}
+
+void RtmpSocket::write(const QByteArray& bytes) {
+    m_socket->write(bytes);
+    if (m_socket->bytesToWrite() <= maxQueuedBytes) {
         return;
     }
-    m_socket->write(m_chunks.encode(message));
+    // Writes wait for the event loop; give the kernel what it takes now
+    // before judging the peer.
+    m_flushing = true;
+    m_socket->flush();
+    m_flushing = false;
+    const qint64 queued = m_socket->bytesToWrite();
+    if (m_finished || queued <= maxQueuedBytes) {
+        return;
+    }
+    const QString reason =
+        QStringLiteral("peer does not read: %1 bytes waiting to be sent").arg(queued);
+    if (cutOff(reason)) {
+        giveBackFreedMemory();
+        emitClosedLater(reason);
+    }
+}
+
+void RtmpSocket::emitClosedLater(const QString& reason) {
+    // The owner may be sending to several connections at this moment.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            if (!m_released) {
+                emit closed(reason);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void RtmpSocket::close() {
-    if (m_finished) {
+    if (m_released) {
         return;
     }
-    m_finished = true;
+    m_released = true;
     m_handshakeTimer.stop();
     // Outlive the owner until the last bytes (a rejection, say) are out.
     setParent(nullptr);
     disconnect(m_socket, nullptr, this, nullptr);
-    if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+    const bool ended = m_finished || m_socket->state() == QAbstractSocket::UnconnectedState;
+    m_finished = true;
+    if (ended) {
         deleteLater();
         return;
     }
@@ -69,10 +124,24 @@ void RtmpSocket::close() {
 }
 
 void RtmpSocket::fail(const QString& reason) {
+    if (cutOff(reason)) {
+        emit closed(reason);
+    }
+}
+
+bool RtmpSocket::cutOff(const QString& reason) {
+    if (m_finished) {
+        return false;
+    }
     qCWarning(lcRtmpSocket) << "closing connection with" << m_socket->peerAddress().toString()
                             << ":" << reason;
+    m_finished = true;
+    m_handshakeTimer.stop();
+    // Aborting reports a disconnection of its own, without the reason; it
+    // frees what waited to be written.
+    disconnect(m_socket, nullptr, this, nullptr);
     m_socket->abort();
-    finish(reason);
+    return true;
 }
 
 void RtmpSocket::finish(const QString& reason) {
@@ -81,7 +150,11 @@ void RtmpSocket::finish(const QString& reason) {
     }
     m_finished = true;
     m_handshakeTimer.stop();
-    emit closed(reason);
+    if (m_flushing) {
+        emitClosedLater(reason);
+    } else {
+        emit closed(reason);
+    }
 }
 
 void RtmpSocket::onDisconnected() {
@@ -109,7 +182,7 @@ void RtmpSocket::onReadyRead() {
                 return;
             }
             if (!reply.isEmpty()) {
-                m_socket->write(reply);
+                write(reply);
             }
             if (!m_handshake.isDone()) {
                 continue;
@@ -118,7 +191,7 @@ void RtmpSocket::onReadyRead() {
             m_handshakeTimer.stop();
             bytes = std::exchange(m_handshakeInput, {});
             // Larger chunks than the default cut the header overhead of media.
-            m_socket->write(m_chunks.encode(m_chunks.setOutChunkSize(ourChunkSize)));
+            write(m_chunks.encode(m_chunks.setOutChunkSize(ourChunkSize)));
             emit ready();
             if (!alive || m_finished) {
                 return;

@@ -23,6 +23,9 @@ public:
     static constexpr quint32 ourChunkSize = 4096;
     static constexpr quint32 ourWindow = 2500000;
     static constexpr int handshakeTimeoutMs = 15000;
+    // What may wait to be written, as the receive side is bounded too: a
+    // peer that stops reading is dropped rather than buffered without end.
+    static constexpr qint64 maxQueuedBytes = 4 * 1024 * 1024;
 
     // Takes ownership of socket; a server passes the accepted socket, a
     // client passes nullptr and calls connectToHost.
@@ -30,6 +33,7 @@ public:
 
     void connectToHost(const QString& host, quint16 port);
     void send(const RtmpMessage& message);
+    void send(const ChunkedMessage& message);
     bool isReady() const { return m_ready; }
     QHostAddress peerAddress() const;
 
@@ -52,6 +56,11 @@ private:
     void onError(QAbstractSocket::SocketError error);
     void handleControl(const RtmpMessage& message);
     void finish(const QString& reason);
+    // Ends the connection at once without telling the owner; false when it
+    // had already ended.
+    bool cutOff(const QString& reason);
+    void write(const QByteArray& bytes);
+    void emitClosedLater(const QString& reason);
 
     Role m_role;
     QTcpSocket* m_socket;
@@ -60,7 +69,9 @@ private:
     QByteArray m_handshakeInput;
     QTimer m_handshakeTimer;
     bool m_ready = false;
-    bool m_finished = false;
+    bool m_finished = false; // nothing more is sent or emitted but closed()
+    bool m_released = false; // the owner called close()
+    bool m_flushing = false; // inside a send: an error found now is told later
     quint32 m_peerWindow = 0;
     quint64 m_received = 0;
     quint64 m_acknowledged = 0;

@@ -12,7 +12,7 @@ void SoundPlayer::playSoundFX(const QString& path) const {
     if (!m_profiles || !m_output) {
         return;
     }
-    if (!m_profiles->loadProfile().value(QStringLiteral("soundsOn")).toBool()) {
+    if (!m_profiles->profile().soundsOn.value_or(false)) {
         return;
     }
     const QUrl source = AssetPath::url(path);

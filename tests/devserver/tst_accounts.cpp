@@ -23,6 +23,7 @@ const QStringList seeds = {
     "o'hara@brizzolan.test:it's' OR '1'='1:@OHara01:female",
     "reset@brizzolan.test:reset-pass1:@Reset01:male:likes=2,safecam",
     "abxcd@brizzolan.test:abx-pass1:@abXcd:male",
+    "update@brizzolan.test:update-pass1:@Update01:male",
 };
 
 FormVariables loggedIn(const QString& name, const QString& gender, const QString& pic, int likes,
@@ -126,6 +127,64 @@ private slots:
         QCOMPARE(decodeFormAnswer(reply.body), expected);
     }
 
+    // What updateuser.php stores is what login.php answers next; refused
+    // values leave the account as it was.
+    void updateUserStores_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pic");
+        QTest::addColumn<QString>("likes");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("stored");
+        const QString pic = "http://127.0.0.1:8480/pics/new.jpg";
+        QTest::newRow("stored") << "@Update01" << pic << "12"
+                                << "OK" << true;
+        QTest::newRow("name in other letter case") << "@update01" << pic << "0"
+                                                   << "OK" << true;
+        QTest::newRow("https picture") << "@Update01"
+                                       << "https://pics.example/a%20b.jpg?x=1"
+                                       << "3"
+                                       << "OK" << true;
+        QTest::newRow("unknown name") << "@Nobody01" << pic << "12"
+                                      << "fail" << false;
+        QTest::newRow("name as SQL") << "' OR '1'='1" << pic << "12"
+                                     << "fail" << false;
+        QTest::newRow("script address") << "@Update01"
+                                        << "javascript:alert(1)"
+                                        << "12"
+                                        << "The picture address is not a web address" << false;
+        QTest::newRow("no picture") << "@Update01"
+                                    << ""
+                                    << "12"
+                                    << "The picture address is not a web address" << false;
+        QTest::newRow("negative count")
+            << "@Update01" << pic << "-1"
+            << "The like count is not a number of zero or more" << false;
+        QTest::newRow("count not a number")
+            << "@Update01" << pic << "12x"
+            << "The like count is not a number of zero or more" << false;
+        QTest::newRow("count too big") << "@Update01" << pic << "99999999999"
+                                       << "The like count is not a number of zero or more" << false;
+    }
+    void updateUserStores() {
+        QFETCH(QString, name);
+        QFETCH(QString, pic);
+        QFETCH(QString, likes);
+        QFETCH(QString, answer);
+        QFETCH(bool, stored);
+        const auto update = [this](const QString& n, const QString& p, const QString& l) {
+            return m_stack->postForm("updateuser.php",
+                                     {{"user_name", n}, {"user_picurl", p}, {"user_likes", l}});
+        };
+        QCOMPARE(update("@Update01", guestPic, "1").body, QByteArray("OK"));
+
+        const DevStack::Reply reply = update(name, pic, likes);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(QString::fromUtf8(reply.body), answer);
+        QCOMPARE(loginVariables("update@brizzolan.test", "update-pass1"),
+                 loggedIn("@Update01", "male", stored ? pic : guestPic, stored ? likes.toInt() : 1,
+                          false, false));
+    }
+
     void loginIsPostOnly() {
         const DevStack::Reply reply =
             m_stack->get("login.php?user_email=safe@brizzolan.test&user_password=safe-pass1");
@@ -210,6 +269,54 @@ private slots:
         QVERIFY(mail.value("body").toString().contains(password));
         QCOMPARE(loginVariables(email, password),
                  loggedIn(name, gender, guestPic, 0, false, false));
+    }
+
+    void lookAlikeAddressIsTheSameAccount_data() {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("no-break space after") << QStringLiteral("safe@brizzolan.test\u00A0");
+        QTest::newRow("ideographic space before") << QStringLiteral("\u3000safe@brizzolan.test");
+        QTest::newRow("zero-width space after") << QStringLiteral("safe@brizzolan.test\u200B");
+        QTest::newRow("full-width letter") << QStringLiteral("\uFF53afe@brizzolan.test");
+        QTest::newRow("full-width domain") << QStringLiteral("safe@\uFF22RIZZOLAN.test");
+        QTest::newRow("tab and newline around") << QStringLiteral("\tsafe@brizzolan.test\r\n");
+    }
+    void lookAlikeAddressIsTheSameAccount() {
+        QFETCH(QString, email);
+        QCOMPARE(loginVariables(email, "safe-pass1"),
+                 loggedIn("@SafeCam1", "female", guestPic, 7, true, false));
+        const qsizetype mailsBefore = outbox().size();
+        const DevStack::Reply reply =
+            m_stack->postForm("register.php", {{"user_name", "@LookAlike"},
+                                               {"user_gender", "male"},
+                                               {"user_email", email},
+                                               {"user_lang", "en"}});
+        QVERIFY2(reply.body.startsWith("An account with this e-mail address exists"),
+                 reply.body.constData());
+        QCOMPARE(outbox().size(), mailsBefore);
+    }
+
+    void addressIsStoredNormalised() {
+        const DevStack::Reply reply = m_stack->postForm(
+            "register.php",
+            {{"user_name", "@NewLook1"},
+             {"user_gender", "female"},
+             {"user_email", QStringLiteral("\u3000New.Look@Brizzolan.\uFF34EST\u00A0")},
+             {"user_lang", "en"}});
+        QCOMPARE(reply.body, QByteArray("SUCCESS"));
+        const QJsonObject mail = outbox().last();
+        QCOMPARE(mail.value("to").toString(), "New.Look@brizzolan.test");
+        QCOMPARE(loginVariables("new.look@brizzolan.test", mail.value("password").toString())
+                     .value("UserName"),
+                 "@NewLook1");
+    }
+
+    void registerWithoutLanguage() {
+        const DevStack::Reply reply =
+            m_stack->postForm("register.php", {{"user_name", "@NoLang01"},
+                                               {"user_gender", "male"},
+                                               {"user_email", "nolang@brizzolan.test"}});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray("SUCCESS"));
     }
 
     void replacedAnswerRunsNoHandler() {

@@ -483,6 +483,33 @@ private slots:
         QVERIFY(!users->isRunning());
     }
 
+    // The flags preference is read whenever the users tab opens, so a change
+    // made meanwhile (the settings screen's switch) shows on the next visit.
+    void flagsPreferenceShowsOnTheNextVisitOfTheUsersTab() {
+        HomeRig ana(*m_stack, "ana");
+        ana.main->myNCObject.myCountryCode = QStringLiteral("it");
+        QVERIFY(ana.signIn());
+        HomeScreen* home = ana.home();
+        const auto anaFlag = [home]() -> std::optional<QString> {
+            const UserModel* model = home->usersList()->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->rows().at(row).label == "ana") {
+                    return model->index(row).data(UserModel::FlagSourceRole).toString();
+                }
+            }
+            return std::nullopt;
+        };
+        home->tabHandler(HomeScreen::UsersTab);
+        QTRY_VERIFY(anaFlag());
+        QVERIFY(!anaFlag()->isEmpty());
+
+        ana.profiles.update([](Profile& p) { p.showFlags = false; });
+        home->tabHandler(HomeScreen::ChatTab);
+        home->tabHandler(HomeScreen::UsersTab);
+        QTRY_VERIFY(anaFlag());
+        QCOMPARE(*anaFlag(), QString());
+    }
+
     void tabChanges() {
         HomeRig ana(*m_stack, "ana");
         QVERIFY(ana.signIn());
@@ -503,13 +530,12 @@ private slots:
         QCOMPARE(home->content(), QString("users"));
         home->tabHandler(HomeScreen::RoomsTab);
         QCOMPARE(home->content(), QString("rooms"));
+        home->tabHandler(HomeScreen::CameraTab);
+        QVERIFY(home->camera()->warningShown());
+        QCOMPARE(home->content(), QString());
         // The background stays under the other tabs.
         QVERIFY(home->backgroundShown());
-        // The camera tab ends on the chat tab, where new lines are shown.
-        QSignalSpy camera(home, &HomeScreen::cameraTabSelected);
-        home->tabHandler(HomeScreen::CameraTab);
-        QCOMPARE(camera.size(), 1);
-        QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
+        home->camera()->declineWarning();
         QVERIFY(home->chatArea());
         QCOMPARE(home->content(), QString("chat"));
         QCOMPARE(tabs.size(), 4);

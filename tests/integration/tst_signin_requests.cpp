@@ -20,11 +20,8 @@ const QString email = "bob@example.org";
 // Characters that a careless form encoding would change on the way.
 const QString password = "p+ss&w=rd é";
 
-rtmp::AmfObject knownCountry(const QString& code = "it") {
-    rtmp::AmfObject profile;
-    profile.set("myCountry", "Italy");
-    profile.set("myCountryCode", code);
-    return profile;
+Profile knownCountry(const QString& code = "it") {
+    return {.myCountry = "Italy", .myCountryCode = code};
 }
 
 QStringList s_logged;
@@ -141,13 +138,13 @@ private slots:
         } else {
             QCOMPARE(rig.toast.shown, wrongPass ? QStringList{shown} : QStringList{});
             QCOMPARE(rig.screen->panel(), Panel::Login);
-            QVERIFY(rig.screen->lginButtonVisible());
+            QVERIFY(rig.screen->accountLogin()->lginButtonVisible());
         }
         QVERIFY(!rig.screen->regSpinner());
         QVERIFY(!rig.main->authUser);
         QVERIFY(!rig.wentHome());
         QVERIFY(!rig.credentials.stored("UserPass"));
-        QVERIFY(!rig.profiles.loadProfile().contains("authUser"));
+        QVERIFY(!storedProfile(rig.profiles).authUser);
         // One alert, never the server text as well: none waits behind it.
         rig.alerts().choose(0);
         QVERIFY(!rig.alerts().isShowing());
@@ -202,14 +199,13 @@ private slots:
         QCOMPARE(rig.record().shieldOn.has_value(), shieldOn);
         QVERIFY(rig.main->authUser);
 
-        const rtmp::AmfObject profile = rig.profiles.loadProfile();
-        QCOMPARE(profile.value("UserName").toString(), QString("@Bob"));
-        QCOMPARE(profile.value("myGender").toString(), QString("female"));
-        QCOMPARE(profile.value("authUser"), rtmp::AmfValue(true));
-        QCOMPARE(profile.value("UserEmail").toString(), email);
+        const Profile profile = storedProfile(rig.profiles);
+        QCOMPARE(profile.UserName, QString("@Bob"));
+        QCOMPARE(profile.myGender, QString("female"));
+        QCOMPARE(profile.authUser, true);
+        QCOMPARE(profile.UserEmail, email);
         // The password as typed is in the credential store and nowhere in the file.
         QCOMPARE(rig.credentials.stored("UserPass"), password);
-        QVERIFY(!profile.contains("UserPass"));
         QFile file(rig.profiles.filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(password.toUtf8()));
@@ -218,8 +214,8 @@ private slots:
         LoginScreenRig next(rig.dataDir);
         QVERIFY(next.open());
         QCOMPARE(next.screen->panel(), Panel::Login);
-        QCOMPARE(next.screen->loginTitle(), QString("@Bob"));
-        QVERIFY(!next.screen->guestWayOpen());
+        QCOMPARE(next.screen->accountLogin()->loginTitle(), QString("@Bob"));
+        QVERIFY(!next.screen->accountLogin()->guestWayOpen());
     }
 
     void passwordNeverReachesTheLog() {
@@ -250,9 +246,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
         QCOMPARE(rig.alerts().message(), rig.text("regSuccess") + " " + email);
         QCOMPARE(rig.screen->panel(), Panel::Login);
-        QCOMPARE(rig.screen->loginEmail(), email);
+        QCOMPARE(rig.screen->accountLogin()->loginEmail(), email);
         QVERIFY(!rig.screen->regSpinner());
-        QCOMPARE(rig.profiles.loadProfile().value("UserEmail").toString(), email);
+        QCOMPARE(storedProfile(rig.profiles).UserEmail, email);
         QCOMPARE(requests("register.php"), 1);
     }
 
@@ -279,22 +275,22 @@ private slots:
         LoginScreenRig rig;
         QVERIFY(rig.open({}, m_stack->webUrl()));
         QVERIFY(rig.signUp("Bob~1", email));
-        QVERIFY(!rig.screen->regButtonVisible());
+        QVERIFY(!rig.screen->registration()->regButtonVisible());
         QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
         QCOMPARE(rig.alerts().message(), shown);
         QCOMPARE(rig.screen->panel(), Panel::Register);
-        QVERIFY(rig.screen->regButtonVisible());
+        QVERIFY(rig.screen->registration()->regButtonVisible());
         QVERIFY(!rig.screen->regSpinner());
-        QVERIFY(!rig.profiles.loadProfile().contains("UserEmail"));
+        QVERIFY(!storedProfile(rig.profiles).UserEmail);
     }
 
     void registerNotConfirmedSendsNothing() {
         LoginScreenRig rig;
         QVERIFY(rig.open({}, m_stack->webUrl()));
         QVERIFY(rig.signUp("Bob~1", email, "male", "NO"));
-        QVERIFY(rig.screen->regButtonVisible());
+        QVERIFY(rig.screen->registration()->regButtonVisible());
         QVERIFY(!rig.screen->regSpinner());
-        QVERIFY(rig.screen->findChildren<RegisterRequest*>().isEmpty());
+        QVERIFY(rig.screen->registration()->findChildren<RegisterRequest*>().isEmpty());
     }
 
     void resetAnswers_data() {
@@ -401,13 +397,9 @@ private slots:
         QCOMPARE(rig.record().myCountryCode, code);
         QVERIFY(!rig.alerts().isShowing());
         QVERIFY(rig.toast.shown.isEmpty());
-        const rtmp::AmfObject profile = rig.profiles.loadProfile();
-        QCOMPARE(profile.contains("myCountry"), stored);
-        QCOMPARE(profile.contains("myCountryCode"), stored);
-        if (stored) {
-            QCOMPARE(profile.value("myCountry").toString(), country);
-            QCOMPARE(profile.value("myCountryCode").toString(), code);
-        }
+        const Profile profile = storedProfile(rig.profiles);
+        QCOMPARE(profile.myCountry, stored ? std::optional(country) : std::nullopt);
+        QCOMPARE(profile.myCountryCode, stored ? std::optional(code) : std::nullopt);
     }
 
     void countryIsAskedUntilOneAnswerArrives() {
@@ -520,8 +512,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.alerts().isShowing(), answerTimeoutMs);
         QCOMPARE(rig.alerts().message(), networkError);
         QVERIFY(!rig.screen->regSpinner());
-        QVERIFY(rig.screen->lginButtonVisible());
-        QVERIFY(rig.screen->regButtonVisible());
+        QVERIFY(rig.screen->accountLogin()->lginButtonVisible());
+        QVERIFY(rig.screen->registration()->regButtonVisible());
         QCOMPARE(host.requests.size(), 1);
     }
 };

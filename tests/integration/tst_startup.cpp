@@ -7,8 +7,10 @@
 #include "ProfileManager.h"
 #include "RemoteConfig.h"
 #include "ScriptedWebHost.h"
+#include "StoredProfile.h"
 
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -18,10 +20,11 @@
 #include <functional>
 #include <memory>
 
-using State = Main::StartupState;
-Q_DECLARE_METATYPE(rtmp::AmfObject)
+using State = Startup::State;
+Q_DECLARE_METATYPE(Profile)
 
-#define SETTLES(run, state) QTRY_COMPARE_WITH_TIMEOUT(run.main->startupState(), state, 15000)
+#define SETTLES(run, expected)                                                                     \
+    QTRY_COMPARE_WITH_TIMEOUT(run.main->startup()->state(), expected, 15000)
 
 // One run of the app's start-up against the real dev web host, with the
 // profile in a temporary data directory that outlives the run, so that a
@@ -41,8 +44,8 @@ struct Run {
         settings.configHost = host.toString();
         settings.dataDir = dataDir;
         settings.lang = "en-GB";
-        main = std::make_unique<Main>(
-            settings, Main::Services{&network, &profiles, &credentials, &deviceId, &keepAwake});
+        main = std::make_unique<Main>(settings,
+                                      Main::Services{&network, &profiles, &deviceId, &keepAwake});
         if (beforeStage) {
             beforeStage(*main);
         }
@@ -65,25 +68,36 @@ private slots:
 
     void init() { QVERIFY(m_stack->reset()); }
 
+    void helpNamesTheProgram() {
+        QProcess app;
+        app.start(BRIZZOLAN_APP_EXECUTABLE, {"--help"});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitCode(), 0);
+        const QString help = QString::fromLocal8Bit(app.readAllStandardOutput());
+        QVERIFY2(
+            help.startsWith(QStringLiteral("Usage: %1 [options]\n").arg(BRIZZOLAN_APP_EXECUTABLE)),
+            qPrintable(help));
+    }
+
     void firstStartAsksForTheAgreementThenShowsLogin() {
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         // The profile gained showFlags before anything was fetched.
-        QVERIFY(run.profiles.loadProfile().value("showFlags").toBool());
-        QCOMPARE(run.main->startupState(), State::Attempting);
-        QVERIFY(run.main->coverVisible());
-        QVERIFY(run.main->spinnerVisible());
+        QCOMPARE(storedProfile(run.profiles).showFlags, true);
+        QCOMPARE(run.main->startup()->state(), State::Attempting);
+        QVERIFY(run.main->startup()->coverVisible());
+        QVERIFY(run.main->startup()->spinnerVisible());
         QCOMPARE(run.keepAwake.requests, 1);
 
         SETTLES(run, State::Agreement);
-        QVERIFY(!run.main->coverVisible());
+        QVERIFY(!run.main->startup()->coverVisible());
         QVERIFY(run.main->myNavigator->currentScreen().isEmpty());
         QCOMPARE(run.main->text("agreeTitle"), QString("PRIVACY POLICY"));
 
-        run.main->agree();
-        QCOMPARE(run.main->startupState(), State::Started);
+        run.main->startup()->agree();
+        QCOMPARE(run.main->startup()->state(), State::Started);
         QCOMPARE(run.main->myNavigator->currentScreen(), QString("loginScreen"));
-        QVERIFY(run.profiles.loadProfile().value("agreement").toBool());
+        QCOMPARE(storedProfile(run.profiles).agreement, true);
 
         // Every value came from the host's document.
         const auto served = RemoteConfig::parse(m_stack->get("chat02.xml").body);
@@ -123,43 +137,33 @@ private slots:
     // Only isFlagged is taken from the profile at creation, and showFlags is
     // written only where it is missing: a user's "off" survives the start.
     void profileAtCreation_data() {
-        QTest::addColumn<rtmp::AmfObject>("stored");
+        QTest::addColumn<Profile>("stored");
         QTest::addColumn<bool>("isFlagged");
         QTest::addColumn<bool>("showFlags");
-        const auto profile = [](std::initializer_list<std::pair<const char*, bool>> members) {
-            rtmp::AmfObject o;
-            for (const auto& [name, value] : members) {
-                o.set(name, value);
-            }
-            return o;
-        };
-        QTest::newRow("first start") << profile({}) << false << true;
-        QTest::newRow("flagged") << profile({{"isFlagged", true}}) << true << true;
-        QTest::newRow("not flagged") << profile({{"isFlagged", false}}) << false << true;
-        QTest::newRow("flags turned off") << profile({{"showFlags", false}}) << false << false;
+        QTest::newRow("first start") << Profile{} << false << true;
+        QTest::newRow("flagged") << Profile{.isFlagged = true} << true << true;
+        QTest::newRow("not flagged") << Profile{.isFlagged = false} << false << true;
+        QTest::newRow("flags turned off") << Profile{.showFlags = false} << false << false;
         QTest::newRow("flagged, flags turned off")
-            << profile({{"isFlagged", true}, {"showFlags", false}}) << true << false;
+            << Profile{.isFlagged = true, .showFlags = false} << true << false;
     }
 
     void profileAtCreation() {
-        QFETCH(rtmp::AmfObject, stored);
+        QFETCH(Profile, stored);
         QFETCH(bool, isFlagged);
         QFETCH(bool, showFlags);
         QTemporaryDir dir;
-        MemoryCredentialStore credentials;
-        ProfileManager profiles(dir.path(), &credentials);
-        if (!stored.members.isEmpty()) {
-            profiles.saveProfile(stored);
-        }
+        ProfileManager profiles(dir.path(), nullptr);
+        preset(profiles, stored);
         QNetworkAccessManager network;
         AppSettings settings = AppSettings::defaults();
         settings.dataDir = dir.path();
-        const Main main(settings, {&network, &profiles, &credentials});
+        const Main main(settings, {&network, &profiles});
         QCOMPARE(main.isFlagged, isFlagged);
-        const rtmp::AmfObject after = profiles.loadProfile();
-        QVERIFY(after.value("showFlags").isBool());
-        QCOMPARE(after.value("showFlags").toBool(), showFlags);
-        QCOMPARE(main.tempProfile, after);
+        const Profile after = storedProfile(profiles);
+        QCOMPARE(after.showFlags, showFlags);
+        QCOMPARE(after.isFlagged, stored.isFlagged);
+        QVERIFY(after == profiles.profile());
     }
 
     // The five screens answer the events each one is registered with; any
@@ -193,7 +197,7 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Agreement);
-        run.main->agree();
+        run.main->startup()->agree();
         Navigator& navigator = *run.main->myNavigator;
         for (const QString& event : events) {
             navigator.dispatch(event);
@@ -217,7 +221,7 @@ private slots:
         QTemporaryDir dir;
         QStringList started;
         Run run(dir.path(), host.url(), [&started](Main& main) {
-            QObject::connect(&main, &Main::requestStarted,
+            QObject::connect(main.startup(), &Startup::requestStarted,
                              [&started](const QString& what) { started.append(what); });
         });
         SETTLES(run, State::Agreement);
@@ -252,7 +256,7 @@ private slots:
         {
             Run first(dir.path(), m_stack->webUrl());
             SETTLES(first, State::Agreement);
-            first.main->agree();
+            first.main->startup()->agree();
         }
         Run second(dir.path(), m_stack->webUrl());
         SETTLES(second, State::Started);
@@ -264,12 +268,10 @@ private slots:
         {
             Run first(dir.path(), m_stack->webUrl());
             SETTLES(first, State::Agreement);
-            first.main->decline();
-            QCOMPARE(first.main->startupState(), State::Declined);
+            first.main->startup()->decline();
+            QCOMPARE(first.main->startup()->state(), State::Declined);
             QVERIFY(first.main->myNavigator->currentScreen().isEmpty());
-            const rtmp::AmfObject profile = first.profiles.loadProfile();
-            QVERIFY(profile.contains("agreement"));
-            QVERIFY(!profile.value("agreement").toBool());
+            QCOMPARE(storedProfile(first.profiles).agreement, false);
         }
         Run second(dir.path(), m_stack->webUrl());
         SETTLES(second, State::Agreement);
@@ -294,15 +296,16 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Failed);
-        QCOMPARE(run.main->errorMessage(), QString("Please check your internet connection"));
-        QVERIFY(run.main->coverVisible());
-        QVERIFY(!run.main->spinnerVisible());
+        QCOMPARE(run.main->startup()->errorMessage(),
+                 QString("Please check your internet connection"));
+        QVERIFY(run.main->startup()->coverVisible());
+        QVERIFY(!run.main->startup()->spinnerVisible());
         QCOMPARE(requests("chat02.xml"), 0);
 
         QVERIFY(m_stack->reset());
-        run.main->tryAgain();
-        QCOMPARE(run.main->startupState(), State::Attempting);
-        QVERIFY(run.main->spinnerVisible());
+        run.main->startup()->tryAgain();
+        QCOMPARE(run.main->startup()->state(), State::Attempting);
+        QVERIFY(run.main->startup()->spinnerVisible());
         SETTLES(run, State::Agreement);
         QCOMPARE(requests("check.txt"), 1);
         QCOMPARE(requests("chat02.xml"), 1);
@@ -329,12 +332,12 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Failed);
-        QCOMPARE(run.main->errorMessage(), QString("XML Error, try again"));
-        QVERIFY(run.main->spinnerVisible());
+        QCOMPARE(run.main->startup()->errorMessage(), QString("XML Error, try again"));
+        QVERIFY(run.main->startup()->spinnerVisible());
 
         QVERIFY(m_stack->reset());
-        QSignalSpy started(run.main.get(), &Main::requestStarted);
-        run.main->tryAgain();
+        QSignalSpy started(run.main->startup(), &Startup::requestStarted);
+        run.main->startup()->tryAgain();
         SETTLES(run, State::Agreement);
         QCOMPARE(started.first().first().toString(), QString("check.txt"));
         QCOMPARE(requests("check.txt"), 1);
@@ -385,7 +388,8 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), QUrl(QString("http://127.0.0.1:%1/").arg(port)));
         SETTLES(run, State::Failed);
-        QCOMPARE(run.main->errorMessage(), QString("Please check your internet connection"));
+        QCOMPARE(run.main->startup()->errorMessage(),
+                 QString("Please check your internet connection"));
     }
 };
 

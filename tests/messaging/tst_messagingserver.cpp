@@ -4,7 +4,10 @@
 #include "ChatClient.h"
 #include "messaging/DevBots.h"
 #include "messaging/MessagingServer.h"
+#include "support/FfmpegTools.h"
+#include "support/NginxRtmp.h"
 
+#include <QJsonObject>
 #include <QTest>
 
 #include <memory>
@@ -410,6 +413,9 @@ private slots:
             r.set("UserName", 5.0);
             return r;
         }() << "A user name is needed to enter the chat.";
+        QTest::newRow("device id of the server's own reports")
+            << "lobby" << connectRecord("zed", "127.0.0.1")
+            << "This device id cannot be used in the chat.";
         QTest::newRow("control character in name") << "lobby" << connectRecord("a\nb", "dev-z")
                                                    << "This user name cannot be used in the chat.";
     }
@@ -502,9 +508,8 @@ private slots:
 
     void flagUserSendsTheServersVerdict() {
         ChatClient ana, bob;
-        QVERIFY(ana.enter(room("lobby"), connectRecord("ana", "127.0.0.1")));
+        QVERIFY(ana.enter(room("lobby"), connectRecord("ana", "dev-ana")));
         QVERIFY(bob.enter(room("lobby"), connectRecord("bob", "dev-bob")));
-        // A user cannot pass for the server by its device id.
         ana.connection.call("flagThis", {"bob"});
         QTRY_COMPARE(bob.count("flagMe"), 1);
         QVERIFY(bob.callsNamed("flagMe")[0].arguments[0] != AmfValue("127.0.0.1"));
@@ -559,12 +564,13 @@ private slots:
         ChatClient ana;
         QVERIFY(ana.enter(room("lobby"), connectRecord("@ana", "dev-ana")));
         QTRY_COMPARE(lastArguments(ana, "currentRoomUsers"), QList<AmfValue>{3.0});
-        QTRY_COMPARE(ana.userRecord("@Giulia")["streaming"], AmfValue(true));
         const AmfValue kenji = ana.userRecord("@Kenji");
         QCOMPARE(kenji["gender"], AmfValue("male"));
         QCOMPARE(kenji["userReg"], AmfValue(true));
         QCOMPARE(kenji["safeCam"], AmfValue(true));
+        // Without a media server nobody claims to be on camera.
         QCOMPARE(kenji["streaming"], AmfValue(false));
+        QCOMPARE(ana.userRecord("@Giulia")["streaming"], AmfValue(false));
         QTRY_COMPARE(ana.roomRecord("music")["roomUsers"].toNumber(), 2.0);
         QTRY_VERIFY(ana.callsNamed("onChatMSG").size() > 0);
         const QString speaker = ana.callsNamed("onChatMSG")[0].arguments[1].toString();
@@ -576,6 +582,34 @@ private slots:
         // A bot whose room goes comes to the lobby, as a client does.
         QVERIFY(m_server->applyControl({{"deleteRoom", "music"}}).isEmpty());
         QTRY_VERIFY(!ana.userRecord("Marco").isUndefined());
+    }
+
+    // A woman, a safe-cam man and a man without safe cam broadcast a test
+    // picture with sound under their names, and say so to the room.
+    void botsBroadcastOnceThereIsAMediaServer() {
+        if (!haveFfmpeg() || !NginxRtmp::unavailableReason().isEmpty()) {
+            QSKIP("ffmpeg and nginx-rtmp are installed by scripts/setup");
+        }
+        NginxRtmp nginx;
+        QString error;
+        QVERIFY2(nginx.start(&error), qPrintable(error));
+        DevBots bots(m_server->port(), 8, 60000);
+        QCOMPARE(bots.broadcasters(), (QStringList{"@Giulia", "@Lukas", "@Kenji", "@Ana"}));
+        bots.start();
+        bots.setMediaServer(nginx.url("live"));
+        ChatClient ana;
+        QVERIFY(ana.enter(room("lobby"), connectRecord("ana", "dev-ana")));
+        QTRY_COMPARE_WITH_TIMEOUT(ana.userRecord("@Giulia")["streaming"], AmfValue(true), 10000);
+        QTRY_COMPARE(ana.userRecord("@Kenji")["streaming"], AmfValue(true));
+
+        const StreamProbe probe = probeStream(nginx.url("live/@Kenji"), 20000);
+        QVERIFY2(probe.finished, probe.errors.constData());
+        QStringList codecs;
+        for (const auto& stream : probe.streams) {
+            codecs << stream.toObject()["codec_name"].toString();
+        }
+        codecs.sort();
+        QCOMPARE(codecs, (QStringList{"aac", "h264"}));
     }
 };
 

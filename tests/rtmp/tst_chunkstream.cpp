@@ -166,6 +166,70 @@ private slots:
         QCOMPARE(messages[1].payload, big.payload);
     }
 
+    void tinyChunkSizeAnnouncedWhole_data() {
+        QTest::addColumn<quint32>("size");
+        QTest::newRow("1") << quint32(1);
+        QTest::newRow("3") << quint32(3);
+        QTest::newRow("4") << quint32(4);
+    }
+
+    // The announcement goes out at the size the peer still reads, even
+    // when the new size is shorter than the announcement itself.
+    void tinyChunkSizeAnnouncedWhole() {
+        QFETCH(quint32, size);
+        ChunkStream writer;
+        ChunkStream reader;
+        QByteArray bytes = writer.encode(writer.setOutChunkSize(size));
+        QCOMPARE(writer.outChunkSize(), size);
+        const RtmpMessage data = message(RtmpMessage::Amf0Data, 0, 1, pattern(10, 2), 5);
+        bytes += writer.encode(data);
+        bool ok;
+        const auto messages = readAll(reader, bytes, 0, &ok);
+        QVERIFY2(ok, qPrintable(reader.error()));
+        QCOMPARE(reader.inChunkSize(), size);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].payload, data.payload);
+    }
+
+    void chunkedOnceForManyWriters_data() {
+        QTest::addColumn<quint32>("chunkSize");
+        QTest::addColumn<bool>("sameBytes");
+        QTest::newRow("the size it was cut for") << quint32(128) << true;
+        QTest::newRow("another size") << quint32(4096) << false;
+    }
+
+    // Writers with different histories send one message cut once; what
+    // each writes after it still reads back, its headers relative to it.
+    void chunkedOnceForManyWriters() {
+        QFETCH(quint32, chunkSize);
+        QFETCH(bool, sameBytes);
+        const RtmpMessage shared = message(RtmpMessage::Amf0Command, 0, 0, pattern(300, 4), 3);
+        const RtmpMessage next = message(RtmpMessage::Amf0Command, 0, 0, pattern(300, 8), 3);
+        const rtmp::ChunkedMessage chunked(shared);
+        const QByteArray first = chunked.bytes(128);
+
+        ChunkStream fresh;
+        ChunkStream used;
+        QByteArray usedBytes = used.encode(used.setOutChunkSize(chunkSize));
+        usedBytes += used.encode(message(RtmpMessage::Amf0Command, 5, 0, "abc", 3));
+        const QByteArray fromFresh = fresh.encode(chunked);
+        const QByteArray fromUsed = used.encode(chunked);
+        QCOMPARE(fromFresh.constData() == first.constData(), true);
+        QCOMPARE(fromUsed.constData() == first.constData(), sameBytes);
+
+        const QList<QByteArray> streams = {fromFresh + fresh.encode(next),
+                                           usedBytes + fromUsed + used.encode(next)};
+        for (const QByteArray& bytes : streams) {
+            ChunkStream reader;
+            bool ok;
+            const auto messages = readAll(reader, bytes, 0, &ok);
+            QVERIFY2(ok, qPrintable(reader.error()));
+            QCOMPARE(messages.size() >= 2, true);
+            QCOMPARE(messages[messages.size() - 2].payload, shared.payload);
+            QCOMPARE(messages.last().payload, next.payload);
+        }
+    }
+
     void abortDropsPartialMessage() {
         const QByteArray bytes = hex("06 000000 00012c 09 01000000") + pattern(128, 0) +
                                  hex("02 000000 000004 02 00000000 00000006") +
@@ -233,6 +297,9 @@ private slots:
     }
 
     void assemblyAllocatesOnce() {
+        if (!AllocationCounter::available()) {
+            QSKIP("allocations cannot be counted in this build");
+        }
         QFETCH(qsizetype, messageSize);
         QFETCH(quint32, chunkSize);
         QByteArray size(4, Qt::Uninitialized);

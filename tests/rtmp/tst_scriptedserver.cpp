@@ -203,8 +203,12 @@ private slots:
         server.answerConnect = afterSuccess;
         NetConnection connection;
         QStringList codes;
+        QString description;
         QObject::connect(&connection, &NetConnection::status,
-                         [&](const QString& code) { codes.append(code); });
+                         [&](const QString& code, const AmfValue& info) {
+                             codes.append(code);
+                             description = info["description"].toString();
+                         });
         connection.connect(server.url());
         QTRY_VERIFY(!server.received.isEmpty());
         if (afterSuccess) {
@@ -219,6 +223,9 @@ private slots:
         }
         QTRY_COMPARE(codes.size(), afterSuccess ? 2 : 1);
         QCOMPARE(codes.last(), expected);
+        if (!closeCall) {
+            QVERIFY2(description.contains("exceeds the limit"), qPrintable(description));
+        }
     }
 };
 

@@ -2,8 +2,26 @@
 
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIZZOLAN_OWN_MALLOC 0 // the sanitizer has replaced malloc already
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIZZOLAN_OWN_MALLOC 0
+#endif
+#endif
+#ifndef BRIZZOLAN_OWN_MALLOC
+#define BRIZZOLAN_OWN_MALLOC 1
+#endif
+
+namespace {
+// Plain thread-locals of the executable: reading them allocates nothing.
+thread_local bool t_counting = false;
+thread_local quint64 t_bytes = 0;
+} // namespace
+
 // glibc lets a program replace malloc; these wrappers count and hand over to
 // glibc's own allocator, which free() then returns memory to as usual.
+#if BRIZZOLAN_OWN_MALLOC
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -11,15 +29,9 @@ void* __libc_realloc(void* pointer, size_t size);
 }
 
 namespace {
-// Plain thread-locals of the executable: reading them allocates nothing.
-thread_local bool t_counting = false;
-thread_local quint64 t_bytes = 0;
-thread_local quint64 t_calls = 0;
-
 void count(size_t bytes) {
     if (t_counting) {
         t_bytes += bytes;
-        ++t_calls;
     }
 }
 } // namespace
@@ -40,10 +52,14 @@ void* realloc(void* pointer, size_t size) {
     return __libc_realloc(pointer, size);
 }
 }
+#endif
+
+bool AllocationCounter::available() {
+    return BRIZZOLAN_OWN_MALLOC;
+}
 
 AllocationCounter::AllocationCounter() {
     t_bytes = 0;
-    t_calls = 0;
     t_counting = true;
 }
 
@@ -53,8 +69,4 @@ AllocationCounter::~AllocationCounter() {
 
 quint64 AllocationCounter::bytes() const {
     return t_bytes;
-}
-
-quint64 AllocationCounter::calls() const {
-    return t_calls;
 }

@@ -13,7 +13,9 @@ public:
     AllocationCounter(const AllocationCounter&) = delete;
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
+    // False in a sanitizer build, whose allocator cannot be wrapped.
+    static bool available();
+
     // Bytes requested by malloc, calloc and realloc (its new size) so far.
     quint64 bytes() const;
-    quint64 calls() const;
 };

@@ -1,7 +1,9 @@
 #include "AppRig.h"
 
 #include "SceneItems.h"
+#include "StoredProfile.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
@@ -9,10 +11,13 @@
 
 AppRig::AppRig(const Setup& setup)
     : TestServices(setup.deviceId) {
-    if (!setup.profile.members.isEmpty()) {
-        profiles.saveProfile(setup.profile);
+    preset(profiles, setup.profile);
+    testPatternCamera = setup.testPatternCamera;
+    Main::Services appServices = services(setup.toast);
+    if (setup.inAppCameraPrompt) {
+        appServices.cameraPermission = &inAppCameraPermission;
     }
-    main = std::make_unique<Main>(settings(setup.configHost), services(setup.toast));
+    main = std::make_unique<Main>(settings(setup.configHost), appServices);
     chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
 }
 
@@ -32,6 +37,15 @@ QQuickItem* AppRig::visible(const char* property, const QString& value) const {
 
 QQuickItem* AppRig::visible(const std::function<bool(QQuickItem*)>& wanted) const {
     return findShown(window()->contentItem(), wanted);
+}
+
+QImage AppRig::screenshot(const QString& name) const {
+    const QString folder = qEnvironmentVariable("BRIZZOLAN_BINARY_DIR", QDir::tempPath()) +
+                           QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QImage image = window()->grabWindow();
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
 }
 
 void AppRig::click(QQuickItem* item) const {

@@ -2,10 +2,12 @@
 
 #include "AppLifecycle.h"
 #include "ChatApp.h"
+#include "InAppCameraPermission.h"
 #include "Main.h"
 #include "QmlMessagesFail.h"
 #include "TestServices.h"
 
+#include <QImage>
 #include <QUrl>
 
 #include <functional>
@@ -25,16 +27,22 @@ public:
     struct Setup {
         QUrl configHost{};
         QString deviceId = QStringLiteral("ui-device");
-        // Saved before Main reads it, when it has members.
-        rtmp::AmfObject profile{};
+        // Saved before Main reads it.
+        Profile profile{};
         // Takes the place of the recording toast, e.g. one the views draw.
         Toast* toast = nullptr;
+        // The desktop publisher with its test pattern in place of the
+        // recording one, for a broadcast that really goes out.
+        bool testPatternCamera = false;
+        // The desktop's own permission prompt in place of the scripted one.
+        bool inAppCameraPrompt = false;
     };
 
     explicit AppRig(const Setup& setup);
 
     QmlMessagesFail qmlGuard;
     AppLifecycle lifecycle;
+    InAppCameraPermission inAppCameraPermission;
     std::unique_ptr<Main> main;
     std::unique_ptr<ChatApp> chatApp;
 
@@ -48,6 +56,10 @@ public:
     // A control the user can see, by its text or by its object name.
     QQuickItem* visible(const char* property, const QString& value) const;
     QQuickItem* visible(const std::function<bool(QQuickItem*)>& wanted) const;
+
+    // The window as it is now, also saved for people to look at as
+    // screenshots/NAME.png in the build folder; nothing compares it.
+    QImage screenshot(const QString& name) const;
 
     void click(QQuickItem* item) const;
     // Waits for a visible control with this text or object name and clicks it.

@@ -19,8 +19,9 @@ class HomeRig : public QObject, public TestServices {
 public:
     std::unique_ptr<Main> main;
 
-    HomeRig(const DevStack& stack, const QString& name)
+    HomeRig(const DevStack& stack, const QString& name, bool withTestPattern = false)
         : TestServices("dev-" + name) {
+        testPatternCamera = withTestPattern;
         main = std::make_unique<Main>(settings(stack.webUrl()), services());
         main->myNCObject.UserName = name;
         main->myNCObject.myGender = QStringLiteral("female");
@@ -38,14 +39,14 @@ public:
         main->addedToStageHandler();
         if (!QTest::qWaitFor(
                 [&] {
-                    return main->startupState() == Main::StartupState::Agreement ||
-                           main->startupState() == Main::StartupState::Started;
+                    return main->startup()->state() == Startup::State::Agreement ||
+                           main->startup()->state() == Startup::State::Started;
                 },
                 15000)) {
             return false;
         }
-        if (main->startupState() == Main::StartupState::Agreement) {
-            main->agree();
+        if (main->startup()->state() == Startup::State::Agreement) {
+            main->startup()->agree();
         }
         return main->myNavigator->currentScreen() == "loginScreen" && enter();
     }

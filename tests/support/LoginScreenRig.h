@@ -6,6 +6,8 @@
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "ScreenTable.h"
+#include "StoredProfile.h"
 #include "Toast.h"
 #include "UrlOpener.h"
 
@@ -22,7 +24,7 @@
 //
 //     LoginScreenRig rig;
 //     QVERIFY(rig.open({}, stack.webUrl()));
-//     rig.screen->chatButtonHandler();
+//     rig.screen->guestEntry()->chatButtonHandler();
 struct LoginScreenRig {
     QTemporaryDir ownDir;
     QString dataDir;
@@ -48,16 +50,12 @@ struct LoginScreenRig {
     }
 
     // `profile` is saved first when given; `web` stands for regPHP, and
-    // countryPHP is its "country.php". Screens are registered as Main does,
+    // countryPHP is its "country.php". The screens are the app's table,
     // with the login screen as the root.
-    bool open(const rtmp::AmfObject& profile = {}, const QUrl& web = {},
-              int requestTimeoutMs = 10000) {
-        if (!profile.members.isEmpty()) {
-            profiles.saveProfile(profile);
-        }
+    bool open(const Profile& profile = {}, const QUrl& web = {}, int requestTimeoutMs = 10000) {
+        preset(profiles, profile);
         main = std::make_unique<Main>(settings(dataDir), Main::Services{.network = &network,
                                                                         .profiles = &profiles,
-                                                                        .credentials = &credentials,
                                                                         .toast = &toast,
                                                                         .urlOpener = &opener});
         if (!QTest::qWaitFor([this] { return main->langLoaded; })) {
@@ -65,9 +63,7 @@ struct LoginScreenRig {
         }
         main->regPHP = web.toString();
         main->countryPHP = web.isEmpty() ? QString() : web.resolved(QUrl("country.php")).toString();
-        main->myNavigator->registerScreen(
-            "loginScreen", {QUrl("login.qml"), {{"goHomeScreen", "homeScreen"}}, {}});
-        main->myNavigator->registerScreen("homeScreen", {QUrl("home.qml"), {}, {}});
+        ScreenTable::registerAll(*main->myNavigator);
         main->myNavigator->setRootScreen("loginScreen");
         screen = std::make_unique<LoginScreen>();
         screen->setMain(main.get());
@@ -103,30 +99,30 @@ struct LoginScreenRig {
     bool signUp(const QString& nickname, const QString& email, const QString& gender = "male",
                 const QString& answer = "YES") {
         screen->showRegister();
-        screen->setNickname(nickname);
-        screen->setRegEmail(email);
-        screen->setRegEmailConfirm(email);
-        screen->setGender(gender);
-        screen->regButtonHandler();
+        screen->registration()->setNickname(nickname);
+        screen->registration()->setRegEmail(email);
+        screen->registration()->setRegEmailConfirm(email);
+        screen->registration()->setGender(gender);
+        screen->registration()->regButtonHandler();
         return answerAlert(answer);
     }
 
     void resetPassword(const QString& email) {
         screen->showReset();
-        screen->setResetEmail(email);
-        screen->resetButtonHandler();
+        screen->passwordReset()->setResetEmail(email);
+        screen->passwordReset()->resetButtonHandler();
     }
 
     void enterAsGuest(const QString& name) {
         screen->showUserNameInput();
-        screen->setUserName(name);
-        screen->chatButtonHandler();
+        screen->guestEntry()->setUserName(name);
+        screen->guestEntry()->chatButtonHandler();
     }
 
     void signIn(const QString& email, const QString& password) {
         screen->showLogin();
-        screen->setLoginEmail(email);
-        screen->setLoginPassword(password);
-        screen->loginButtonHandler();
+        screen->accountLogin()->setLoginEmail(email);
+        screen->accountLogin()->setLoginPassword(password);
+        screen->accountLogin()->loginButtonHandler();
     }
 };

@@ -42,8 +42,9 @@ struct RoomChatRig {
         AppSettings settings = AppSettings::defaults();
         settings.dataDir = dir.path();
         settings.lang = "en";
-        main = std::make_unique<Main>(settings, Main::Services{&network, &profiles, &credentials,
-                                                               nullptr, nullptr, nullptr, &sounds});
+        main = std::make_unique<Main>(
+            settings,
+            Main::Services{.network = &network, .profiles = &profiles, .sounds = &sounds});
         main->myNCObject.UserName = QStringLiteral("me");
         main->myNCObject.myPicURL = QStringLiteral("http://pics/me.png");
         main->myColor = 0x336699;

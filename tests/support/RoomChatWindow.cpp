@@ -1,23 +1,9 @@
 #include "RoomChatWindow.h"
 
 #include "RoomChat.h"
-#include "RoundedImageProvider.h"
 
-#include <QQmlComponent>
-#include <QQuickWindow>
-
-RoomChatWindow::RoomChatWindow(RoomChat* chat) {
-    engine.addImportPath("qrc:/qt/qml");
-    RoundedImageProvider::install(&engine);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Brizzolan\n"
-                      "Window { width: 360; height: 640; visible: true\n"
-                      "  property alias chat: view.chat\n"
-                      "  RoomChatView { id: view; anchors.fill: parent } }",
-                      QUrl());
-    root.reset(component.createWithInitialProperties({{"chat", QVariant::fromValue(chat)}}));
-    window = qobject_cast<QQuickWindow*>(root.get());
-    if (!window) {
-        error = component.errorString();
-    }
-}
+RoomChatWindow::RoomChatWindow(RoomChat* chat)
+    : QmlWindow("Window { id: w; width: 360; height: 640; visible: true\n"
+                "  required property RoomChat chat\n"
+                "  RoomChatView { anchors.fill: parent; chat: w.chat } }",
+                {{"chat", QVariant::fromValue(chat)}}) {}

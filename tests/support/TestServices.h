@@ -1,15 +1,24 @@
 #pragma once
 
 #include "AppSettings.h"
+#include "CameraPermission.h"
+#include "CameraPublisher.h"
+#include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
+#include "FaceDetector.h"
+#include "ImagePicker.h"
 #include "KeepAwake.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "ShareSheet.h"
+#include "SoundOutput.h"
 #include "Toast.h"
 #include "UrlOpener.h"
 
+#include <QList>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -25,6 +34,16 @@ struct TestServices {
     RecordingKeepAwake keepAwake;
     RecordingToast toast;
     RecordingUrlOpener opener;
+    ScriptedCameraPermission cameraPermission;
+    ScriptedImagePicker imagePicker;
+    ScriptedFaceDetector faceDetector;
+    RecordingSoundOutput sounds;
+    RecordingShareSheet shareSheet;
+    // The recording publisher of every home screen made, oldest first.
+    QList<QPointer<RecordingCameraPublisher>> publishers;
+    // The desktop publisher with its test pattern instead, for a broadcast
+    // that really goes out.
+    bool testPatternCamera = false;
 
     explicit TestServices(const QString& id)
         : deviceId(id) {}
@@ -43,10 +62,23 @@ struct TestServices {
     Main::Services services(Toast* otherToast = nullptr) {
         return {.network = &network,
                 .profiles = &profiles,
-                .credentials = &credentials,
                 .deviceId = &deviceId,
                 .keepAwake = &keepAwake,
                 .toast = otherToast ? otherToast : &toast,
-                .urlOpener = &opener};
+                .sounds = &sounds,
+                .urlOpener = &opener,
+                .cameraPermission = &cameraPermission,
+                .imagePicker = &imagePicker,
+                .faceDetector = &faceDetector,
+                .shareSheet = &shareSheet,
+                .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
+                    if (testPatternCamera) {
+                        return std::make_unique<DesktopCameraPublisher>(
+                            DesktopCameraPublisher::testPatternChoice);
+                    }
+                    auto publisher = std::make_unique<RecordingCameraPublisher>();
+                    publishers.append(publisher.get());
+                    return publisher;
+                }};
     }
 };

@@ -274,6 +274,34 @@ private slots:
         QVERIFY2(errors.contains(message), qPrintable(errors));
     }
 
+    // A line the tool cannot use ends with 2 before anything is sent, as
+    // --help says; the help itself goes to stdout and ends with 0.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stream");
+        const QString server = "rtmp://127.0.0.1:1/app";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "stdout";
+        QTest::newRow("unknown option") << QStringList{server, "--plya", "x"} << 2 << "stderr";
+        QTest::newRow("option without value") << QStringList{server, "--play"} << 2 << "stderr";
+        QTest::newRow("no url") << QStringList{} << 2 << "stderr";
+        QTest::newRow("play and publish")
+            << QStringList{server, "--play", "a", "--publish", "b", "--file", "x.flv"} << 2
+            << "stderr";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stream);
+        Cat cat;
+        cat.start(arguments);
+        QTRY_VERIFY(cat.finished());
+        QCOMPARE(cat.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cat.process.exitCode(), exitCode);
+        QCOMPARE(!cat.lines.isEmpty() || !cat.partial.isEmpty(), stream == "stdout");
+        QCOMPARE(!cat.errors.isEmpty(), stream == "stderr");
+    }
+
     // ffmpeg publishes to nginx while the tool plays; its counts grow, and
     // the end of input ends the run with final counts.
     void playsFromNginx() {

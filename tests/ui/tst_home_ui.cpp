@@ -1,7 +1,7 @@
 #include "AppRig.h"
 #include "DevStack.h"
+#include "EmbeddedAssets.h"
 
-#include <QDir>
 #include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -9,19 +9,46 @@
 
 namespace {
 // A device that accepted the agreement and shows flags.
-rtmp::AmfObject agreedWithFlags() {
-    rtmp::AmfObject profile;
-    profile.set("agreement", true);
-    profile.set("showFlags", true);
-    return profile;
+Profile agreedWithFlags() {
+    return {.agreement = true, .showFlags = true};
 }
 
-// For people to look at; nothing is compared.
-void screenshot(const AppRig& app, const QString& name) {
-    const QString folder = qEnvironmentVariable("BRIZZOLAN_BINARY_DIR", QDir::tempPath()) +
-                           QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    app.window()->grabWindow().save(folder + QStringLiteral("/home-%1.png").arg(name));
+// Shown items that `wanted` accepts, anywhere under `root`.
+int countShown(QQuickItem* root, const std::function<bool(QQuickItem*)>& wanted) {
+    if (!root->isVisible() || root->opacity() == 0) {
+        return 0;
+    }
+    int n = wanted(root) ? 1 : 0;
+    for (QQuickItem* child : root->childItems()) {
+        n += countShown(child, wanted);
+    }
+    return n;
+}
+
+// Waits for the screens' fade to end: the stack takes no taps meanwhile.
+bool screensSettled(const AppRig& app) {
+    return QTest::qWaitFor([&] {
+        return app.visible([](QQuickItem* item) {
+            return item->inherits("QQuickStackView") && !item->property("busy").toBool();
+        });
+    });
+}
+
+// Signed in the way the login screen does it, into the lobby with `title`.
+bool enterLobby(AppRig& app, const QString& title) {
+    app.main->myNCObject.UserName = QStringLiteral("Maria");
+    app.main->myNCObject.myGender = QStringLiteral("female");
+    app.main->myNCObject.myCountryCode = QStringLiteral("it");
+    if (!app.main->myNavigator->dispatch("goHomeScreen")) {
+        return false;
+    }
+    return QTest::qWaitFor(
+        [&] {
+            QQuickItem* label = app.visible("objectName", "roomTitle");
+            return label && label->property("text").toString() == title &&
+                   !app.visible("objectName", "roomChangeCover");
+        },
+        10000);
 }
 } // namespace
 
@@ -37,17 +64,15 @@ private slots:
         AppRig app(
             {.configHost = stack.webUrl(), .deviceId = "ui-home", .profile = agreedWithFlags()});
         QVERIFY(app.startToLogin());
-        // Signed in the way the login screen does it.
-        app.main->myNCObject.UserName = QStringLiteral("Maria");
-        app.main->myNCObject.myGender = QStringLiteral("female");
-        app.main->myNCObject.myCountryCode = QStringLiteral("it");
-        QVERIFY(app.main->myNavigator->dispatch("goHomeScreen"));
-
-        QQuickItem* title = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((title = app.visible("objectName", "roomTitle")), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), QString("Lobby (3)"), 10000);
-        QTRY_VERIFY(!app.visible("objectName", "roomChangeCover"));
+        QVERIFY(enterLobby(app, "Lobby (3)"));
+        QQuickItem* title = app.visible("objectName", "roomTitle");
         QVERIFY(app.visible("objectName", "chatView"));
+        // The background picture is drawn once, by the page, at 60 %.
+        const auto isBackground = [](QQuickItem* item) {
+            return item->property("source").toString().endsWith("chat-bg2.png");
+        };
+        QCOMPARE(countShown(app.window()->contentItem(), isBackground), 1);
+        QCOMPARE(app.visible(isBackground)->opacity(), 0.6);
         for (const char* name : {"mapButton", "topUsersButton"}) {
             QQuickItem* button = app.visible("objectName", name);
             QVERIFY(button);
@@ -57,7 +82,7 @@ private slots:
             QCOMPARE(QSizeF(icon->width(), icon->height()), QSizeF(34, 34));
         }
         QTest::qWait(400); // the screen's fade
-        screenshot(app, "chat");
+        app.screenshot("home-chat");
 
         app.click(app.visible("objectName", "usersTab"));
         QQuickItem* users = nullptr;
@@ -66,12 +91,16 @@ private slots:
         QVERIFY(users->property("pressDelay").toInt() > 0);
         QVERIFY(app.visible("text", "Maria"));
         QVERIFY(!app.visible("objectName", "chatView"));
-        screenshot(app, "users");
+        app.screenshot("home-users");
         // The prompt is smaller than what is typed; the search is an
         // expression that ignores letter case.
         QQuickItem* search = app.visible("objectName", "searchField");
         QVERIFY(search);
         QCOMPARE(search->property("font").value<QFont>().pixelSize(), 16);
+        QQuickItem* magnifier = app.visible("objectName", "searchIcon");
+        QVERIFY(magnifier);
+        QCOMPARE(magnifier->property("source").toUrl(), EmbeddedAssets::searchIconTexture());
+        QCOMPARE(magnifier->opacity(), 1.0);
         QVERIFY(app.type("searchField", "^mari"));
         QCOMPARE(search->property("font").value<QFont>().pixelSize(), 20);
         QTRY_COMPARE(users->property("count").toInt(), 1);
@@ -81,7 +110,7 @@ private slots:
         QTRY_VERIFY((rooms = app.visible("objectName", "roomsList")));
         QTRY_VERIFY(rooms->property("count").toInt() >= 5);
         QVERIFY(!app.visible("objectName", "usersList"));
-        screenshot(app, "rooms");
+        app.screenshot("home-rooms");
         // Rows show their pressed look only after a delay, so that a scroll
         // does not flash it.
         QVERIFY(rooms->property("pressDelay").toInt() > 0);
@@ -98,6 +127,68 @@ private slots:
         QVERIFY(app.visible("objectName", "chatView"));
         QCOMPARE(app.main->roomID, std::optional<QString>("music"));
         QCOMPARE(app.main->myNavigator->currentScreen(), QString("homeScreen"));
+
+        // Declining the camera warning ends on the chat tab, which goes on
+        // showing lines.
+        app.click(app.visible("objectName", "cameraTab"));
+        QVERIFY(app.clickWhenShown("objectName", "cameraWarningDecline"));
+        QTRY_VERIFY(app.visible("objectName", "chatTab")->property("checked").toBool());
+        QVERIFY(!app.visible("objectName", "cameraTab")->property("checked").toBool());
+        QVERIFY(app.visible("objectName", "chatView"));
+    }
+
+    // The settings tab and the two header buttons lead to screens whose
+    // back arrow returns to the same room, with the room's lines kept.
+    void everyWayOutComesBackToTheRoom_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("settings") << "settingsTab"
+                                  << "SettingsScreen"
+                                  << "Maria";
+        QTest::newRow("map") << "mapButton"
+                             << "UserMap"
+                             << "Most Recent Users";
+        QTest::newRow("top users") << "topUsersButton"
+                                   << "LikesScreen"
+                                   << "TOP 100";
+    }
+
+    void everyWayOutComesBackToTheRoom() {
+        QFETCH(QString, way);
+        QFETCH(QString, screen);
+        QFETCH(QString, title);
+        DevStack stack({"--no-media"});
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        AppRig app(
+            {.configHost = stack.webUrl(), .deviceId = "ui-home", .profile = agreedWithFlags()});
+        QVERIFY(app.startToLogin());
+        QVERIFY(enterLobby(app, "Lobby (1)"));
+        // The server's greeting is the room's first line.
+        QTRY_VERIFY(!app.main->MESSAGES_CACHE.isEmpty());
+        const qsizetype cached = app.main->MESSAGES_CACHE.size();
+
+        QVERIFY(screensSettled(app));
+        app.click(app.visible("objectName", way));
+        QTRY_VERIFY(app.visible("objectName", screen));
+        QTRY_VERIFY(!app.visible("objectName", "HomeScreen"));
+        QQuickItem* header = app.visible("objectName", "screenTitle");
+        QVERIFY(header);
+        QCOMPARE(header->property("text").toString(), title);
+        QVERIFY(screensSettled(app));
+        app.screenshot("home-" + screen);
+
+        QVERIFY(app.clickWhenShown("objectName", "backButton"));
+        QQuickItem* room = nullptr;
+        QTRY_VERIFY((room = app.visible("objectName", "roomTitle")));
+        QTRY_COMPARE_WITH_TIMEOUT(room->property("text").toString(), QString("Lobby (1)"), 10000);
+        QCOMPARE(app.main->myNavigator->currentScreen(), QString("homeScreen"));
+        QTRY_VERIFY(!app.visible("objectName", screen));
+        QQuickItem* lines = app.visible("objectName", "chatList");
+        QVERIFY(lines);
+        QTRY_VERIFY(lines->property("count").toInt() >= int(cached));
+        QVERIFY(screensSettled(app));
+        app.screenshot("home-back-from-" + screen);
     }
 };
 

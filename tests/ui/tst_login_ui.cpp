@@ -2,6 +2,7 @@
 #include "AppRig.h"
 #include "DevStack.h"
 #include "ScriptedWebHost.h"
+#include "StoredProfile.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -16,9 +17,7 @@ namespace {
 // The real app, views included, on a device that accepted the privacy
 // agreement earlier.
 AppRig::Setup agreedDevice(const QUrl& host) {
-    rtmp::AmfObject profile;
-    profile.set("agreement", true);
-    return {.configHost = host, .profile = profile};
+    return {.configHost = host, .profile = {.agreement = true}};
 }
 
 // The button of the app's alert with this label, while it shows.
@@ -75,7 +74,7 @@ private slots:
         const QString name = app.main->myNCObject.UserName.value_or(QString());
         QVERIFY2(QRegularExpression("^maria[0-9]{1,4}$").match(name).hasMatch(), qPrintable(name));
         QCOMPARE(app.main->myNCObject.myCountry, QString("Italy"));
-        QCOMPARE(app.profiles.loadProfile().value("UserName").toString(), name);
+        QCOMPARE(storedProfile(app.profiles).UserName, name);
         QTRY_VERIFY(app.visible("objectName", "HomeScreen"));
     }
 
@@ -104,13 +103,12 @@ private slots:
         QVERIFY(*record.safeCam);
         QVERIFY(app.main->authUser);
 
-        const rtmp::AmfObject profile = app.profiles.loadProfile();
-        QCOMPARE(profile.value("authUser"), rtmp::AmfValue(true));
-        QCOMPARE(profile.value("UserName").toString(), QString("@AnaMaria"));
-        QCOMPARE(profile.value("UserEmail").toString(), email);
+        const Profile profile = storedProfile(app.profiles);
+        QCOMPARE(profile.authUser, true);
+        QCOMPARE(profile.UserName, QString("@AnaMaria"));
+        QCOMPARE(profile.UserEmail, email);
         // The password went to the credential store only.
         QCOMPARE(app.credentials.stored("UserPass"), password);
-        QVERIFY(!profile.contains("UserPass"));
         QFile file(app.profiles.filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(password.toUtf8()));

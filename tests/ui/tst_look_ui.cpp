@@ -1,17 +1,14 @@
 #include "Alerts.h"
 #include "AppRig.h"
-#include "QmlMessagesFail.h"
-#include "RoundedImageProvider.h"
+#include "QmlWindow.h"
 #include "RoundedRect.h"
+#include "TextureCache.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 // The tinted picture's pixel as drawn over black.
@@ -22,6 +19,15 @@ QRgb overBlack(QRgb premultiplied) {
 bool near(QRgb a, QRgb b) {
     return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
            qAbs(qBlue(a) - qBlue(b)) <= 1;
+}
+
+// What an item's opacity comes to on screen, its parents' included.
+qreal shownOpacity(const QQuickItem* item) {
+    qreal opacity = 1;
+    for (; item; item = item->parentItem()) {
+        opacity *= item->opacity();
+    }
+    return opacity;
 }
 
 // The real app against a configuration host that is down, with the
@@ -46,24 +52,15 @@ private slots:
     void roundedBoxKeepsItsCorners() {
         QFETCH(QSize, size);
         const quint32 color = 0x089535;
-        QmlMessagesFail guard;
-        QQmlEngine engine;
-        engine.addImportPath("qrc:/qt/qml");
-        RoundedImageProvider::install(&engine);
-        QQmlComponent component(&engine);
-        component.setData(QString("import QtQuick\nimport Brizzolan\n"
-                                  "Window { width: %1; height: %2; visible: true; color: 'black'\n"
-                                  "  RoundedBackground { x: 20; y: 20; width: %3; height: %4;"
-                                  " color: '#089535' } }")
-                              .arg(size.width() + 40)
-                              .arg(size.height() + 40)
-                              .arg(size.width())
-                              .arg(size.height())
-                              .toUtf8(),
-                          QUrl());
-        std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QmlWindow ui(QString("Window { width: %1; height: %2; visible: true; color: 'black'\n"
+                             "  RoundedBackground { x: 20; y: 20; width: %3; height: %4;"
+                             " color: '#089535' } }")
+                         .arg(size.width() + 40)
+                         .arg(size.height() + 40)
+                         .arg(size.width())
+                         .arg(size.height()));
+        QVERIFY2(ui.window, qPrintable(ui.error));
+        QQuickWindow* window = ui.window;
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
         const QImage picture = RoundedRect::createRoundedRect(color);
@@ -95,6 +92,62 @@ private slots:
         QCOMPARE(shot.pixel(20 + size.width(), 20 + size.height() / 2), qRgb(0, 0, 0));
     }
 
+    // Only the white of the room-change cover is half transparent; its
+    // spinner shows in full.
+    void coverSpinnerIsNotFaded() {
+        QmlWindow ui("Window { width: 300; height: 300; visible: true; color: 'black'\n"
+                     "  RoomChangeCover { anchors.fill: parent } }");
+        QVERIFY2(ui.window, qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        auto* cover = ui.named("roomChangeCover");
+        QVERIFY(cover);
+        QQuickItem* spinner = nullptr;
+        for (QQuickItem* child : cover->childItems()) {
+            if (child->property("running").isValid()) {
+                spinner = child;
+            }
+        }
+        QVERIFY(spinner);
+        QCOMPARE(shownOpacity(spinner), 1.0);
+        const QImage shot = ui.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QRgb corner = shot.pixel(5, 5);
+        QVERIFY2(qAbs(qRed(corner) - 0x80) <= 2 && qRed(corner) == qBlue(corner),
+                 qPrintable(QString::number(corner, 16)));
+    }
+
+    // A row whose flag picture is missing keeps the flag's place, so its
+    // like count stands where the others' do.
+    void missingFlagKeepsItsPlace() {
+        TextureCache cache;
+        const QString row = "UserRow { width: 360; index: 0; label: 'ann'; liveIconVisible: false;"
+                            " genderIcon: 'femaleIconTexture'; genderIconOpacity: 0.9;"
+                            " nameColor: '#E63558'; likesVisible: true; likes: 120;"
+                            " flagShown: true; textureCache: cache; flagSource: '%1' }";
+        QmlWindow ui("Window { width: 360; height: 80; visible: true\n"
+                     "  required property TextureCache cache\n"
+                     "  Column { " +
+                         QString(row)
+                             .arg("assets/flags/it.png")
+                             .replace("index: 0", "index: 0; objectName: 'withFlag'") +
+                         "\n " +
+                         QString(row)
+                             .arg("assets/flags/zz.png")
+                             .replace("index: 0", "index: 1; objectName: 'noFlag'") +
+                         " } }",
+                     {{"cache", QVariant::fromValue(&cache)}});
+        QVERIFY2(ui.window, qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        const auto badgeOf = [&](const char* rowName) {
+            return ui.named(rowName)->findChild<QQuickItem*>("likesBadge");
+        };
+        QVERIFY(badgeOf("withFlag") && badgeOf("noFlag"));
+        QTRY_VERIFY(badgeOf("noFlag")->width() > 0);
+        const qreal right = ui.named("withFlag")->width() - 34;
+        QVERIFY(badgeOf("withFlag")->mapToScene({badgeOf("withFlag")->width(), 0}).x() < right);
+        QCOMPARE(badgeOf("noFlag")->mapToScene({0, 0}).x(),
+                 badgeOf("withFlag")->mapToScene({0, 0}).x());
+    }
+
     void alertReportsTheChosenButtonThenShowsTheNext() {
         InAppToast toast;
         AppRig app(downWithNotice(&toast));
@@ -109,6 +162,9 @@ private slots:
                           [&](const QString& data) { calls.append(data); });
         alerts->showAlert("Second", {{"OK", {}}});
         QTRY_VERIFY(app.visible("text", "Register"));
+        // Labels show as the language file writes them, not in capitals.
+        QCOMPARE(app.visible("text", "Cancel")->property("font").value<QFont>().capitalization(),
+                 QFont::MixedCase);
         QVERIFY(app.visible("text", "A password will be sent to a@b.c"));
         QVERIFY(app.visible("text", "Cancel"));
         QVERIFY(!app.visible("text", "Second"));

@@ -1,5 +1,6 @@
 #include "AppRig.h"
 #include "DevStack.h"
+#include "StoredProfile.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,7 +24,7 @@ private slots:
 
         QTRY_COMPARE(app.main->myNavigator->currentScreen(), QString("loginScreen"));
         QTRY_VERIFY(!app.visible("text", "ACCEPT"));
-        QVERIFY(app.profiles.loadProfile().value("agreement").toBool());
+        QCOMPARE(storedProfile(app.profiles).agreement, true);
     }
 
     // In the background nothing is drawn and incoming traffic is dropped
@@ -50,13 +51,13 @@ private slots:
         QVERIFY(app.visible("text", "Please check your internet connection"));
         QQuickItem* tryAgain = app.visible("text", "Try Again");
         QVERIFY(tryAgain);
-        QSignalSpy requests(app.main.get(), &Main::requestStarted);
+        QSignalSpy requests(app.main->startup(), &Startup::requestStarted);
         app.click(tryAgain);
         // A new probe runs, fails again, and the panel is back.
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().first().toString(), QString("check.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(app.visible("text", "Try Again"), 15000);
-        QCOMPARE(app.main->startupState(), Main::StartupState::Failed);
+        QCOMPARE(app.main->startup()->state(), Startup::State::Failed);
     }
 };
 

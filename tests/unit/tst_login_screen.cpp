@@ -1,3 +1,4 @@
+#include "CountryStep.h"
 #include "LoginScreenRig.h"
 
 #include <QSignalSpy>
@@ -7,9 +8,9 @@ using Panel = LoginScreen::Panel;
 
 namespace {
 // A device that settled its country earlier: entries go straight home.
-rtmp::AmfObject knownCountry(rtmp::AmfObject profile = {}) {
-    profile.set("myCountry", "Italy");
-    profile.set("myCountryCode", "it");
+Profile knownCountry(Profile profile = {}) {
+    profile.myCountry = "Italy";
+    profile.myCountryCode = "it";
     return profile;
 }
 
@@ -30,10 +31,9 @@ class TestLoginScreen : public QObject {
 
 private slots:
     void opening() {
-        rtmp::AmfObject profile;
-        profile.set("myColor", 0); // any stored colour counts, black included
         LoginScreenRig rig;
-        QVERIFY(rig.open(profile));
+        // Any stored colour counts, black included.
+        QVERIFY(rig.open({.myColor = 0}));
         QCOMPARE(rig.record().appVer, QString("0.0.2"));
         QCOMPARE(rig.record().myAge, 18.0);
         QCOMPARE(rig.record().myGender, QString("male"));
@@ -41,8 +41,9 @@ private slots:
         QCOMPARE(rig.main->myColor, 0u);
         QVERIFY(!rig.main->authUser);
         QCOMPARE(rig.screen->panel(), Panel::Guest);
-        QVERIFY(rig.screen->userName().isEmpty());
-        QVERIFY(rig.screen->randNum() >= 0 && rig.screen->randNum() <= 9998);
+        QVERIFY(rig.screen->guestEntry()->userName().isEmpty());
+        QVERIFY(rig.screen->guestEntry()->randNum() >= 0 &&
+                rig.screen->guestEntry()->randNum() <= 9998);
 
         // The next showing in the same run keeps a picture an account login set.
         rig.record().myPicURL = "http://x/me.png";
@@ -115,22 +116,22 @@ private slots:
         LoginScreenRig rig;
         QVERIFY(rig.open(knownCountry()));
         rig.main->badWords = badWords;
-        rig.screen->setUserName(typed);
-        rig.screen->chatButtonHandler();
+        rig.screen->guestEntry()->setUserName(typed);
+        rig.screen->guestEntry()->chatButtonHandler();
 
         QCOMPARE(rig.toast.shown,
                  toast.isEmpty() ? QStringList{} : QStringList{rig.text(qPrintable(toast))});
-        QCOMPARE(rig.screen->userName(), field);
+        QCOMPARE(rig.screen->guestEntry()->userName(), field);
         if (entered.isEmpty()) {
             QCOMPARE(rig.screen->panel(), Panel::Guest);
             QVERIFY(!rig.record().UserName);
             QVERIFY(!rig.wentHome());
-            QVERIFY(!rig.profiles.loadProfile().contains("UserName"));
+            QVERIFY(!storedProfile(rig.profiles).UserName);
             return;
         }
-        const QString name = entered + QString::number(rig.screen->randNum());
+        const QString name = entered + QString::number(rig.screen->guestEntry()->randNum());
         QCOMPARE(rig.record().UserName, name);
-        QCOMPARE(rig.profiles.loadProfile().value("UserName").toString(), name);
+        QCOMPARE(storedProfile(rig.profiles).UserName, name);
         QCOMPARE(rig.screen->panel(), Panel::None);
         QVERIFY(rig.screen->screenBusy());
         QVERIFY(rig.wentHome());
@@ -142,13 +143,13 @@ private slots:
         LoginScreenRig rig;
         QVERIFY(rig.open(knownCountry()));
         rig.main->needsUpdate = 1;
-        rig.screen->setUserName("maria");
-        rig.screen->chatButtonHandler();
+        rig.screen->guestEntry()->setUserName("maria");
+        rig.screen->guestEntry()->chatButtonHandler();
         QVERIFY(rig.screen->updatePromptOpen());
         rig.screen->notNow();
         QVERIFY(!rig.screen->updatePromptOpen());
         QCOMPARE(rig.screen->panel(), Panel::Guest);
-        rig.screen->chatButtonHandler();
+        rig.screen->guestEntry()->chatButtonHandler();
         QVERIFY(rig.screen->updatePromptOpen());
         rig.screen->updateNow();
         QVERIFY(!rig.screen->updatePromptOpen());
@@ -161,7 +162,7 @@ private slots:
         rig.signIn("bob@example.org", "secret");
         QVERIFY(!rig.screen->updatePromptOpen());
         QVERIFY(rig.screen->regSpinner());
-        QVERIFY(!rig.screen->lginButtonVisible());
+        QVERIFY(!rig.screen->accountLogin()->lginButtonVisible());
     }
 
     void isValidEmail_data() {
@@ -233,7 +234,7 @@ private slots:
         QVERIFY(rig.open());
         rig.main->ISOCodes = ISOCodes;
         rig.record().myGender = "female";
-        rig.screen->checkISO(code);
+        rig.screen->countryStep()->checkISO(code);
         QCOMPARE(rig.record().myGender, gender);
     }
 
@@ -285,17 +286,17 @@ private slots:
         QSignalSpy focused(rig.screen.get(), &LoginScreen::focusRequested);
         rig.signIn(email, password);
 
-        QCOMPARE(rig.screen->loginEmail(), emailAfter);
+        QCOMPARE(rig.screen->accountLogin()->loginEmail(), emailAfter);
         QCOMPARE(rig.screen->panel(), Panel::Login);
         if (toast.isEmpty()) {
             QVERIFY(rig.toast.shown.isEmpty());
-            QVERIFY(!rig.screen->lginButtonVisible());
+            QVERIFY(!rig.screen->accountLogin()->lginButtonVisible());
             QVERIFY(rig.screen->regSpinner());
             return;
         }
         QCOMPARE(rig.toast.shown, QStringList{rig.text(qPrintable(toast))});
         QCOMPARE(focusedFields(focused), QList<Field>{Field(focus)});
-        QVERIFY(rig.screen->lginButtonVisible());
+        QVERIFY(rig.screen->accountLogin()->lginButtonVisible());
         QVERIFY(!rig.screen->regSpinner());
     }
 
@@ -341,14 +342,14 @@ private slots:
         QVERIFY(rig.open());
         rig.main->badWords = badWords;
         rig.screen->showRegister();
-        QCOMPARE(rig.screen->gender(), QString("male"));
-        rig.screen->setNickname(nickname);
-        QCOMPARE(rig.screen->registerTitle(), "@" + nickname);
-        rig.screen->setRegEmail(email);
-        rig.screen->setRegEmailConfirm(confirm);
-        rig.screen->setGender("female");
+        QCOMPARE(rig.screen->registration()->gender(), QString("male"));
+        rig.screen->registration()->setNickname(nickname);
+        QCOMPARE(rig.screen->registration()->registerTitle(), "@" + nickname);
+        rig.screen->registration()->setRegEmail(email);
+        rig.screen->registration()->setRegEmailConfirm(confirm);
+        rig.screen->registration()->setGender("female");
         QSignalSpy focused(rig.screen.get(), &LoginScreen::focusRequested);
-        rig.screen->regButtonHandler();
+        rig.screen->registration()->regButtonHandler();
 
         QStringList expected;
         for (const QString& key : toasts) {
@@ -371,11 +372,11 @@ private slots:
 
         QVERIFY(rig.answerAlert("NO"));
         QVERIFY(!rig.alerts().isShowing());
-        QVERIFY(rig.screen->regButtonVisible());
+        QVERIFY(rig.screen->registration()->regButtonVisible());
         QVERIFY(!rig.screen->regSpinner());
-        rig.screen->regButtonHandler();
+        rig.screen->registration()->regButtonHandler();
         QVERIFY(rig.answerAlert("YES"));
-        QVERIFY(!rig.screen->regButtonVisible());
+        QVERIFY(!rig.screen->registration()->regButtonVisible());
         QVERIFY(rig.screen->regSpinner());
     }
 
@@ -385,10 +386,10 @@ private slots:
         LoginScreenRig rig;
         QVERIFY(rig.open());
         rig.screen->showRegister();
-        rig.screen->setNickname("ab~cd");
-        rig.screen->setRegEmail("bob@example.org");
-        rig.screen->setRegEmailConfirm("bob@example.org");
-        rig.screen->regButtonHandler();
+        rig.screen->registration()->setNickname("ab~cd");
+        rig.screen->registration()->setRegEmail("bob@example.org");
+        rig.screen->registration()->setRegEmailConfirm("bob@example.org");
+        rig.screen->registration()->regButtonHandler();
         QVERIFY(rig.alerts().isShowing());
         rig.screen.reset();
         QVERIFY(rig.answerAlert("YES"));
@@ -412,9 +413,9 @@ private slots:
         LoginScreenRig rig;
         QVERIFY(rig.open());
         rig.screen->showReset();
-        rig.screen->setResetEmail(email);
+        rig.screen->passwordReset()->setResetEmail(email);
         QSignalSpy focused(rig.screen.get(), &LoginScreen::focusRequested);
-        rig.screen->resetButtonHandler();
+        rig.screen->passwordReset()->resetButtonHandler();
         if (toast.isEmpty()) {
             // Replaced by the login panel before the answer comes.
             QCOMPARE(rig.screen->panel(), Panel::Login);
@@ -446,14 +447,13 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, guestWay);
 
-        rtmp::AmfObject profile;
+        Profile profile{.UserEmail = "bob@example.org"};
         if (authUser) {
-            profile.set("authUser", true);
+            profile.authUser = true;
         }
         if (!storedName.isEmpty()) {
-            profile.set("UserName", storedName);
+            profile.UserName = storedName;
         }
-        profile.set("UserEmail", "bob@example.org");
         LoginScreenRig rig;
         rig.credentials.write("UserPass", "p+ss w&rd");
         QVERIFY(rig.open(profile));
@@ -464,11 +464,11 @@ private slots:
         }
         QCOMPARE(rig.screen->panel(), Panel::Login);
         QCOMPARE(rig.main->authUser, authUser);
-        QCOMPARE(rig.screen->loginTitle(),
+        QCOMPARE(rig.screen->accountLogin()->loginTitle(),
                  title == "accountLogin" ? rig.text("accountLogin") : title);
-        QCOMPARE(rig.screen->guestWayOpen(), guestWay);
-        QCOMPARE(rig.screen->loginEmail(), QString("bob@example.org"));
-        QTRY_COMPARE(rig.screen->loginPassword(), QString("p+ss w&rd"));
+        QCOMPARE(rig.screen->accountLogin()->guestWayOpen(), guestWay);
+        QCOMPARE(rig.screen->accountLogin()->loginEmail(), QString("bob@example.org"));
+        QTRY_COMPARE(rig.screen->accountLogin()->loginPassword(), QString("p+ss w&rd"));
     }
 
     void passwordTypedBeforeTheKeychainAnswersIsKept() {
@@ -476,13 +476,13 @@ private slots:
         rig.credentials.write("UserPass", "stored");
         QVERIFY(rig.open());
         rig.screen->showLogin();
-        rig.screen->setLoginPassword("typed");
+        rig.screen->accountLogin()->setLoginPassword("typed");
         // The store answers in order, so once this read is answered the
         // panel's has been too.
         bool answered = false;
         rig.credentials.read("UserPass", [&answered](std::optional<QString>) { answered = true; });
         QTRY_VERIFY(answered);
-        QCOMPARE(rig.screen->loginPassword(), QString("typed"));
+        QCOMPARE(rig.screen->accountLogin()->loginPassword(), QString("typed"));
     }
 
     void typingRules_data() {
@@ -529,8 +529,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         LoginScreen screen;
-        QValidator* validator = field == "name"       ? screen.nameValidator()
-                                : field == "nickname" ? screen.nicknameValidator()
+        QValidator* validator = field == "name"       ? screen.guestEntry()->nameValidator()
+                                : field == "nickname" ? screen.registration()->nicknameValidator()
                                                       : screen.emailValidator();
         int position = int(text.size());
         QCOMPARE(validator->validate(text, position) == QValidator::Acceptable, accepted);

@@ -1,25 +1,11 @@
 #include "Navigator.h"
+#include "ScreenTable.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 class TestNavigator : public QObject {
     Q_OBJECT
-
-    static void registerAll(Navigator& n) {
-        n.registerScreen("loginScreen", {QUrl("login.qml"), {{"goHomeScreen", "homeScreen"}}, {}});
-        n.registerScreen("homeScreen", {QUrl("home.qml"),
-                                        {{"goSettings", "settingsScreen"},
-                                         {"goLogin", "loginScreen"},
-                                         {"goMap", "userMap"},
-                                         {"goLikes", "likesScreen"}},
-                                        {}});
-        n.registerScreen(
-            "settingsScreen",
-            {QUrl("settings.qml"), {{"goMap", "userMap"}, {"goLikes", "likesScreen"}}, "complete"});
-        n.registerScreen("likesScreen", {QUrl("likes.qml"), {}, "complete"});
-        n.registerScreen("userMap", {QUrl("map.qml"), {}, "complete"});
-    }
 
 private slots:
     void events_data() {
@@ -46,7 +32,7 @@ private slots:
         QFETCH(QStringList, events);
         QFETCH(QStringList, stack);
         Navigator navigator;
-        registerAll(navigator);
+        ScreenTable::registerAll(navigator);
         QVERIFY(navigator.setRootScreen("loginScreen"));
         for (const QString& event : events) {
             navigator.dispatch(event);
@@ -56,7 +42,7 @@ private slots:
 
     void everyShowingIsAFreshView() {
         Navigator navigator;
-        registerAll(navigator);
+        ScreenTable::registerAll(navigator);
         QSignalSpy shown(&navigator, &Navigator::showScreen);
         navigator.setRootScreen("loginScreen");
         navigator.dispatch("goHomeScreen");
@@ -64,13 +50,13 @@ private slots:
         navigator.dispatch("complete");
         QCOMPARE(shown.size(), 4);
         QCOMPARE(shown.last().at(0).toString(), QString("homeScreen"));
-        QCOMPARE(shown.last().at(1).toUrl(), QUrl("home.qml"));
+        QCOMPARE(shown.last().at(1).toUrl(), navigator.viewOf("homeScreen"));
         QCOMPARE(shown.last().at(2).value<Navigator::Transition>(), Navigator::Pop);
     }
 
     void rootIsSetOnce() {
         Navigator navigator;
-        registerAll(navigator);
+        ScreenTable::registerAll(navigator);
         QVERIFY(!navigator.setRootScreen("nowhere"));
         QVERIFY(navigator.setRootScreen("loginScreen"));
         navigator.dispatch("goHomeScreen");
@@ -80,7 +66,7 @@ private slots:
 
     void popToRootShowsAFreshRoot() {
         Navigator navigator;
-        registerAll(navigator);
+        ScreenTable::registerAll(navigator);
         navigator.setRootScreen("loginScreen");
         navigator.dispatch("goHomeScreen");
         navigator.dispatch("goSettings");

@@ -1,69 +1,135 @@
 #include "Amf3.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "support/OddFiles.h"
+#include "support/StoredProfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using rtmp::AmfObject;
 using rtmp::AmfValue;
 
+namespace {
+QByteArray fileBytes(const ProfileManager& profiles) {
+    QFile file(profiles.filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+AmfObject fileObject(const ProfileManager& profiles) {
+    const auto value = rtmp::amf3::decode(fileBytes(profiles));
+    return value && value->isObject() ? value->toObject() : AmfObject{};
+}
+
+// Leaves `content` where the profile file goes, as an earlier run would.
+bool writeFile(const QString& dir, const QByteArray& content) {
+    QFile file(QDir(dir).filePath(ProfileManager::fileName));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray encoded(std::initializer_list<std::pair<const char*, AmfValue>> members) {
+    AmfObject object;
+    for (const auto& [name, value] : members) {
+        object.set(name, value);
+    }
+    return rtmp::amf3::encode(AmfValue(object));
+}
+} // namespace
+
 class TestProfile : public QObject {
     Q_OBJECT
-
-    QByteArray fileBytes(const ProfileManager& profiles) {
-        QFile file(profiles.filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
 private slots:
     void missingFileIsAnEmptyProfile() {
         QTemporaryDir dir;
         ProfileManager profiles(dir.path() + "/not-yet", nullptr);
-        QVERIFY(profiles.loadProfile().members.isEmpty());
+        QVERIFY(profiles.profile() == Profile{});
         QVERIFY(!QFile::exists(profiles.filePath()));
         QCOMPARE(QFileInfo(profiles.filePath()).fileName(), QString("BrizzolanMee1020"));
     }
 
     void roundTripKeepsEveryKeyWithItsType() {
         QTemporaryDir dir;
-        MemoryCredentialStore credentials;
-        ProfileManager profiles(dir.path(), &credentials);
-        AmfObject profile;
-        profile.set("agreement", true);
-        profile.set("soundsOn", false);
-        profile.set("myColor", int(0xFF9900));
-        profile.set("authUser", true);
-        profile.set("UserName", QString::fromUtf8("Zoë"));
-        profile.set("myCountry", "Italy");
-        profile.set("myCountryCode", "IT");
-        profiles.saveProfile(profile);
+        ProfileManager profiles(dir.path(), nullptr);
+        const Profile all{.agreement = true,
+                          .isFlagged = false,
+                          .showFlags = true,
+                          .soundsOn = false,
+                          .acceptCalls = true,
+                          .acceptPrivateMessages = false,
+                          .myColor = 0xFF9900,
+                          .authUser = true,
+                          .UserName = QString::fromUtf8("Zoë"),
+                          .UserEmail = "zoe@example.org",
+                          .myGender = "female",
+                          .myCountry = "Italy",
+                          .myCountryCode = "IT"};
+        profiles.update([&](Profile& p) { p = all; });
+        QVERIFY(profiles.profile() == all);
+        QVERIFY(storedProfile(profiles) == all);
 
-        const AmfObject loaded = profiles.loadProfile();
-        QVERIFY(loaded == profile);
-        QCOMPARE(loaded.value("myColor").type(), AmfValue::Type::Integer);
-        QCOMPARE(quint32(loaded.value("myColor").toNumber()), 0xFF9900u);
-        QCOMPARE(loaded.value("soundsOn").type(), AmfValue::Type::Boolean);
         // The file is one AMF3 object, readable by any AMF3 reader.
-        const auto raw = rtmp::amf3::decode(fileBytes(profiles));
-        QVERIFY(raw && raw->isObject());
+        const AmfObject raw = fileObject(profiles);
+        QCOMPARE(raw.members.size(), 13);
+        QCOMPARE(raw.value("soundsOn").type(), AmfValue::Type::Boolean);
+        QCOMPARE(raw.value("myColor").type(), AmfValue::Type::Integer);
+        QCOMPARE(raw.value("myColor").toNumber(), double(0xFF9900));
+        QCOMPARE(raw.value("UserName").toString(), QString::fromUtf8("Zoë"));
     }
 
-    void lastSaveWinsForEveryKey() {
+    void keysNeverWrittenStayAbsent() {
         QTemporaryDir dir;
         ProfileManager profiles(dir.path(), nullptr);
-        AmfObject older = profiles.loadProfile();
-        AmfObject newer = profiles.loadProfile();
-        newer.set("soundsOn", true);
-        profiles.saveProfile(newer);
-        older.set("acceptCalls", true);
-        profiles.saveProfile(older);
-        const AmfObject loaded = profiles.loadProfile();
-        QVERIFY(!loaded.contains("soundsOn"));
-        QVERIFY(loaded.value("acceptCalls").toBool());
+        profiles.update([](Profile& p) { p.showFlags = true; });
+        QCOMPARE(fileObject(profiles).members.size(), 1);
+        QVERIFY(!storedProfile(profiles).myColor);
+    }
+
+    // What another writer may have left: a member of the wrong type is read
+    // as absent, never as a value it does not hold.
+    void wronglyTypedMembersReadAsAbsent_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("number for a switch") << encoded({{"soundsOn", 1}});
+        QTest::newRow("text for a switch") << encoded({{"soundsOn", "true"}});
+        QTest::newRow("text for the colour") << encoded({{"myColor", "red"}});
+        QTest::newRow("number for a text") << encoded({{"myCountry", 5}});
+    }
+
+    void wronglyTypedMembersReadAsAbsent() {
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.path(), file));
+        QVERIFY(ProfileManager(dir.path(), nullptr).profile() == Profile{});
+    }
+
+    void colourOutOfRangeIsClamped_data() {
+        QTest::addColumn<AmfValue>("stored");
+        QTest::addColumn<quint32>("read");
+        QTest::newRow("negative") << AmfValue(-5) << 0u;
+        QTest::newRow("above 24 bits") << AmfValue(1e12) << 0xFFFFFFu;
+        QTest::newRow("black") << AmfValue(0) << 0u;
+    }
+
+    void colourOutOfRangeIsClamped() {
+        QFETCH(AmfValue, stored);
+        QFETCH(quint32, read);
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.path(), encoded({{"myColor", stored}})));
+        QCOMPARE(ProfileManager(dir.path(), nullptr).profile().myColor, read);
+    }
+
+    // A newer version's members are written back as they came.
+    void unknownMembersSurviveASave() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.path(), encoded({{"futureKey", "kept"}, {"soundsOn", true}})));
+        ProfileManager profiles(dir.path(), nullptr);
+        profiles.update([](Profile& p) { p.acceptCalls = true; });
+        const AmfObject raw = fileObject(profiles);
+        QCOMPARE(raw.value("futureKey").toString(), QString("kept"));
+        QCOMPARE(raw.value("soundsOn"), AmfValue(true));
+        QCOMPARE(raw.value("acceptCalls"), AmfValue(true));
     }
 
     // A reader that opened the old file before a save still sees the old
@@ -72,19 +138,15 @@ private slots:
     void saveReplacesTheFileInsteadOfRewritingIt() {
         QTemporaryDir dir;
         ProfileManager profiles(dir.path(), nullptr);
-        AmfObject first;
-        first.set("UserName", "first");
-        profiles.saveProfile(first);
+        profiles.update([](Profile& p) { p.UserName = "first"; });
         const QByteArray before = fileBytes(profiles);
 
         QFile heldOpen(profiles.filePath());
         QVERIFY(heldOpen.open(QIODevice::ReadOnly));
-        AmfObject second;
-        second.set("UserName", QString(500, QLatin1Char('x')));
-        profiles.saveProfile(second);
+        profiles.update([](Profile& p) { p.UserName = QString(500, QLatin1Char('x')); });
 
         QCOMPARE(heldOpen.readAll(), before);
-        QCOMPARE(profiles.loadProfile().value("UserName").toString().size(), 500);
+        QCOMPARE(storedProfile(profiles).UserName->size(), 500);
         const QStringList leftovers = QDir(dir.path()).entryList(QDir::Files);
         QCOMPARE(leftovers, QStringList{"BrizzolanMee1020"});
     }
@@ -92,13 +154,8 @@ private slots:
     void unreadableFileIsKeptAside_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("garbage") << QByteArray("not amf at all");
-        QTest::newRow("cut in half") << rtmp::amf3::encode(AmfValue([] {
-                                            AmfObject o;
-                                            o.set("agreement", true);
-                                            o.set("UserName", "someone");
-                                            return o;
-                                        }()))
-                                            .left(12);
+        QTest::newRow("cut in half")
+            << encoded({{"agreement", true}, {"UserName", "someone"}}).left(12);
         QTest::newRow("not an object") << rtmp::amf3::encode(AmfValue("text"));
         QTest::newRow("huge claimed length") << QByteArray::fromHex("0affffff7f");
     }
@@ -106,16 +163,10 @@ private slots:
     void unreadableFileIsKeptAside() {
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
+        QVERIFY(writeFile(dir.path(), content));
         ProfileManager profiles(dir.path(), nullptr);
-        {
-            QFile file(profiles.filePath());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
-        }
-        QVERIFY(profiles.loadProfile().members.isEmpty());
-        AmfObject fresh;
-        fresh.set("showFlags", true);
-        profiles.saveProfile(fresh);
+        QVERIFY(profiles.profile() == Profile{});
+        profiles.update([](Profile& p) { p.showFlags = true; });
 
         const QStringList aside =
             QDir(dir.path()).entryList({"BrizzolanMee1020.unreadable-*"}, QDir::Files);
@@ -123,54 +174,62 @@ private slots:
         QFile kept(dir.filePath(aside.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), content);
-        QVERIFY(profiles.loadProfile().value("showFlags").toBool());
+        QCOMPARE(storedProfile(profiles).showFlags, true);
+    }
+
+    void passwordNeverReachesTheFile_data() {
+        QTest::addColumn<bool>("keychain");
+        QTest::newRow("keychain answers") << true;
+        QTest::newRow("no keychain") << false;
+    }
+
+    void oddFileIsSetAside_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("larger than a profile can be") << "huge";
+    }
+
+    void oddFileIsSetAside() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(makeOddFile(kind, QDir(dir.path()).filePath("BrizzolanMee1020")));
+
+        ProfileManager profiles(dir.path(), nullptr);
+        QVERIFY(profiles.profile() == Profile{});
+        QCOMPARE(QDir(dir.path())
+                     .entryList({"BrizzolanMee1020.unreadable-*"}, QDir::AllEntries | QDir::System)
+                     .size(),
+                 1);
+        profiles.update([](Profile& p) { p.showFlags = true; });
+        QCOMPARE(storedProfile(profiles).showFlags, true);
     }
 
     void passwordNeverReachesTheFile() {
+        QFETCH(bool, keychain);
         QTemporaryDir dir;
         MemoryCredentialStore credentials;
+        credentials.setAvailable(keychain);
         ProfileManager profiles(dir.path(), &credentials);
-        AmfObject profile;
-        profile.set("UserEmail", "a@b.co");
-        profile.set("UserPass", "s3cret-Pass");
-        profiles.saveProfile(profile);
+        profiles.savePassword("s3cret-Pass");
+        profiles.update([](Profile& p) { p.UserEmail = "a@b.co"; });
 
         QVERIFY(!fileBytes(profiles).contains("s3cret-Pass"));
-        QVERIFY(!profiles.loadProfile().contains("UserPass"));
-        QCOMPARE(credentials.stored("UserPass"), std::optional<QString>("s3cret-Pass"));
-    }
-
-    void passwordIsDroppedWhenNoKeychainAnswers() {
-        QTemporaryDir dir;
-        MemoryCredentialStore credentials;
-        credentials.setAvailable(false);
-        ProfileManager profiles(dir.path(), &credentials);
-        AmfObject profile;
-        profile.set("UserPass", "s3cret-Pass");
-        profiles.saveProfile(profile);
-        QVERIFY(!fileBytes(profiles).contains("s3cret-Pass"));
-        QVERIFY(!credentials.stored("UserPass"));
+        QCOMPARE(credentials.stored("UserPass"),
+                 keychain ? std::optional<QString>("s3cret-Pass") : std::nullopt);
     }
 
     void legacyPasswordMovesToTheKeychain() {
         QTemporaryDir dir;
+        QVERIFY(
+            writeFile(dir.path(), encoded({{"UserEmail", "a@b.co"}, {"UserPass", "old-secret"}})));
         MemoryCredentialStore credentials;
         ProfileManager profiles(dir.path(), &credentials);
-        AmfObject legacy;
-        legacy.set("UserEmail", "a@b.co");
-        legacy.set("UserPass", "old-secret");
-        {
-            QFile file(profiles.filePath());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(rtmp::amf3::encode(AmfValue(legacy)));
-        }
-        AmfObject loaded = profiles.loadProfile();
-        QVERIFY(!loaded.contains("UserPass"));
-        QCOMPARE(loaded.value("UserEmail").toString(), QString("a@b.co"));
+        QCOMPARE(profiles.profile().UserEmail, QString("a@b.co"));
         QCOMPARE(credentials.stored("UserPass"), std::optional<QString>("old-secret"));
 
-        loaded.set("soundsOn", true);
-        profiles.saveProfile(loaded);
+        profiles.update([](Profile& p) { p.soundsOn = true; });
         QVERIFY(!fileBytes(profiles).contains("old-secret"));
     }
 };

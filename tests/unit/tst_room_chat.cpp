@@ -435,9 +435,7 @@ private slots:
 
     void privateLinePlaysItsSound() {
         RoomChatRig rig;
-        rtmp::AmfObject profile = rig.profiles.loadProfile();
-        profile.set("soundsOn", true);
-        rig.profiles.saveProfile(profile);
+        rig.profiles.update([](Profile& p) { p.soundsOn = true; });
         rig.chat->createChat();
         rig.receive("hi");
         QVERIFY(rig.sounds.played.isEmpty());

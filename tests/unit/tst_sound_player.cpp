@@ -1,4 +1,3 @@
-#include "LazySoundOutput.h"
 #include "MediaSoundOutput.h"
 #include "ProfileManager.h"
 #include "SoundOutput.h"
@@ -18,15 +17,13 @@ class TestSoundPlayer : public QObject {
 
     NullSoundServer m_server;
 
-    static void setSounds(const ProfileManager& profiles, const rtmp::AmfValue& on) {
-        AmfObject profile = profiles.loadProfile();
-        profile.set("soundsOn", on);
-        profiles.saveProfile(profile);
+    static void setSounds(ProfileManager& profiles, bool on) {
+        profiles.update([on](Profile& p) { p.soundsOn = on; });
     }
 
 private slots:
     void initTestCase() {
-        LazySoundOutput::preferFfmpegBackend();
+        MediaSoundOutput::preferFfmpegBackend();
         QVERIFY2(m_server.start(), "pulseaudio (installed by scripts/setup) did not start");
     }
 
@@ -39,12 +36,6 @@ private slots:
         player.playSoundFX("assets/sounds/pm.mp3");
         QVERIFY2(output.played.isEmpty(), "no profile yet");
         setSounds(profiles, false);
-        player.playSoundFX("assets/sounds/pm.mp3");
-        QVERIFY(output.played.isEmpty());
-        // Not the boolean true: a number or a text does not turn sounds on.
-        setSounds(profiles, 1);
-        player.playSoundFX("assets/sounds/pm.mp3");
-        setSounds(profiles, QString("true"));
         player.playSoundFX("assets/sounds/pm.mp3");
         QVERIFY(output.played.isEmpty());
 

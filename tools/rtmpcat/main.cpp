@@ -3,10 +3,10 @@
 // or publish a stream. Exit status: 0 after a normal end, 1 when the
 // connection or stream fails, 2 for a bad command line.
 #include "AmfJson.h"
+#include "CommandLine.h"
 #include "FlvFile.h"
 #include "Session.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -19,11 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-int usageError(const QString& message) {
-    std::fprintf(stderr, "rtmpcat: %s (see --help)\n", qPrintable(message));
-    return 2;
-}
 
 // SIGINT and SIGTERM end the run in order (final counts, a clean close)
 // through a pipe, since little is safe inside a signal handler.
@@ -41,13 +36,13 @@ int main(int argc, char* argv[]) {
     // Library diagnostics go to stderr; keep stdout JSON only.
     qSetMessagePattern("rtmpcat: %{if-category}%{category}: %{endif}%{message}");
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    CommandLine line(
+        "rtmpcat",
         "Connects to an RTMP application and prints status codes, server calls and shared\n"
         "object changes as JSON lines on stdout. Each stdin line\n"
         "  {\"call\":\"name\",\"args\":[...]}      (add \"result\":true to print the answer)\n"
         "is sent as a remote call. Exit status: 0 normal end, 1 failure, 2 bad usage.");
-    parser.addHelpOption();
+    QCommandLineParser& parser = line.parser();
     parser.addPositionalArgument("url", "rtmp://host[:port]/app[/instance]");
     const QCommandLineOption connectArgs(
         "connect-args", "Connect arguments as a JSON array, e.g. '[{\"UserName\":\"x\"}]'.",
@@ -60,11 +55,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption file("file", "FLV file to publish.", "path");
     const QCommandLineOption exitOnEof("exit-on-eof", "Close and exit when stdin ends.");
     parser.addOptions({connectArgs, sharedObject, persistent, play, publish, file, exitOnEof});
-    parser.process(app);
+    if (const std::optional<int> exit = line.parse(app.arguments())) {
+        return *exit;
+    }
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
-        return usageError("expected exactly one URL");
+        return line.fail("expected exactly one URL");
     }
     SessionOptions options;
     options.url = positional.first();
@@ -79,12 +76,12 @@ int main(int argc, char* argv[]) {
         const QJsonDocument document =
             QJsonDocument::fromJson(parser.value(connectArgs).toUtf8(), &error);
         if (error.error != QJsonParseError::NoError) {
-            return usageError(QString("bad --connect-args: %1 at offset %2")
-                                  .arg(error.errorString())
-                                  .arg(error.offset));
+            return line.fail(QString("bad --connect-args: %1 at offset %2")
+                                 .arg(error.errorString())
+                                 .arg(error.offset));
         }
         if (!document.isArray()) {
-            return usageError("bad --connect-args: expected a JSON array");
+            return line.fail("bad --connect-args: expected a JSON array");
         }
         for (const auto& value : document.array()) {
             options.connectArguments.append(amfjson::fromJson(value));
@@ -92,10 +89,10 @@ int main(int argc, char* argv[]) {
     }
 
     if (!options.play.isEmpty() && !options.publish.isEmpty()) {
-        return usageError("--play and --publish cannot be combined");
+        return line.fail("--play and --publish cannot be combined");
     }
     if (options.publish.isEmpty() != !parser.isSet(file)) {
-        return usageError("--publish and --file go together");
+        return line.fail("--publish and --file go together");
     }
     if (parser.isSet(file)) {
         QFile input(parser.value(file));

@@ -42,7 +42,8 @@ TabBar {
     HomeTab {
         objectName: "cameraTab"
         Accessible.name: "camera"
-        normalIcon: EmbeddedAssets.camIconTexture
+        normalIcon: bar.screen.camera && bar.screen.camera.sendingCam
+                    ? EmbeddedAssets.camIconSTexture : EmbeddedAssets.camIconTexture
         normalOpacity: 0.8
     }
     HomeTab {

@@ -29,6 +29,7 @@ Item {
         }
         Image {
             id: searchIcon
+            objectName: "searchIcon"
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter

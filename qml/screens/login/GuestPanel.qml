@@ -8,6 +8,7 @@ ModalPanel {
     id: panel
 
     required property LoginScreen screen
+    readonly property GuestEntry form: screen.guestEntry
 
     overlayOpacity: 0.3
     width: 300
@@ -30,10 +31,10 @@ ModalPanel {
         PopupTextField {
             id: nameField
             objectName: "UserNameInput"
-            text: panel.screen.userName
-            onTextEdited: panel.screen.userName = text
-            maximumLength: panel.screen.nameMaxLength
-            validator: panel.screen.nameValidator
+            text: panel.form.userName
+            onTextEdited: panel.form.userName = text
+            maximumLength: panel.form.nameMaxLength
+            validator: panel.form.nameValidator
             placeholderText: Main.texts.enterName ?? ""
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhLatinOnly
             Layout.fillWidth: true
@@ -44,7 +45,7 @@ ModalPanel {
             skinColor: "#0099FF"
             pressedColor: "#007ACC"
             Layout.fillWidth: true
-            onClicked: panel.screen.chatButtonHandler()
+            onClicked: panel.form.chatButtonHandler()
         }
         TextLink {
             text: Main.texts.login ?? ""

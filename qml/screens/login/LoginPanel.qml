@@ -9,6 +9,7 @@ ModalPanel {
     id: panel
 
     required property LoginScreen screen
+    readonly property AccountLogin form: screen.accountLogin
 
     overlayOpacity: 0.3
     width: 320
@@ -28,19 +29,19 @@ ModalPanel {
         anchors.fill: parent
         spacing: 12
         Accessible.role: Accessible.Dialog
-        Accessible.name: panel.screen.loginTitle
+        Accessible.name: panel.form.loginTitle
 
         PanelHeader {
-            title: panel.screen.loginTitle
-            closable: panel.screen.guestWayOpen
+            title: panel.form.loginTitle
+            closable: panel.form.guestWayOpen
             Layout.fillWidth: true
             onCloseClicked: panel.screen.showUserNameInput()
         }
         PopupTextField {
             id: emailField
             objectName: "loginEmail"
-            text: panel.screen.loginEmail
-            onTextEdited: panel.screen.loginEmail = text
+            text: panel.form.loginEmail
+            onTextEdited: panel.form.loginEmail = text
             validator: panel.screen.emailValidator
             placeholderText: Main.texts.emailPrompt ?? ""
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -49,8 +50,8 @@ ModalPanel {
         PopupTextField {
             id: passwordField
             objectName: "loginPassword"
-            text: panel.screen.loginPassword
-            onTextEdited: panel.screen.loginPassword = text
+            text: panel.form.loginPassword
+            onTextEdited: panel.form.loginPassword = text
             echoMode: TextInput.Password
             placeholderText: Main.texts.passPrompt ?? ""
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
@@ -63,11 +64,11 @@ ModalPanel {
             SkinButton {
                 objectName: "lginButton"
                 anchors.fill: parent
-                visible: panel.screen.lginButtonVisible
+                visible: panel.form.lginButtonVisible
                 text: Main.texts.login ?? ""
                 skinColor: "#0099FF"
                 pressedColor: "#007ACC"
-                onClicked: panel.screen.loginButtonHandler()
+                onClicked: panel.form.loginButtonHandler()
             }
             Spinner {
                 objectName: "regSpinner"
@@ -79,7 +80,7 @@ ModalPanel {
             }
         }
         TextLink {
-            visible: panel.screen.guestWayOpen
+            visible: panel.form.guestWayOpen
             text: Main.texts.logReg ?? ""
             Layout.fillWidth: true
             onClicked: panel.screen.showRegister()

@@ -11,6 +11,7 @@ ModalPanel {
     id: panel
 
     required property LoginScreen screen
+    readonly property Registration form: screen.registration
 
     overlayOpacity: 0.3
     width: 340
@@ -32,10 +33,10 @@ ModalPanel {
         anchors.fill: parent
         spacing: 10
         Accessible.role: Accessible.Dialog
-        Accessible.name: panel.screen.registerTitle
+        Accessible.name: panel.form.registerTitle
 
         PanelHeader {
-            title: panel.screen.registerTitle
+            title: panel.form.registerTitle
             closable: true
             Layout.fillWidth: true
             onCloseClicked: panel.screen.showLogin()
@@ -43,10 +44,10 @@ ModalPanel {
         PopupTextField {
             id: nicknameField
             objectName: "nickname"
-            text: panel.screen.nickname
-            onTextEdited: panel.screen.nickname = text
-            maximumLength: panel.screen.nicknameMaxLength
-            validator: panel.screen.nicknameValidator
+            text: panel.form.nickname
+            onTextEdited: panel.form.nickname = text
+            maximumLength: panel.form.nicknameMaxLength
+            validator: panel.form.nicknameValidator
             placeholderText: "~{Nick}~"
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             Layout.fillWidth: true
@@ -60,8 +61,8 @@ ModalPanel {
         PopupTextField {
             id: emailField
             objectName: "regEmail"
-            text: panel.screen.regEmail
-            onTextEdited: panel.screen.regEmail = text
+            text: panel.form.regEmail
+            onTextEdited: panel.form.regEmail = text
             validator: panel.screen.emailValidator
             placeholderText: Main.texts.emailPrompt ?? ""
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -76,8 +77,8 @@ ModalPanel {
         PopupTextField {
             id: confirmField
             objectName: "regEmailConfirm"
-            text: panel.screen.regEmailConfirm
-            onTextEdited: panel.screen.regEmailConfirm = text
+            text: panel.form.regEmailConfirm
+            onTextEdited: panel.form.regEmailConfirm = text
             validator: panel.screen.emailValidator
             placeholderText: Main.texts.emailPrompt ?? ""
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -106,8 +107,8 @@ ModalPanel {
                     RadioButton {
                         objectName: choice.modelData + "Radio"
                         ButtonGroup.group: genders
-                        checked: panel.screen.gender === choice.modelData
-                        onToggled: if (checked) panel.screen.gender = choice.modelData
+                        checked: panel.form.gender === choice.modelData
+                        onToggled: if (checked) panel.form.gender = choice.modelData
                         Accessible.name: choice.modelData
                     }
                 }
@@ -120,11 +121,11 @@ ModalPanel {
             SkinButton {
                 objectName: "regButton"
                 anchors.fill: parent
-                visible: panel.screen.regButtonVisible
+                visible: panel.form.regButtonVisible
                 text: Main.texts.register ?? ""
                 skinColor: "#089535"
                 pressedColor: "#08762D"
-                onClicked: panel.screen.regButtonHandler()
+                onClicked: panel.form.regButtonHandler()
             }
             Spinner {
                 anchors.centerIn: parent

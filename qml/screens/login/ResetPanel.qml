@@ -8,6 +8,7 @@ ModalPanel {
     id: panel
 
     required property LoginScreen screen
+    readonly property PasswordReset form: screen.passwordReset
 
     overlayOpacity: 0.3
     width: 320
@@ -36,8 +37,8 @@ ModalPanel {
         PopupTextField {
             id: emailField
             objectName: "resetEmail"
-            text: panel.screen.resetEmail
-            onTextEdited: panel.screen.resetEmail = text
+            text: panel.form.resetEmail
+            onTextEdited: panel.form.resetEmail = text
             validator: panel.screen.emailValidator
             placeholderText: Main.texts.emailPrompt ?? ""
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -49,7 +50,7 @@ ModalPanel {
             skinColor: "#FF9900"
             pressedColor: "#E68A00"
             Layout.fillWidth: true
-            onClicked: panel.screen.resetButtonHandler()
+            onClicked: panel.form.resetButtonHandler()
         }
         Item { Layout.fillHeight: true }
     }

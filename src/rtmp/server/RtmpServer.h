@@ -50,6 +50,11 @@ public:
     ServerSharedObject* sharedObject(const QString& instance, const QString& name,
                                      bool persistent = false);
     ServerSharedObject* findSharedObject(const QString& instance, const QString& name) const;
+    // Whether a client's use of a name this server has not made creates the
+    // object (the default). A server that serves only its own objects turns
+    // it off, so that clients cannot fill its memory with names; such a use
+    // is then ignored.
+    void setClientsCreateSharedObjects(bool allowed) { m_clientsCreate = allowed; }
 
 signals:
     // A client asked to connect; the receiver must accept() or reject() it,
@@ -66,6 +71,7 @@ private:
     QTcpServer m_server;
     QList<QPointer<ServerConnection>> m_connections;
     QHash<QString, QHash<QString, ServerSharedObject*>> m_sharedObjects;
+    bool m_clientsCreate = true;
 };
 
 } // namespace rtmp

@@ -54,6 +54,12 @@ void ServerConnection::send(const RtmpMessage& message) {
     }
 }
 
+void ServerConnection::send(const ChunkedMessage& message) {
+    if (!m_gone) {
+        m_socket->send(message);
+    }
+}
+
 void ServerConnection::answer(double transactionId, const QList<AmfValue>& values, bool ok) {
     if (transactionId != 0) {
         send(Command{ok ? "_result" : "_error", transactionId, AmfValue::null(), values}.encode());
@@ -102,6 +108,16 @@ void ServerConnection::call(const QString& name, const QList<AmfValue>& argument
         return;
     }
     send(Command{name, 0, AmfValue::null(), arguments}.encode());
+}
+
+void ServerConnection::callEach(const QList<ServerConnection*>& connections, const QString& name,
+                                const QList<AmfValue>& arguments) {
+    const ChunkedMessage message(Command{name, 0, AmfValue::null(), arguments}.encode());
+    for (ServerConnection* connection : connections) {
+        if (connection->m_accepted) {
+            connection->send(message);
+        }
+    }
 }
 
 void ServerConnection::close() {
@@ -205,7 +221,14 @@ void ServerConnection::handleSharedObject(const SharedObjectMessage& message) {
         switch (event.type) {
         case SharedObjectMessage::Use: {
             ServerSharedObject* object =
-                m_server->sharedObject(m_app, message.name, message.persistent);
+                m_server->m_clientsCreate
+                    ? m_server->sharedObject(m_app, message.name, message.persistent)
+                    : m_server->findSharedObject(m_app, message.name);
+            if (!object) {
+                qCDebug(lcServerConnection) << "client" << m_id << "asked for shared object"
+                                            << message.name << "which this server does not serve";
+                break;
+            }
             if (!m_subscriptions.contains(object)) {
                 m_subscriptions.append(object);
             }

@@ -9,6 +9,7 @@
 
 namespace rtmp {
 
+class ChunkedMessage;
 class RtmpServer;
 class RtmpSocket;
 class ServerSharedObject;
@@ -40,6 +41,9 @@ public:
     void reject(const AmfValue& application);
     // A call the client receives by name; no result is awaited.
     void call(const QString& name, const QList<AmfValue>& arguments = {});
+    // The same call to each accepted connection, encoded once for all.
+    static void callEach(const QList<ServerConnection*>& connections, const QString& name,
+                         const QList<AmfValue>& arguments = {});
     // Drops the client; disconnected() follows.
     void close();
 
@@ -56,6 +60,7 @@ private:
     ~ServerConnection() override;
 
     void send(const RtmpMessage& message);
+    void send(const ChunkedMessage& message);
     void onMessage(const RtmpMessage& message);
     void handleCommand(const Command& command, quint32 streamId);
     void handleSharedObject(const SharedObjectMessage& message);

@@ -1,5 +1,6 @@
 #include "ServerSharedObject.h"
 
+#include "ChunkStream.h"
 #include "RtmpServer.h"
 #include "ServerConnection.h"
 
@@ -34,7 +35,7 @@ SharedObjectMessage ServerSharedObject::message() const {
 void ServerSharedObject::broadcast(const SharedObjectMessage::Event& event) {
     SharedObjectMessage out = message();
     out.events.append(event);
-    const RtmpMessage encoded = out.encode();
+    const ChunkedMessage encoded(out.encode());
     for (ServerConnection* connection : subscribers()) {
         connection->send(encoded);
     }

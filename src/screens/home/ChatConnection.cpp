@@ -48,13 +48,13 @@ void ChatConnection::leave() {
 }
 
 void ChatConnection::roomDeleted() {
-    m_main->roomID = m_main->lobbyID;
+    m_main->backToLobby();
     emit shownChatMustEmpty();
     emit roomChangeCounted();
     emit privateMessagesMustClose();
     emit broadcastMustStop();
     emit playerMustClose();
-    m_main->MESSAGES_CACHE.clear();
+    m_main->emptyMessagesCache();
     beginChange();
     emit enteringRoom();
     connectTo(m_main->rtmpURL + m_main->roomID.value_or(QString()));
@@ -96,11 +96,11 @@ void ChatConnection::netStatusHandler(const QString& code, const rtmp::AmfValue&
         if (message.isString() && !message.toString().isEmpty()) {
             m_main->toast(message.toString(), true);
         }
-        m_main->roomID = m_main->lobbyID;
+        m_main->backToLobby();
         goLogin();
     } else if (code == connectFailed) {
         m_main->toast(QString::fromLatin1(connectFailedText));
-        m_main->roomID = m_main->lobbyID;
+        m_main->backToLobby();
         goLogin();
     } else if (code == connectClosed) {
         m_main->activeCall = false;
@@ -109,8 +109,8 @@ void ChatConnection::netStatusHandler(const QString& code, const rtmp::AmfValue&
         }
         emit playerMustClose();
         emit broadcastMustStop();
-        m_main->MESSAGES_CACHE.clear();
-        m_main->roomID = m_main->lobbyID;
+        m_main->emptyMessagesCache();
+        m_main->backToLobby();
         goLogin();
     }
 }

@@ -1,9 +1,11 @@
 #include "HomeScreen.h"
 
+#include "CameraPublisher.h"
 #include "ChatConnection.h"
 #include "ChatWire.h"
 #include "Main.h"
 #include "Moderation.h"
+#include "ProfileManager.h"
 #include "RecordFields.h"
 #include "RoomsList.h"
 #include "ServerCalls.h"
@@ -33,6 +35,9 @@ HomeScreen::HomeScreen(QObject* parent)
 HomeScreen::~HomeScreen() {
     stopListTimers();
     // The connection goes before the table its client lives in.
+    m_camera.reset();
+    m_publisher.reset();
+    m_player.reset();
     m_moderation.reset();
     m_connection.reset();
 }
@@ -55,14 +60,30 @@ void HomeScreen::initialize() {
         m_main, [connection = m_connection.get()](const QString& name, const Args& arguments) {
             connection->call(name, arguments);
         });
+    m_player = std::make_unique<BroadcastPlayer>(m_main, m_moderation.get());
+    const Main::Services& services = m_main->services();
+    if (services.makeCameraPublisher) {
+        m_publisher = services.makeCameraPublisher();
+    }
+    m_camera = std::make_unique<CameraBroadcast>(m_main, m_connection.get(), m_publisher.get(),
+                                                 services.cameraPermission);
     emit roomChatChanged();
     registerServerCalls();
+
+    BroadcastPlayer* player = m_player.get();
+    connect(player, &BroadcastPlayer::chatTabWanted, this, [this] { selectTab(ChatTab); });
+    connect(player, &BroadcastPlayer::receivingVideoChanged, this,
+            [this] { m_chat->setPlayerOpen(m_player->receivingVideo()); });
+    CameraBroadcast* camera = m_camera.get();
+    connect(camera, &CameraBroadcast::chatTabWanted, this, [this] { selectTab(ChatTab); });
+    connect(camera, &CameraBroadcast::chatViewWanted, this, &HomeScreen::buildChat);
 
     ChatConnection* connection = m_connection.get();
     connect(connection, &ChatConnection::coverShownChanged, this, &HomeScreen::coverShownChanged);
     connect(connection, &ChatConnection::leavingForLogin, this, &HomeScreen::stopListTimers);
-    connect(connection, &ChatConnection::broadcastMustStop, this, &HomeScreen::broadcastMustStop);
-    connect(connection, &ChatConnection::playerMustClose, this, &HomeScreen::playerMustClose);
+    connect(connection, &ChatConnection::broadcastMustStop, camera,
+            &CameraBroadcast::stopIfSending);
+    connect(connection, &ChatConnection::playerMustClose, player, &BroadcastPlayer::closeIfOpen);
     connect(connection, &ChatConnection::privateMessagesMustClose, this,
             &HomeScreen::privateMessagesMustClose);
     connect(connection, &ChatConnection::roomChangeCounted, this, [this] { ++m_roomChangeTimes; });
@@ -80,8 +101,8 @@ void HomeScreen::initialize() {
         selectTab(ChatTab);
     });
 
-    // Advertising and the camera publisher's settings come with their own
-    // concerns; the header starts empty until the server names the room.
+    // Advertising comes with its own concern; the header starts empty until
+    // the server names the room.
     m_connection->open();
     setScreenTitle(m_roomNameTitle);
     buildChat();
@@ -149,8 +170,9 @@ void HomeScreen::tabHandler(int tab) {
         buildChat();
         break;
     case UsersTab:
-        emit playerMustClose();
-        m_users->createUsers(m_main->tempProfile.value(QStringLiteral("showFlags")).toBool());
+        m_player->closeIfOpen();
+        // Read now, so a preference changed since the last visit shows.
+        m_users->createUsers(m_main->services().profiles->profile().showFlags.value_or(false));
         setContent(QStringLiteral("users"));
         break;
     case RoomsTab:
@@ -159,15 +181,13 @@ void HomeScreen::tabHandler(int tab) {
             emit exitPrivateRoomAsked();
             break;
         }
-        emit playerMustClose();
+        m_player->closeIfOpen();
         m_rooms->createRooms();
         setContent(QStringLiteral("rooms"));
         break;
     case CameraTab:
-        // The camera's own actions end on the chat tab, as every one of
-        // them does.
-        emit cameraTabSelected();
-        selectTab(ChatTab);
+        setContent(QString());
+        m_camera->cameraTab();
         break;
     case SettingsTab:
         leaveFor(QStringLiteral("goSettings"));
@@ -203,12 +223,17 @@ void HomeScreen::onRoomClick(int row) {
 }
 
 void HomeScreen::onUserClick(int row) {
+    // A tap that opened the player left the tab; the going list takes no
+    // second tap, which would open another player over the first.
     const auto& rows = m_users->model()->rows();
-    if (row < 0 || row >= rows.size()) {
+    if (!m_initialized || m_tab != UsersTab || row < 0 || row >= rows.size()) {
         return;
     }
-    qCInfo(lcHomeScreen).noquote() << "user tapped:" << rows[row].label;
-    emit userClicked(rows[row].label);
+    const UserRow user = rows[row];
+    if (m_player->onUserClick(user) == BroadcastPlayer::Tap::UserPopup) {
+        qCInfo(lcHomeScreen).noquote() << "user pop-up asked for" << user.label;
+        emit userPopupAsked(user);
+    }
 }
 
 void HomeScreen::enterRoom(const QString& roomId) {
@@ -216,8 +241,8 @@ void HomeScreen::enterRoom(const QString& roomId) {
         return;
     }
     m_main->changingRoom = true;
-    m_main->MESSAGES_CACHE.clear();
-    emit broadcastMustStop();
+    m_main->emptyMessagesCache();
+    m_camera->stopIfSending();
     ++m_roomChangeTimes;
     m_rooms->stop();
     m_main->roomID = roomId;
@@ -240,8 +265,8 @@ void HomeScreen::leaveFor(const QString& event) {
         emit exitPrivateRoomAsked();
         return;
     }
-    emit playerMustClose();
-    emit broadcastMustStop();
+    m_player->closeIfOpen();
+    m_camera->stopIfSending();
     stopListTimers();
     m_connection->leave();
     dispatch(event);

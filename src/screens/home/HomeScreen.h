@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AmfValue.h"
+#include "BroadcastPlayer.h"
+#include "CameraBroadcast.h"
 #include "Main.h"
 #include "RoomChat.h"
 #include "RoomsList.h"
@@ -15,6 +17,7 @@
 
 #include <memory>
 
+class CameraPublisher;
 class ChatConnection;
 class Moderation;
 class ServerCalls;
@@ -38,6 +41,8 @@ class HomeScreen : public ScreenController {
     Q_PROPERTY(bool backgroundShown READ backgroundShown NOTIFY backgroundShownChanged)
     Q_PROPERTY(bool coverShown READ coverShown NOTIFY coverShownChanged)
     Q_PROPERTY(RoomChat* roomChat READ roomChat NOTIFY roomChatChanged)
+    Q_PROPERTY(BroadcastPlayer* player READ player NOTIFY roomChatChanged)
+    Q_PROPERTY(CameraBroadcast* camera READ camera NOTIFY roomChatChanged)
     Q_PROPERTY(UsersList* usersList READ usersList CONSTANT)
     Q_PROPERTY(RoomsList* roomsList READ roomsList CONSTANT)
     // One busy indicator for both lists, over the whole screen.
@@ -88,6 +93,8 @@ public:
     ChatConnection* chatConnection() const { return m_connection.get(); }
     ServerCalls* serverCalls() const { return m_calls.get(); }
     RoomChat* roomChat() const { return m_chat.get(); }
+    BroadcastPlayer* player() const { return m_player.get(); }
+    CameraBroadcast* camera() const { return m_camera.get(); }
     UsersList* usersList() const { return m_users.get(); }
     RoomsList* roomsList() const { return m_rooms.get(); }
 
@@ -98,15 +105,13 @@ signals:
     void chatAreaChanged();
     void backgroundShownChanged();
     void coverShownChanged();
-    // Raised for the concerns that come with camera broadcasting, watching
-    // and private calls; the frame only says when.
-    void cameraTabSelected();
+    // Raised for the concerns that come with private messages and calls;
+    // the frame only says when.
     void exitPrivateRoomAsked();
-    void broadcastMustStop();
-    void playerMustClose();
     void privateMessagesMustClose();
-    // A tap on a user row, for the decision that comes with watching.
-    void userClicked(const QString& userName);
+    // A tap on a user whose camera is not opened directly: the user pop-up
+    // of private calls.
+    void userPopupAsked(const UserRow& user);
     void listsBusyChanged();
     void roomChatChanged();
 
@@ -125,6 +130,9 @@ private:
     std::unique_ptr<ChatConnection> m_connection;
     std::unique_ptr<Moderation> m_moderation;
     std::unique_ptr<RoomChat> m_chat;
+    std::unique_ptr<BroadcastPlayer> m_player;
+    std::unique_ptr<CameraPublisher> m_publisher;
+    std::unique_ptr<CameraBroadcast> m_camera;
     std::unique_ptr<UsersList> m_users;
     std::unique_ptr<RoomsList> m_rooms;
     bool m_listsBusy = false;

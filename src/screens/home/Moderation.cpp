@@ -3,12 +3,9 @@
 #include "ChatConnection.h"
 #include "ChatWire.h"
 #include "Main.h"
-#include "WebRequest.h"
+#include "UserUpdate.h"
 
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcModeration, "brizzolan.home.moderation")
 
@@ -21,7 +18,9 @@ void Moderation::likeMe(const QString& whoDid) {
     m_main->myNCObject.likes = m_main->myNCObject.likes.value_or(0) + 1;
     m_main->updateEvery5 += 1;
     if (m_main->updateEvery5 >= m_main->phpCallNumber) {
-        sendUserUpdate();
+        // The web host keeps the count for the top users lists; a failure
+        // waits for the next round of likes.
+        UserUpdate::send(m_main->services().network, m_main->regPHP, m_main->myNCObject);
         m_connection->call(QString::fromLatin1(wire::toServer::updateLikes),
                            {*m_main->myNCObject.likes});
         m_main->updateEvery5 = 0;
@@ -32,29 +31,10 @@ void Moderation::likeMe(const QString& whoDid) {
     }
 }
 
-// The web host keeps the count for the top users lists; its answer is only
-// logged, and a failure waits for the next round of likes.
-void Moderation::sendUserUpdate() {
-    QNetworkAccessManager* network = m_main->services().network;
-    if (!network || m_main->regPHP.isEmpty()) {
-        return;
-    }
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("user_name"), m_main->myNCObject.UserName.value_or(QString()));
-    form.addQueryItem(QStringLiteral("user_picurl"),
-                      m_main->myNCObject.myPicURL.value_or(QString()));
-    form.addQueryItem(QStringLiteral("user_likes"),
-                      QString::number(qint64(*m_main->myNCObject.likes)));
-    QNetworkRequest request =
-        WebRequest::plain(QUrl(m_main->regPHP + QStringLiteral("updateuser.php")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply =
-        network->post(request, form.toString(QUrl::FullyEncoded)
-                                   .replace(QLatin1Char('+'), QStringLiteral("%2B"))
-                                   .toUtf8());
-    connect(reply, &QNetworkReply::finished, this, [reply] {
-        qCInfo(lcModeration).noquote() << "user update:" << reply->readAll().left(200);
-        reply->deleteLater();
-    });
+void Moderation::like(const QString& userName) {
+    qCInfo(lcModeration).noquote() << "like pressed for" << userName << "(not sent yet)";
+}
+
+void Moderation::reportConfirm(const QString& userName) {
+    qCInfo(lcModeration).noquote() << "report pressed for" << userName << "(not sent yet)";
 }

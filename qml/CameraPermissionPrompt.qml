@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brizzolan
+
+// The desktop's own camera and microphone permission prompt: asked once
+// in a run, answered by the user.
+ModalPanel {
+    id: popup
+
+    required property InAppCameraPermission permission
+
+    objectName: "cameraPermissionPrompt"
+    open: permission.pending
+    width: Math.min(parent ? parent.width - 40 : 420, 420)
+
+    ColumnLayout {
+        anchors.fill: parent
+        Accessible.role: Accessible.Dialog
+        Accessible.name: question.text
+        spacing: 20
+
+        Label {
+            id: question
+            Layout.fillWidth: true
+            text: "Allow Brizzolan to use the camera and the microphone?"
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: "Roboto"
+            font.pixelSize: 17
+            color: "#3C3C3C"
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 16
+
+            SkinButton {
+                objectName: "cameraPermissionDeny"
+                text: "Don't allow"
+                skinColor: "#8C8C8C"
+                onClicked: popup.permission.answer(false)
+            }
+            SkinButton {
+                objectName: "cameraPermissionAllow"
+                text: "Allow"
+                skinColor: "#089535"
+                pressedColor: "#08762D"
+                onClicked: popup.permission.answer(true)
+            }
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Brizzolan
+
+// The own camera's preview while broadcasting: a black box with the
+// preview drawn over it, a close button and, for account users, the own
+// like count. Dragging asks the controller to move it.
+Rectangle {
+    id: box
+
+    required property CameraBroadcast camera
+
+    objectName: "previewBox"
+    x: camera.boxPosition.x
+    y: camera.boxPosition.y
+    width: camera.boxSize.width
+    height: camera.boxSize.height
+    color: "black"
+    Accessible.role: Accessible.Animation
+    Accessible.name: "Own camera"
+
+    VideoOutput {
+        anchors.fill: parent
+        fillMode: VideoOutput.PreserveAspectCrop
+        Component.onCompleted: box.camera.setPreviewSink(videoSink)
+        Component.onDestruction: box.camera.setPreviewSink(null)
+    }
+
+    // Each movement by its own amount: the controller places the box.
+    DragHandler {
+        target: null
+        property vector2d last
+        onActiveChanged: last = Qt.vector2d(0, 0)
+        onActiveTranslationChanged: {
+            if (!active)
+                return
+            box.camera.dragBy(activeTranslation.x - last.x, activeTranslation.y - last.y)
+            last = activeTranslation
+        }
+    }
+
+    Row {
+        objectName: "ownLikes"
+        visible: box.camera.likesShown
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 4
+        spacing: 3
+        Image {
+            width: 20
+            height: 20
+            source: EmbeddedAssets.heartIconTexture
+            Accessible.ignored: true
+        }
+        Label {
+            objectName: "ownLikesLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            text: box.camera.likesText
+            color: "white"
+            font.bold: true
+            font.pixelSize: 14
+            Accessible.name: "Likes " + text
+        }
+    }
+
+    PanelCloseButton {
+        objectName: "previewCloseButton"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        width: 28
+        height: 28
+        padding: 2
+        iconSource: AssetPath.url("assets/images/cancel.png")
+        Accessible.name: "Stop camera"
+        onClicked: box.camera.stopCamera()
+    }
+}

@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Brizzolan
+
+// The open player at the top of the content area: the 360 x 270 video area
+// with its spinner, and the control bar along its top edge. The controller
+// holds the stream and the rules; this only shows them.
+Item {
+    id: view
+
+    required property BroadcastPlayer player
+
+    objectName: "playerView"
+    width: 360
+    height: 270
+
+    Rectangle {
+        objectName: "videoArea"
+        anchors.fill: parent
+        color: "black"
+        Accessible.role: Accessible.Animation
+        Accessible.name: "Camera of " + view.player.shownName
+    }
+
+    VideoOutput {
+        id: video
+        objectName: "video"
+        anchors.fill: parent
+        visible: view.player.videoShown
+        fillMode: VideoOutput.PreserveAspectFit
+        Component.onCompleted: view.player.setVideoSink(videoSink)
+        Component.onDestruction: view.player.setVideoSink(null)
+    }
+
+    Spinner {
+        objectName: "playSpinner"
+        anchors.centerIn: parent
+        running: view.player.spinnerShown
+        visible: running
+    }
+
+    Rectangle {
+        objectName: "controlBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 36
+        color: "black"
+
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            Image {
+                objectName: "playerFlag"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 24
+                height: 16
+                visible: status === Image.Ready
+                source: AssetPath.url(view.player.flagSource)
+                fillMode: Image.PreserveAspectFit
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Flag"
+            }
+            // User names come from other clients: plain text only.
+            Label {
+                objectName: "playerName"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, 160)
+                text: view.player.shownName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: "white"
+                font.bold: true
+                font.pixelSize: 15
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 2
+            anchors.verticalCenter: parent.verticalCenter
+
+            PanelCloseButton {
+                objectName: "likeButton"
+                iconSource: EmbeddedAssets.heartIconTexture
+                Accessible.name: "Like"
+                onClicked: view.player.like()
+            }
+            PanelCloseButton {
+                objectName: "reportButton"
+                iconSource: AssetPath.url("assets/images/flaguser.png")
+                Accessible.name: "Report"
+                onClicked: view.player.report()
+            }
+            PanelCloseButton {
+                objectName: "speakerButton"
+                iconSource: AssetPath.url(view.player.isMuted ? "assets/images/speakeroff.png"
+                                                              : "assets/images/speakeron.png")
+                Accessible.name: view.player.isMuted ? "Sound on" : "Sound off"
+                onClicked: view.player.toggleSound()
+            }
+            PanelCloseButton {
+                objectName: "closePlayerButton"
+                iconSource: AssetPath.url("assets/images/cancel.png")
+                Accessible.name: "Close camera"
+                onClicked: view.player.closeCam()
+            }
+        }
+    }
+}

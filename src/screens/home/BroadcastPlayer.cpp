@@ -1,0 +1,234 @@
+#include "BroadcastPlayer.h"
+
+#include "Main.h"
+#include "Moderation.h"
+#include "NetConnection.h"
+#include "NetStream.h"
+#include "StatusCodes.h"
+#include "StreamPlayback.h"
+#include "UserModel.h"
+
+#include <QLoggingCategory>
+#include <QVideoSink>
+
+Q_LOGGING_CATEGORY(lcPlayer, "brizzolan.home.player")
+
+namespace {
+const QLatin1String bufferFull("NetStream.Buffer.Full");
+const QLatin1String publishNotify("NetStream.Play.PublishNotify");
+const QLatin1String unpublishNotify("NetStream.Play.UnpublishNotify");
+} // namespace
+
+void BroadcastPlayer::LaterDeleter::operator()(QObject* object) const {
+    object->deleteLater();
+}
+
+BroadcastPlayer::Tap BroadcastPlayer::tapRule(const UserRow& user, const QString& ownName,
+                                              bool activeCall) {
+    if (user.label == ownName) {
+        return Tap::Nothing;
+    }
+    if (activeCall) {
+        return user.streaming ? Tap::OpenPlayer : Tap::Nothing;
+    }
+    // In public rooms only women and safe-cam users are watched directly;
+    // anyone else gets the pop-up with its call and message buttons.
+    if (!user.safeCam && user.gender != u"female") {
+        return Tap::UserPopup;
+    }
+    return user.streaming ? Tap::OpenPlayer : Tap::UserPopup;
+}
+
+QString BroadcastPlayer::streamName(const UserRow& user, bool activeCall) {
+    return activeCall ? user.deviceID : user.label;
+}
+
+BroadcastPlayer::StatusReaction
+BroadcastPlayer::statusRule(const QString& code, quint32 bufferLengthMs, bool unpublished) {
+    if (code == bufferFull) {
+        return {.removeSpinner = true, .restart = bufferLengthMs > backlogMs};
+    }
+    if (code == publishNotify) {
+        return {.restart = unpublished};
+    }
+    return {};
+}
+
+BroadcastPlayer::BroadcastPlayer(Main* main, Moderation* moderation, QObject* parent)
+    : QObject(parent)
+    , m_main(main)
+    , m_moderation(moderation) {}
+
+BroadcastPlayer::~BroadcastPlayer() {
+    release();
+}
+
+BroadcastPlayer::Tap BroadcastPlayer::onUserClick(const UserRow& user) {
+    ++m_currentCamviews;
+    const Tap tap =
+        tapRule(user, m_main->myNCObject.UserName.value_or(QString()), m_main->activeCall);
+    if (tap == Tap::OpenPlayer) {
+        openVideoPlayer(user);
+    }
+    return tap;
+}
+
+void BroadcastPlayer::openVideoPlayer(const UserRow& user) {
+    release();
+    m_user = user;
+    m_streamName = streamName(user, m_main->activeCall);
+    emit userChanged();
+
+    m_connection.reset(new rtmp::NetConnection);
+    connect(m_connection.get(), &rtmp::NetConnection::status, this,
+            [this](const QString& code, const rtmp::AmfValue&) { connectionStatus(code); });
+    qCInfo(lcPlayer).noquote() << "watching" << m_streamName << "at" << m_main->streamURL;
+    // The address is used as the configuration has it; the name goes to
+    // play only, so nothing in it can change where the player connects.
+    m_connection->connect(m_main->streamURL);
+
+    setSpinnerShown(true);
+    setReceivingVideo(true);
+    setMuted(false);
+    emit chatTabWanted();
+}
+
+void BroadcastPlayer::connectionStatus(const QString& code) {
+    // A failed connection leaves the spinner turning until the viewer
+    // closes the player; other codes change nothing.
+    if (code != QLatin1String(rtmp::status::connectSuccess)) {
+        qCInfo(lcPlayer).noquote() << "stream connection:" << code;
+        return;
+    }
+    startPlaying(false);
+}
+
+// The first play sets only the buffer time; restarts also bound it, so
+// that a player that fell behind comes back to live.
+void BroadcastPlayer::startPlaying(bool restart) {
+    releaseStream();
+    m_unpublished = false;
+    m_stream.reset(new rtmp::NetStream(m_connection.get()));
+    connect(m_stream.get(), &rtmp::NetStream::status, this,
+            [this](const QString& code, const rtmp::AmfValue&) { streamStatus(code); });
+    m_playback = std::make_unique<media::StreamPlayback>(m_stream.get());
+    m_playback->setVideoSink(m_sink);
+    m_playback->setAudioEnabled(!m_isMuted);
+    connect(m_playback.get(), &media::StreamPlayback::firstFrame, this,
+            [this] { setVideoShown(true); });
+    m_stream->setBufferTime(bufferTimeMs);
+    if (restart) {
+        m_stream->setMaxBufferTime(maxBufferTimeMs);
+    }
+    if (m_isMuted) {
+        m_stream->receiveAudio(false);
+    }
+    m_stream->play(m_streamName, -1);
+}
+
+void BroadcastPlayer::streamStatus(const QString& code) {
+    const StatusReaction reaction = statusRule(code, m_stream->bufferLength(), m_unpublished);
+    if (code == unpublishNotify) {
+        m_unpublished = true;
+    }
+    if (reaction.removeSpinner) {
+        setSpinnerShown(false);
+    }
+    if (reaction.restart) {
+        qCInfo(lcPlayer).noquote() << "playing" << m_streamName << "again after" << code;
+        startPlaying(true);
+    }
+}
+
+void BroadcastPlayer::closeCam() {
+    setSpinnerShown(false);
+    release();
+    setVideoShown(false);
+    setReceivingVideo(false);
+    emit cameraViewsCheckDue();
+}
+
+void BroadcastPlayer::closeIfOpen() {
+    if (m_receivingVideo) {
+        closeCam();
+    }
+}
+
+// Video plays on in both states.
+void BroadcastPlayer::toggleSound() {
+    setMuted(!m_isMuted);
+    if (m_playback) {
+        m_playback->setAudioEnabled(!m_isMuted);
+    }
+    if (m_stream) {
+        m_stream->receiveAudio(!m_isMuted);
+    }
+}
+
+void BroadcastPlayer::like() {
+    m_moderation->like(m_user.label);
+}
+
+void BroadcastPlayer::report() {
+    m_moderation->reportConfirm(m_user.label);
+}
+
+void BroadcastPlayer::setVideoSink(QVideoSink* sink) {
+    m_sink = sink;
+    if (m_playback) {
+        m_playback->setVideoSink(sink);
+    }
+}
+
+QString BroadcastPlayer::flagSource() const {
+    return UserModel::flagPath(m_user.countryCode);
+}
+
+// The playback goes first: no sound and no picture after this.
+void BroadcastPlayer::releaseStream() {
+    m_playback.reset();
+    if (!m_stream) {
+        return;
+    }
+    m_stream->disconnect(this);
+    m_stream->close();
+    m_stream.reset();
+}
+
+// Whether connected or still connecting, nothing of this player plays on.
+void BroadcastPlayer::release() {
+    releaseStream();
+    if (m_connection) {
+        m_connection->disconnect(this);
+        m_connection->close();
+        m_connection.reset();
+    }
+}
+
+void BroadcastPlayer::setSpinnerShown(bool shown) {
+    if (shown != m_spinnerShown) {
+        m_spinnerShown = shown;
+        emit spinnerShownChanged();
+    }
+}
+
+void BroadcastPlayer::setVideoShown(bool shown) {
+    if (shown != m_videoShown) {
+        m_videoShown = shown;
+        emit videoShownChanged();
+    }
+}
+
+void BroadcastPlayer::setMuted(bool muted) {
+    if (muted != m_isMuted) {
+        m_isMuted = muted;
+        emit isMutedChanged();
+    }
+}
+
+void BroadcastPlayer::setReceivingVideo(bool receiving) {
+    if (receiving != m_receivingVideo) {
+        m_receivingVideo = receiving;
+        emit receivingVideoChanged();
+    }
+}

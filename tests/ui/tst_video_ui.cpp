@@ -1,0 +1,117 @@
+// Cameras on screen, on a screen of their own (video draws only with a
+// real window system): a bot's broadcast opens in the player and shows,
+// and the own test-pattern camera goes out with its preview box.
+#include "AppRig.h"
+#include "DevStack.h"
+
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+Profile agreed() {
+    return {.agreement = true};
+}
+
+// The share of pixels of the item's area that are not near black.
+double litShare(const QImage& window, const QQuickItem* item) {
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRect pixels = QRect(area.toRect()).intersected(window.rect());
+    int lit = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            lit += qGray(window.pixel(x, y)) > 40;
+        }
+    }
+    return pixels.isEmpty() ? 0 : double(lit) / (pixels.width() * pixels.height());
+}
+
+QQuickItem* rowOf(QQuickItem* list, const QString& label) {
+    for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+        if (row->property("label").toString() == label) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestVideoUi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void watchAndBroadcast() {
+        DevStack stack({"--bots", "6"});
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        AppRig app({.configHost = stack.webUrl(),
+                    .deviceId = "ui-video",
+                    .profile = agreed(),
+                    .testPatternCamera = true,
+                    .inAppCameraPrompt = true});
+        QVERIFY(app.startToLogin());
+        app.main->myNCObject.UserName = QStringLiteral("Maria");
+        app.main->myNCObject.myGender = QStringLiteral("female");
+        QVERIFY(app.main->myNavigator->dispatch("goHomeScreen"));
+        QQuickItem* title = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((title = app.visible("objectName", "roomTitle")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), QString("Lobby (3)"), 10000);
+        QTRY_VERIFY(!app.visible("objectName", "roomChangeCover"));
+        QTest::qWait(400); // the screen's fade
+
+        // A woman on camera: her tap opens the player over the chat.
+        app.click(app.visible("objectName", "usersTab"));
+        QQuickItem* users = nullptr;
+        QTRY_VERIFY((users = app.visible("objectName", "usersList")));
+        QQuickItem* giulia = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((giulia = rowOf(users, "@Giulia")) &&
+                                     giulia->property("liveIconVisible").toBool(),
+                                 15000);
+        app.click(giulia);
+        QTRY_VERIFY(app.visible("objectName", "playerView"));
+        QVERIFY(app.visible("objectName", "playSpinner"));
+        QCOMPARE(app.visible("objectName", "playerName")->property("text").toString(),
+                 QString("@Giulia"));
+        QVERIFY(app.visible("objectName", "chatView"));
+        QCOMPARE(app.visible("objectName", "chatList")->y(), 270.0);
+
+        QQuickItem* video = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((video = app.visible("objectName", "video")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.visible("objectName", "playSpinner"), 15000);
+        QTest::qWait(500);
+        QImage shown = app.screenshot("video-player");
+        QVERIFY2(litShare(shown, video) > 0.3, "the bot's test picture is on screen");
+
+        // The camera tab leaves the player open and asks for the warning
+        // and the permission first.
+        app.click(app.visible("objectName", "cameraTab"));
+        QTRY_VERIFY(app.visible("text", "PLEASE DON'T BROADCAST SEXUAL CONTENT, IF YOU DO, YOU "
+                                        "WILL BE BANNED!"));
+        QVERIFY(app.visible("objectName", "playerView"));
+        app.screenshot("video-warning");
+        app.click(app.visible("objectName", "cameraWarningAgree"));
+        QQuickItem* allow = nullptr;
+        QTRY_VERIFY((allow = app.visible("objectName", "cameraPermissionAllow")));
+        app.screenshot("video-permission");
+        app.click(allow);
+        QQuickItem* box = nullptr;
+        QTRY_VERIFY((box = app.visible("objectName", "previewBox")));
+        QVERIFY(app.visible("objectName", "chatView"));
+        QTest::qWait(1500);
+        shown = app.screenshot("video-broadcasting");
+        QVERIFY2(litShare(shown, box) > 0.3, "the own test pattern shows in the preview box");
+
+        // The users tab closes the player; the broadcast goes on.
+        app.click(app.visible("objectName", "usersTab"));
+        QTRY_VERIFY(!app.visible("objectName", "playerView"));
+        QVERIFY(app.visible("objectName", "previewBox"));
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(users = app.visible("objectName", "usersList"), "Maria") &&
+                                     rowOf(users, "Maria")->property("liveIconVisible").toBool(),
+                                 10000);
+        app.click(app.visible("objectName", "previewCloseButton"));
+        QTRY_VERIFY(!app.visible("objectName", "previewBox"));
+    }
+};
+
+QTEST_MAIN(TestVideoUi)
+#include "tst_video_ui.moc"
