@@ -3,22 +3,12 @@
 #include "AppSettings.h"
 #include "BuildSettings.h"
 #include "ChatApp.h"
-#include "DesktopCameraPublisher.h"
-#include "DesktopImagePicker.h"
-#include "DeviceId.h"
-#include "InAppCameraPermission.h"
-#include "KeepAwake.h"
-#include "KeychainCredentialStore.h"
+#include "DesktopServices.h"
 #include "MediaSoundOutput.h"
-#include "OpenCvFaceDetector.h"
-#include "ProfileManager.h"
 #include "ScreenshotWriter.h"
-#include "Toast.h"
-#include "UrlOpener.h"
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
 #include <QQuickWindow>
 
 int main(int argc, char* argv[]) {
@@ -41,34 +31,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 
-    QNetworkAccessManager network;
-    KeychainCredentialStore credentials(QStringLiteral("Brizzolan"));
-    ProfileManager profiles(settings.dataDir, &credentials);
-    StoredDeviceId deviceId(settings.dataDir);
-    ScreenSaverKeepAwake keepAwake;
+    DesktopServices desktop(settings);
     GuiAppLifecycle lifecycle;
-    InAppToast toast;
-    MediaSoundOutput sounds;
-    DesktopUrlOpener urlOpener;
-    InAppCameraPermission cameraPermission;
-    DesktopImagePicker imagePicker(settings.camera);
-    OpenCvFaceDetector faceDetector;
-    InAppShareSheet shareSheet(&urlOpener);
-
-    Main main(settings, {.network = &network,
-                         .profiles = &profiles,
-                         .deviceId = &deviceId,
-                         .keepAwake = &keepAwake,
-                         .toast = &toast,
-                         .sounds = &sounds,
-                         .urlOpener = &urlOpener,
-                         .cameraPermission = &cameraPermission,
-                         .imagePicker = &imagePicker,
-                         .faceDetector = &faceDetector,
-                         .shareSheet = &shareSheet,
-                         .makeCameraPublisher = [camera = settings.camera] {
-                             return std::make_unique<DesktopCameraPublisher>(camera);
-                         }});
+    Main main(settings, desktop.services());
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;
