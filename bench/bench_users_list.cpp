@@ -26,23 +26,40 @@ using KeyPair = std::pair<QString, QString>; // gender key, user key
 const char* const countries[][2] = {
     {"DE", "Germany"}, {"IT", "Italy"}, {"BR", "Brazil"}, {"IN", "India"}, {"US", "United States"}};
 
-SlotMap room(int users, int changed) {
+ChatUser member(int i, bool streaming) {
+    ChatUser user;
+    user.registered = i % 2 == 0;
+    user.name = (user.registered ? QStringLiteral("@User%1") : QStringLiteral("guest%1")).arg(i);
+    user.deviceId = QStringLiteral("device-%1").arg(i);
+    user.picUrl = QStringLiteral("http://127.0.0.1:9/pics/%1.png").arg(i);
+    user.likes = i % 100;
+    user.streaming = streaming;
+    const auto& country = countries[i % std::size(countries)];
+    user.connectRecord.set("myGender", i % 3 ? "male" : "female");
+    user.connectRecord.set("myCountryCode", country[0]);
+    user.connectRecord.set("myCountry", country[1]);
+    user.connectRecord.set("safeCam", i % 5 == 0);
+    return user;
+}
+
+QString slotName(int i) {
+    return QStringLiteral("slot%1").arg(i);
+}
+
+SlotMap room(int users) {
     SlotMap slotMap;
     for (int i = 0; i < users; ++i) {
-        ChatUser user;
-        user.registered = i % 2 == 0;
-        user.name =
-            (user.registered ? QStringLiteral("@User%1") : QStringLiteral("guest%1")).arg(i);
-        user.deviceId = QStringLiteral("device-%1").arg(i);
-        user.picUrl = QStringLiteral("http://127.0.0.1:9/pics/%1.png").arg(i);
-        user.likes = i % 100;
-        user.streaming = (i + changed) % 7 == 0;
-        const auto& country = countries[i % std::size(countries)];
-        user.connectRecord.set("myGender", i % 3 ? "male" : "female");
-        user.connectRecord.set("myCountryCode", country[0]);
-        user.connectRecord.set("myCountry", country[1]);
-        user.connectRecord.set("safeCam", i % 5 == 0);
-        slotMap.insert(QStringLiteral("slot%1").arg(i), AmfValue(user.userRecord()));
+        slotMap.insert(slotName(i), AmfValue(member(i, i % 7 == 0).userRecord()));
+    }
+    return slotMap;
+}
+
+// The same room after a seventh of it changed broadcast state: as in the
+// users object, only their slots hold new records.
+SlotMap changedRoom(const SlotMap& before, int users) {
+    SlotMap slotMap = before;
+    for (int i = 0; i < users; i += 7) {
+        slotMap.insert(slotName(i), AmfValue(member(i, false).userRecord()));
     }
     return slotMap;
 }
@@ -68,8 +85,8 @@ void sortKeys(std::vector<KeyPair>& keys) {
 }
 
 void measure(int users, bool changing) {
-    const SlotMap first = room(users, 0);
-    const SlotMap second = changing ? room(users, 1) : first;
+    const SlotMap first = room(users);
+    const SlotMap second = changing ? changedRoom(first, users) : first;
     const std::vector<KeyPair> firstKeys = keyPairs(first);
     const std::vector<KeyPair> secondKeys = keyPairs(second);
 

@@ -25,41 +25,42 @@ public:
     const QList<Row>& rows() const { return m_rows; }
 
     void setRows(const QList<Row>& next) {
-        const QList<Id> nextIds = identities(next);
-        QHash<Id, qsizetype> nextIndex;
-        nextIndex.reserve(nextIds.size());
-        for (qsizetype i = 0; i < nextIds.size(); ++i) {
-            nextIndex.insert(nextIds[i], i);
+        // One hash operation per new row and one per shown row: the new
+        // rows' identities, and for each key the last new row holding it,
+        // from which earlier rows of the same key are reached by a chain.
+        QList<Id> nextIds;
+        nextIds.reserve(next.size());
+        QList<qsizetype> previousSame(next.size(), gone);
+        QHash<QString, qsizetype> lastWithKey; // position + 1, so that 0 is none
+        lastWithKey.reserve(next.size());
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            QString key = next[i].key();
+            qsizetype& last = lastWithKey[key];
+            previousSame[i] = last - 1;
+            nextIds.append({std::move(key), last > 0 ? nextIds[last - 1].second + 1 : 0});
+            last = i + 1;
         }
         // Where each shown row is in `next`, or gone; from here on rows are
         // followed by these positions alone, without another lookup.
         QList<qsizetype> targets(m_ids.size());
         for (qsizetype i = 0; i < m_ids.size(); ++i) {
-            targets[i] = nextIndex.value(m_ids[i], gone);
+            qsizetype at = lastWithKey.value(m_ids[i].first) - 1;
+            while (at >= 0 && nextIds[at].second > m_ids[i].second) {
+                at = previousSame[at];
+            }
+            targets[i] = at >= 0 && nextIds[at].second == m_ids[i].second ? at : gone;
         }
         removeGone(targets);
         reorderKept(targets, next.size());
         insertNew(targets, next);
-        m_ids = nextIds;
+        m_ids = std::move(nextIds);
         updateChanged(next);
     }
 
 private:
+    // A row's key and how many rows before it share that key.
     using Id = std::pair<QString, int>;
     static constexpr qsizetype gone = -1;
-
-    static QList<Id> identities(const QList<Row>& rows) {
-        QList<Id> ids;
-        ids.reserve(rows.size());
-        QHash<QString, int> seen;
-        seen.reserve(rows.size());
-        for (const Row& row : rows) {
-            QString key = row.key();
-            int& count = seen[key];
-            ids.append({std::move(key), count++});
-        }
-        return ids;
-    }
 
     void removeGone(QList<qsizetype>& targets) {
         // From the end, so that the indexes still to visit stay valid.

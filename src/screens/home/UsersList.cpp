@@ -19,6 +19,8 @@ void UsersList::createUsers(bool showFlags) {
     emit modelChanged();
     old->deleteLater();
     m_usersArray.clear();
+    m_rowOfRecord.clear();
+    m_records.clear();
     m_searchText.clear();
     m_search = QRegularExpression();
     emit searchTextChanged();
@@ -92,6 +94,14 @@ private:
 
     std::array<const rtmp::AmfValue*, FieldCount> m_values{};
 };
+
+// The shared object behind a record; null for a value that holds none.
+const void* recordIdentity(const rtmp::AmfValue& record) {
+    if (record.isObject()) {
+        return &record.toObject();
+    }
+    return record.isArray() ? &record.toArray() : nullptr;
+}
 
 bool isGender(const RecordView& record, QLatin1StringView gender) {
     const rtmp::AmfValue& value = record[Gender];
@@ -167,51 +177,70 @@ std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
     return row;
 }
 
-void UsersList::sortRows(QList<UserRow>& rows) {
-    // Rows are large, so their order is found on small handles that hold
-    // the keys for the time of the sort, and the rows are moved once. Women
-    // come first, then men, then the rest. Ties go by the slots' order, so
-    // that rows equal in both keys keep it and a refresh of an unchanged
-    // room moves nothing.
+std::vector<qsizetype> UsersList::sortedOrder(const QList<UserRow>& rows) {
+    // Rows are large, so the order is found on small handles.
     struct Handle {
         int genderRank;
-        QString user;
+        const QString* user;
         qsizetype index;
     };
     const auto rank = [](const QString& genderSort) {
         return genderSort == u"1" ? 0 : genderSort == u"0" ? 1 : 2;
     };
-    std::vector<Handle> order;
-    order.reserve(rows.size());
+    std::vector<Handle> handles;
+    handles.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        order.push_back({rank(rows[i].genderSort), std::move(rows[i].userSort), i});
+        handles.push_back({rank(rows[i].genderSort), &rows[i].userSort, i});
     }
-    std::sort(order.begin(), order.end(), [](const Handle& a, const Handle& b) {
+    // Ties by the slots' order, so that rows equal in both keys keep it and
+    // a refresh of an unchanged room moves nothing.
+    std::sort(handles.begin(), handles.end(), [](const Handle& a, const Handle& b) {
         if (a.genderRank != b.genderRank) {
             return a.genderRank < b.genderRank;
         }
-        const int user = QString::compare(a.user, b.user, Qt::CaseInsensitive);
+        const int user = QString::compare(*a.user, *b.user, Qt::CaseInsensitive);
         return user != 0 ? user < 0 : a.index < b.index;
     });
-    QList<UserRow> sorted;
-    sorted.reserve(rows.size());
-    for (Handle& handle : order) {
-        sorted.append(std::move(rows[handle.index]));
-        sorted.last().userSort = std::move(handle.user);
+    std::vector<qsizetype> order;
+    order.reserve(handles.size());
+    for (const Handle& handle : handles) {
+        order.push_back(handle.index);
     }
-    rows = std::move(sorted);
+    return order;
 }
 
 int UsersList::updateUsers(const QMap<QString, rtmp::AmfValue>& records) {
     QList<UserRow> rows;
+    QList<const void*> identities;
     rows.reserve(records.size());
+    identities.reserve(records.size());
+    QList<bool> taken(m_usersArray.size(), false);
     for (const rtmp::AmfValue& record : records) {
-        if (std::optional<UserRow> row = makeRow(record)) {
+        const void* identity = recordIdentity(record);
+        const qsizetype known = identity ? m_rowOfRecord.value(identity, -1) : -1;
+        if (known >= 0 && !taken[known]) {
+            taken[known] = true;
+            rows.append(std::move(m_usersArray[known]));
+        } else if (std::optional<UserRow> row = makeRow(record)) {
             rows.append(std::move(*row));
+        } else {
+            continue;
         }
+        identities.append(identity);
     }
-    sortRows(rows);
-    m_usersArray = std::move(rows);
+    QList<UserRow> sorted;
+    sorted.reserve(rows.size());
+    QHash<const void*, qsizetype> rowOfRecord;
+    rowOfRecord.reserve(rows.size());
+    for (const qsizetype i : sortedOrder(rows)) {
+        if (identities[i]) {
+            rowOfRecord.insert(identities[i], sorted.size());
+        }
+        sorted.append(std::move(rows[i]));
+    }
+    m_usersArray = std::move(sorted);
+    m_rowOfRecord = std::move(rowOfRecord);
+    m_records = records;
     showFiltered();
     emit refreshed(int(m_usersArray.size()));
     return int(m_usersArray.size());
