@@ -10,7 +10,6 @@ Q_LOGGING_CATEGORY(lcAudioPlayer, "brizzolan.media.audio")
 namespace media {
 
 namespace {
-constexpr int deviceBufferMs = 200;
 constexpr int pushIntervalMs = 20;
 } // namespace
 
@@ -100,6 +99,14 @@ void AudioPlayer::setEnabled(bool on) {
     if (!on) {
         close();
     }
+}
+
+qint64 AudioPlayer::queuedMs() const {
+    if (!m_sink) {
+        return 0;
+    }
+    const qint64 bytes = m_pending.size() + m_sink->bufferSize() - m_sink->bytesFree();
+    return m_format.durationForBytes(std::max<qint64>(0, bytes)) / 1000;
 }
 
 bool AudioPlayer::isPlaying() const {
