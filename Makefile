@@ -8,7 +8,7 @@ SCREENSHOTS ?=
 # make run APPS=2 starts a second app beside the first, with its own data
 APPS ?= 1
 
-.PHONY: all setup configure build test run fuzz bench bench-video format clean
+.PHONY: all setup configure build test run fuzz bench bench-video check-sanitizers format clean
 
 all: build
 
@@ -39,6 +39,10 @@ bench: build
 MINUTES ?= 10
 bench-video: build
 	BUILD_DIR=$(BUILD_DIR) scripts/bench-video $(MINUTES)
+
+# The suite under AddressSanitizer and UBSan, in build-asan; not part of test.
+check-sanitizers: setup
+	scripts/sanitize
 
 format:
 	find src tests devserver bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -13,7 +13,6 @@
 #include "Command.h"
 #include "DevStack.h"
 #include "NetConnection.h"
-#include "ProcessCpu.h"
 #include "RemoteClient.h"
 #include "StatusCodes.h"
 
@@ -27,6 +26,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,7 +37,6 @@
 #include <optional>
 #include <vector>
 
-using bench::cpuSeconds;
 using rtmp::AmfObject;
 using rtmp::AmfValue;
 
@@ -138,7 +138,7 @@ Figures measure(const Load& load, std::vector<std::unique_ptr<ReceiverThread>>& 
                 qint64 serverProcess, const std::function<void(qint64 seq)>& send) {
     Figures figures;
     figures.expected = qint64(load.messages()) * load.clients;
-    const double cpuBefore = cpuSeconds(serverProcess);
+    const double cpuBefore = bench::cpuSeconds(serverProcess);
     QElapsedTimer clock;
     clock.start();
     int sent = 0;
@@ -160,7 +160,7 @@ Figures measure(const Load& load, std::vector<std::unique_ptr<ReceiverThread>>& 
     };
     waitFor([&] { return deliveredSoFar() >= figures.expected; }, 10000);
     figures.wallSeconds = double(clock.nsecsElapsed()) / 1e9;
-    figures.serverCpuSeconds = cpuSeconds(serverProcess) - cpuBefore;
+    figures.serverCpuSeconds = bench::cpuSeconds(serverProcess) - cpuBefore;
 
     std::vector<qint64> all;
     for (const auto& thread : threads) {

@@ -1,29 +1,38 @@
-// A busy room into one client: 1,000 room messages a second for 10 s into a
-// RoomChat whose view is up (offscreen, software scene graph), twice. Prints
-// the main-thread time each message costs in the handler (list append and
-// scroll request) and in the frames drawn meanwhile, and the resident memory
-// after each burst: with the list bounded it should not grow from the first
-// burst to the second.
+// A busy room into one client: 1,000 room messages a second into the app's
+// chat tab (the whole app on the dev stack, signed in, home screen with its
+// background, offscreen, software scene graph), beside the same lines into
+// a bare ListView with a plain Text delegate over a ChatModel of its own,
+// in bursts taken in turns. Prints the whole main-thread CPU time per
+// message (handlers, model, layout, animation and drawing) and the resident
+// memory after each of our bursts: with the list bounded it should not grow.
 //
-//     bench_room_chat [seconds per burst, default 10]
+//     bench_room_chat [seconds per burst, default 3] [pairs of bursts, default 3]
 
-#include "RoomChatWindow.h"
-#include "support/RoomChatRig.h"
+#include "AppRig.h"
+#include "BenchTable.h"
+#include "ChatLines.h"
+#include "ChatModel.h"
+#include "DevStack.h"
+#include "HomeScreen.h"
+#include "RoomChat.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
-// CPU time of the calling (main) thread: handlers, layout, the scroll
-// animation and, with the software scene graph, the drawing as well.
 qint64 threadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -43,68 +52,85 @@ long residentKiB() {
     return -1;
 }
 
-struct Burst {
-    std::vector<qint64> handlerNs;
-    qint64 wallNs = 0;
-    qint64 frameNs = 0;
-    qint64 cpuNs = 0;
-};
+using Receive = std::function<void(const QString& text, const QString& name)>;
 
-Burst burst(RoomChatRig& rig, QQuickWindow* window, int seconds) {
-    Burst result;
+// Ten messages every 10 ms for `seconds`; the main thread's CPU time per
+// message, frames and all.
+double burst(const char* what, QQuickWindow* window, const Receive& receive, int seconds) {
     const int total = seconds * 1000;
-    result.handlerNs.reserve(total);
-    qint64 frameStart = 0;
-    QElapsedTimer clock;
-    QObject::connect(
-        window, &QQuickWindow::beforeRendering, window, [&] { frameStart = clock.nsecsElapsed(); },
-        Qt::DirectConnection);
-    QObject::connect(
-        window, &QQuickWindow::afterRendering, window,
-        [&] { result.frameNs += clock.nsecsElapsed() - frameStart; }, Qt::DirectConnection);
-
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(10); // ten messages every 10 ms
+    tick.setInterval(10);
     int sent = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         for (int i = 0; i < 10 && sent < total; ++i, ++sent) {
-            const QString text = QStringLiteral("message %1 from a busy room").arg(sent);
-            const QString name = QStringLiteral("bot%1").arg(sent % 40);
-            QElapsedTimer one;
-            one.start();
-            rig.chat->onChatMSG(text, name, 3381759, name + "-device",
-                                QStringLiteral("http://127.0.0.1:9/pic.png"));
-            result.handlerNs.push_back(one.nsecsElapsed());
+            receive(QStringLiteral("message %1 from a busy room").arg(sent),
+                    QStringLiteral("bot%1").arg(sent % 40));
         }
         if (sent >= total) {
             loop.quit();
         }
     });
-    const qint64 cpuStart = threadCpuNs();
-    clock.start();
+    const qint64 start = threadCpuNs();
     tick.start();
     loop.exec();
-    result.cpuNs = threadCpuNs() - cpuStart;
-    result.wallNs = clock.nsecsElapsed();
-    QObject::disconnect(window, nullptr, window, nullptr);
-    return result;
+    // The frames the last messages asked for belong to the burst too.
+    QTest::qWait(600);
+    const double cpuNs = double(threadCpuNs() - start);
+    QObject::disconnect(counting);
+    std::printf("%s: %d frames, %.0f us main-thread CPU per frame\n", what, frames,
+                cpuNs / std::max(frames, 1) / 1e3);
+    return cpuNs / total;
 }
 
-void report(const char* what, Burst& b, long rssKiB) {
-    std::sort(b.handlerNs.begin(), b.handlerNs.end());
-    double sum = 0;
-    for (qint64 ns : b.handlerNs) {
-        sum += double(ns);
+// The anchor: the plainest list that shows the newest lines.
+struct BareList {
+    QQmlEngine engine;
+    ChatModel model;
+    std::unique_ptr<QObject> root;
+
+    BareList() {
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQuick\n"
+            "Window { width: 540; height: 960; visible: true\n"
+            "  required property var chatModel\n"
+            "  ListView { id: list; anchors.fill: parent; model: chatModel\n"
+            "    onCountChanged: Qt.callLater(list.positionViewAtEnd)\n"
+            "    delegate: Text { required property string label\n"
+            "      width: ListView.view.width; wrapMode: Text.Wrap; text: label } } }",
+            QUrl());
+        root.reset(
+            component.createWithInitialProperties({{"chatModel", QVariant::fromValue(&model)}}));
+        if (!root) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        }
     }
-    const size_t n = b.handlerNs.size();
-    std::printf(
-        "%s: %zu messages in %.2f s; handler mean %.1f us, median %.1f us, p99 %.1f us, "
-        "max %.1f us; drawing %.1f us and main-thread CPU %.1f us per message; RSS %ld KiB\n",
-        what, n, double(b.wallNs) / 1e9, sum / double(n) / 1e3, double(b.handlerNs[n / 2]) / 1e3,
-        double(b.handlerNs[n * 99 / 100]) / 1e3, double(b.handlerNs.back()) / 1e3,
-        double(b.frameNs) / double(n) / 1e3, double(b.cpuNs) / double(n) / 1e3, rssKiB);
+};
+
+RoomChat* signIn(AppRig& app) {
+    if (!app.startToLogin()) {
+        return nullptr;
+    }
+    app.main->myNCObject.UserName = QStringLiteral("bencher");
+    app.main->myNCObject.myGender = QStringLiteral("female");
+    if (!app.main->myNavigator->dispatch("goHomeScreen")) {
+        return nullptr;
+    }
+    QQuickItem* page = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            page = app.visible("objectName", "HomeScreen");
+            return page && app.visible("objectName", "chatView") &&
+                   !app.visible("objectName", "roomChangeCover");
+        },
+        15000);
+    auto* home = shown ? page->findChild<HomeScreen*>() : nullptr;
+    return home ? home->roomChat() : nullptr;
 }
 } // namespace
 
@@ -112,24 +138,48 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int pairs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
-    RoomChatRig rig;
-    rig.tester.reset(); // the model tester's own checks are not what is measured
-    rig.chat->createChat();
-
-    RoomChatWindow ui(rig.chat.get());
-    if (!ui.window) {
-        std::fprintf(stderr, "%s\n", qPrintable(ui.error));
+    DevStack stack({"--no-media"});
+    if (!stack.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(stack.errorString()));
         return 1;
     }
+    Profile agreed;
+    agreed.agreement = true;
+    AppRig rig({.configHost = stack.webUrl(), .deviceId = "bench-chat", .profile = agreed});
+    RoomChat* chat = signIn(rig);
+    BareList bare;
+    if (!chat || !bare.root) {
+        std::fprintf(stderr, "the chat tab or the bare list did not come up\n");
+        return 1;
+    }
+    const Receive ours = [chat](const QString& text, const QString& name) {
+        chat->onChatMSG(text, name, 3381759, name + "-device",
+                        QStringLiteral("http://127.0.0.1:9/pic.png"));
+    };
+    const Receive anchor = [&bare](const QString& text, const QString& name) {
+        bare.model.append(ChatLines::roomMessage(text, name, 3381759, name + "-device",
+                                                 QStringLiteral("http://127.0.0.1:9/pic.png")));
+    };
 
+    std::vector<double> oursUs, anchorUs, ratios;
     std::printf("RSS before: %ld KiB\n", residentKiB());
-    Burst first = burst(rig, ui.window, seconds);
-    report("burst 1", first, residentKiB());
-    Burst second = burst(rig, ui.window, seconds);
-    report("burst 2", second, residentKiB());
-    std::printf("rows shown: %d, cached: %lld\n", rig.chat->model()->rowCount(),
-                qint64(rig.main->MESSAGES_CACHE.size()));
+    for (int i = 0; i < pairs; ++i) {
+        const double a = burst("ours", rig.window(), ours, seconds) / 1e3;
+        std::printf("burst %d: RSS %ld KiB\n", i + 1, residentKiB());
+        const double b =
+            burst("anchor", qobject_cast<QQuickWindow*>(bare.root.get()), anchor, seconds) / 1e3;
+        oursUs.push_back(a);
+        anchorUs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    const auto us = [](double v) { return QStringLiteral("%1 us").arg(v, 0, 'f', 1); };
+    bench::printRow(QStringLiteral("room chat, 1,000 messages/s, main-thread CPU per message"),
+                    us(bench::median(oursUs)),
+                    us(bench::median(anchorUs)) + QStringLiteral(" (bare ListView, Text delegate)"),
+                    bench::median(ratios));
+    std::printf("rows shown: %d\n", chat->model()->rowCount());
     return 0;
 }

@@ -20,7 +20,6 @@
 //   bench_video --publish URL NAME | --watch URL NAME   (its own children)
 
 #include "BenchTable.h"
-#include "ProcessCpu.h"
 #include "support/NginxRtmp.h"
 #include "support/NullSoundServer.h"
 #include "support/ProcessMemory.h"
@@ -38,6 +37,7 @@
 #include <QTest>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -69,6 +69,8 @@ struct Child {
     explicit Child(const QProcessEnvironment& env) {
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Nothing outlives a benchmark that dies.
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     }
     ~Child() { stop(); }
     void stop() {

@@ -46,6 +46,20 @@ WebHost::Reply busy() {
                 Status::ServiceUnavailable);
 }
 
+// What updateuser.php may store: a web address for the picture and a
+// count that fits the column.
+QString publicValuesProblem(const QString& picUrl, const QString& likes) {
+    const QUrl url(picUrl, QUrl::StrictMode);
+    if (picUrl.size() > 2048 || !url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != "http" && url.scheme() != "https"))
+        return QStringLiteral("The picture address is not a web address");
+    bool isNumber = false;
+    const int count = likes.toInt(&isNumber);
+    if (!isNumber || count < 0)
+        return QStringLiteral("The like count is not a number of zero or more");
+    return {};
+}
+
 // Hashing runs a few at a time, each with 64 MiB; a flood of requests
 // waits in a short queue and is refused past it.
 constexpr int hashingThreads = 2;
@@ -88,6 +102,7 @@ void AccountEndpoints::install(WebHost& host) {
     add("login.php", &AccountEndpoints::login);
     add("register.php", &AccountEndpoints::registerAccount);
     add("reset.php", &AccountEndpoints::reset);
+    add("updateuser.php", &AccountEndpoints::updateUser);
 }
 
 AccountEndpoints::Form AccountEndpoints::readForm(const QHttpServerRequest& request) {
@@ -231,4 +246,21 @@ QString AccountEndpoints::mailPassword(const Account& account, const QByteArray&
                                         "password\n\n    %3\n")
                              .arg(account.name, greeting, QString::fromLatin1(password));
     return m_outbox.send(account.email, subject, body, password);
+}
+
+// The request names its account and nothing proves it is that user's; the
+// dev host stores it as the service's host does, and only well-formed values.
+void AccountEndpoints::updateUser(const Form& form, const WebHost::Answer& answer) {
+    const QString picUrl = form.value("user_picurl");
+    const QString likes = form.value("user_likes");
+    const QString problem = publicValuesProblem(picUrl, likes);
+    if (!problem.isEmpty())
+        return answer(text(problem));
+    QString error;
+    if (!m_store.setPublicValues(form.value("user_name"), picUrl, likes.toInt(), &error)) {
+        return answer(error.isEmpty() ? text(QStringLiteral("fail"))
+                                      : storeFailure("updateuser", error));
+    }
+    qInfo().noquote() << "updated" << form.value("user_name") << "likes" << likes;
+    answer(text(QStringLiteral("OK")));
 }

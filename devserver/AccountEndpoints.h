@@ -12,7 +12,7 @@
 
 class PasswordWorkers;
 
-// login.php, register.php and reset.php under the web root (the client's
+// login.php, register.php, reset.php and updateuser.php under the web root (the client's
 // regPHP). Registration and reset never show a password in the answer: a
 // generated one goes to the outbox, as a real host would mail it.
 //
@@ -24,6 +24,9 @@ class PasswordWorkers;
 // register.php   POST user_name, user_gender, user_email, user_lang
 //                -> "SUCCESS" or a message
 // reset.php      POST user_email, user_lang -> "fail" (no such account) or "OK"
+// updateuser.php POST user_name, user_picurl (http or https), user_likes (0 or more)
+//                -> "OK", "fail" (no such account) or a message; stores the
+//                picture and count that login.php answers from then on
 class AccountEndpoints : public std::enable_shared_from_this<AccountEndpoints> {
 public:
     explicit AccountEndpoints(const QString& dataDir);
@@ -45,6 +48,7 @@ private:
     void login(const Form& form, const WebHost::Answer& answer);
     void registerAccount(const Form& form, const WebHost::Answer& answer);
     void reset(const Form& form, const WebHost::Answer& answer);
+    void updateUser(const Form& form, const WebHost::Answer& answer);
     WebHost::Reply addAccount(const Account& account, const QByteArray& password,
                               const QByteArray& hash);
     WebHost::Reply replacePassword(const Account& account, const QByteArray& password,

@@ -155,3 +155,17 @@ bool AccountStore::setPasswordHash(const QString& email, const QByteArray& passw
     }
     return query.numRowsAffected() > 0;
 }
+
+bool AccountStore::setPublicValues(const QString& name, const QString& picUrl, int likes,
+                                   QString* error) {
+    QSqlQuery query(m_db);
+    query.prepare("UPDATE accounts SET pic_url = ?, likes = ? WHERE name = ?");
+    query.addBindValue(picUrl);
+    query.addBindValue(likes);
+    query.addBindValue(name);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return query.numRowsAffected() > 0;
+}

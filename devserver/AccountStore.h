@@ -50,6 +50,9 @@ public:
     std::optional<Found> find(const QString& email, QString* error);
     // False when no account has the address, or when the query failed.
     bool setPasswordHash(const QString& email, const QByteArray& passwordHash, QString* error);
+    // The values the top users lists show, by account name. False when no
+    // account has the name, or when the query failed.
+    bool setPublicValues(const QString& name, const QString& picUrl, int likes, QString* error);
 
 private:
     bool exists(const QString& sql, const QString& value, QString* error);

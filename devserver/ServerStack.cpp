@@ -4,6 +4,7 @@
 #include "ChatConfig.h"
 #include "CountryEndpoint.h"
 #include "MediaServer.h"
+#include "PictureEndpoint.h"
 #include "WebHost.h"
 #include "messaging/DevBots.h"
 #include "messaging/MessagingServer.h"
@@ -89,6 +90,14 @@ bool ServerStack::installAccountEndpoints() {
     }
     accounts->install(*m_webHost);
     CountryEndpoint(m_options.country, m_options.countryName).install(*m_webHost);
+    const PictureEndpoint pictures(m_dataDir + QStringLiteral("/pics"),
+                                   m_addresses.web.mid(QStringLiteral("http://").size()) +
+                                       QStringLiteral("pics"));
+    if (const QString picturesError = pictures.open(); !picturesError.isEmpty()) {
+        emit failed(picturesError);
+        return false;
+    }
+    pictures.install(*m_webHost);
     return true;
 }
 

@@ -85,6 +85,16 @@ ApplicationWindow {
         sourceComponent: CameraPermissionPrompt { permission: Main.cameraPrompt }
     }
 
+    Loader {
+        active: Main.imagePicker !== null
+        sourceComponent: ImagePickerDialog { picker: Main.imagePicker }
+    }
+
+    Loader {
+        active: Main.shareSheet !== null
+        sourceComponent: ShareSheetView { sheet: Main.shareSheet }
+    }
+
     // Over the pop-ups too: a notice may come while a panel is open.
     ToastView {
         parent: Overlay.overlay

@@ -1,11 +1,15 @@
 #include "VirtualScreen.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 VirtualScreen::~VirtualScreen() {
     m_xvfb.terminate();
     m_xvfb.waitForFinished();
 }
 
 bool VirtualScreen::start(QString* error) {
+    m_xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // -displayfd 1: Xvfb prints the free display number it took.
     m_xvfb.start(QStringLiteral("Xvfb"),
                  {"-displayfd", "1", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"});

@@ -17,7 +17,10 @@ Page {
     }
 
     background: Image {
-        source: AssetPath.url("assets/images/bg2.png")
+        // A window of the common size or smaller takes the copy drawn at that
+        // size: a quarter of the pixels to decode and hold.
+        source: AssetPath.url(view.width <= 540 && view.height <= 960
+                              ? "assets/images/bg2-540x960.png" : "assets/images/bg2.png")
         fillMode: Image.PreserveAspectCrop
         Accessible.ignored: true
     }

@@ -1,9 +1,15 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brizzolan
 
-// The settings screen under its header; the back arrow returns to the room.
+// The user's own screen: picture and likes, the buttons to other screens
+// and to sharing, the text colour, four preferences, save and logout. The
+// bottom 110 units stay free for the advertising banner.
 Page {
+    id: page
+
     objectName: "SettingsScreen"
     Accessible.role: Accessible.Pane
     Accessible.name: "SettingsScreen"
@@ -13,8 +19,135 @@ Page {
         main: Main
     }
 
+    // Every way out says so first; the picker is not ours from then on.
+    Connections {
+        target: controller
+        function onLeaving() { pictureBlock.stopListening() }
+    }
+
     header: ScreenHeader {
         title: controller.title
         onBack: controller.back()
+    }
+
+    Flickable {
+        id: content
+
+        objectName: "settingsContent"
+        anchors.fill: parent
+        anchors.bottomMargin: 110
+        clip: true
+        contentHeight: column.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+
+            y: 16
+            width: Math.min(content.width - 40, 420)
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 10
+
+            Item {
+                id: pictureArea
+
+                objectName: "pictureArea"
+                width: 300
+                height: 300
+                anchors.horizontalCenter: parent.horizontalCenter
+
+                ProfilePictureBlock {
+                    id: pictureBlock
+                    anchors.fill: parent
+                }
+
+                LikeBadge {
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.topMargin: -8
+                    anchors.rightMargin: -8
+                    z: 1
+                    count: controller.likes
+                }
+            }
+
+            SettingsButton {
+                objectName: "top100Button"
+                text: " " + (Main.texts.top100 ?? "")
+                iconSource: AssetPath.url("assets/images/likewhite.png")
+                skinColor: "#E8505B"
+                textColor: "#FFFFFF"
+                onClicked: controller.goLikes()
+            }
+            SettingsButton {
+                objectName: "mapButton"
+                text: " " + (Main.texts.activeUsers ?? "")
+                iconSource: AssetPath.url("assets/images/pin.png")
+                onClicked: controller.goMap()
+            }
+            SettingsButton {
+                objectName: "shareButton"
+                text: " " + (Main.texts.shareText2 ?? "")
+                iconSource: AssetPath.url("assets/images/share.png")
+                onClicked: controller.share()
+            }
+            SettingsButton {
+                id: colorButton
+
+                objectName: "fontColorButton"
+                visible: controller.signedIn
+                text: " " + (Main.texts.fontColor ?? "")
+                iconSource: AssetPath.url("assets/images/color.png")
+                swatch: controller.textColor
+                onClicked: controller.openColorPicker()
+
+                ColorPicker {
+                    y: colorButton.height + 4
+                    x: (colorButton.width - width) / 2
+                    shown: controller.colorPickerOpen
+                    colors: controller.palette
+                    onPicked: index => controller.pickColor(index)
+                    onDismissed: controller.closeColorPicker()
+                }
+            }
+
+            SettingSwitch {
+                objectName: "privateMessagesSwitch"
+                text: Main.texts.allowPM ?? ""
+                checked: controller.acceptPrivateMessages
+                onToggled: controller.acceptPrivateMessages = checked
+            }
+            SettingSwitch {
+                objectName: "callsSwitch"
+                text: Main.texts.allowCalls ?? ""
+                checked: controller.acceptCalls
+                onToggled: controller.acceptCalls = checked
+            }
+            SettingSwitch {
+                objectName: "soundsSwitch"
+                text: Main.texts.allowSounds ?? ""
+                checked: controller.soundsOn
+                onToggled: controller.soundsOn = checked
+            }
+            SettingSwitch {
+                objectName: "flagsSwitch"
+                text: Main.texts.showFlags ?? ""
+                checked: controller.showFlags
+                onToggled: controller.showFlags = checked
+            }
+
+            SettingsButton {
+                objectName: "saveButton"
+                text: " " + (Main.texts.saveChanges ?? "")
+                iconSource: AssetPath.url("assets/images/save.png")
+                onClicked: controller.saveProfile()
+            }
+            SettingsButton {
+                objectName: "logOutButton"
+                text: controller.logOutLabel
+                iconSource: AssetPath.url("assets/images/user.png")
+                onClicked: controller.logOut()
+            }
+        }
     }
 }

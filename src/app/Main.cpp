@@ -72,6 +72,14 @@ InAppCameraPermission* Main::inAppCameraPermission() const {
     return qobject_cast<InAppCameraPermission*>(m_services.cameraPermission);
 }
 
+DesktopImagePicker* Main::desktopImagePicker() const {
+    return qobject_cast<DesktopImagePicker*>(m_services.imagePicker);
+}
+
+InAppShareSheet* Main::inAppShareSheet() const {
+    return qobject_cast<InAppShareSheet*>(m_services.shareSheet);
+}
+
 void Main::addedToStageHandler() {
     NAVIGATOR_DATA = NavigatorData{};
     connect(myNavigator, &Navigator::showScreen, this, [this](const QString& id) {

@@ -4,11 +4,13 @@
 #include "AppSettings.h"
 #include "ChatLine.h"
 #include "ConnectRecord.h"
+#include "DesktopImagePicker.h"
 #include "InAppCameraPermission.h"
 #include "Language.h"
 #include "Navigator.h"
 #include "NavigatorData.h"
 #include "RemoteConfig.h"
+#include "ShareSheet.h"
 #include "Startup.h"
 #include "TextureCache.h"
 #include "Toast.h"
@@ -27,6 +29,7 @@ class QJSEngine;
 class QQmlEngine;
 class CameraPublisher;
 class DeviceId;
+class FaceDetector;
 class KeepAwake;
 class ProfileManager;
 class SoundOutput;
@@ -52,6 +55,10 @@ class Main : public QObject {
     Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
     // The desktop camera permission prompt for its view; null elsewhere.
     Q_PROPERTY(InAppCameraPermission* cameraPrompt READ inAppCameraPermission CONSTANT)
+    // The desktop picker's file dialog for its view; null elsewhere.
+    Q_PROPERTY(DesktopImagePicker* imagePicker READ desktopImagePicker CONSTANT)
+    // The desktop share sheet for its view; null where sharing goes elsewhere.
+    Q_PROPERTY(InAppShareSheet* shareSheet READ inAppShareSheet CONSTANT)
 
 public:
     struct Services {
@@ -63,6 +70,9 @@ public:
         SoundOutput* sounds = nullptr;
         UrlOpener* urlOpener = nullptr;
         CameraPermission* cameraPermission = nullptr;
+        ImagePicker* imagePicker = nullptr;
+        FaceDetector* faceDetector = nullptr;
+        ShareSheet* shareSheet = nullptr;
         // One publisher for every home screen; none on a device without one.
         std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
@@ -97,6 +107,8 @@ public:
     Alerts* alerts() const { return m_alerts; }
     InAppToast* inAppToast() const;
     InAppCameraPermission* inAppCameraPermission() const;
+    DesktopImagePicker* desktopImagePicker() const;
+    InAppShareSheet* inAppShareSheet() const;
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }
     const Services& services() const { return m_services; }

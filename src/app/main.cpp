@@ -3,20 +3,12 @@
 #include "AppSettings.h"
 #include "BuildSettings.h"
 #include "ChatApp.h"
-#include "DesktopCameraPublisher.h"
-#include "DeviceId.h"
-#include "InAppCameraPermission.h"
-#include "KeepAwake.h"
-#include "KeychainCredentialStore.h"
+#include "DesktopServices.h"
 #include "MediaSoundOutput.h"
-#include "ProfileManager.h"
 #include "ScreenshotWriter.h"
-#include "Toast.h"
-#include "UrlOpener.h"
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
 #include <QQuickWindow>
 
 int main(int argc, char* argv[]) {
@@ -39,28 +31,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 
-    QNetworkAccessManager network;
-    KeychainCredentialStore credentials(QStringLiteral("Brizzolan"));
-    ProfileManager profiles(settings.dataDir, &credentials);
-    StoredDeviceId deviceId(settings.dataDir);
-    ScreenSaverKeepAwake keepAwake;
+    DesktopServices desktop(settings);
     GuiAppLifecycle lifecycle;
-    InAppToast toast;
-    MediaSoundOutput sounds;
-    DesktopUrlOpener urlOpener;
-    InAppCameraPermission cameraPermission;
-
-    Main main(settings, {.network = &network,
-                         .profiles = &profiles,
-                         .deviceId = &deviceId,
-                         .keepAwake = &keepAwake,
-                         .toast = &toast,
-                         .sounds = &sounds,
-                         .urlOpener = &urlOpener,
-                         .cameraPermission = &cameraPermission,
-                         .makeCameraPublisher = [camera = settings.camera] {
-                             return std::make_unique<DesktopCameraPublisher>(camera);
-                         }});
+    Main main(settings, desktop.services());
     ChatApp chatApp(&main, &lifecycle);
     if (!chatApp.start()) {
         return 1;

@@ -14,6 +14,8 @@ Q_LOGGING_CATEGORY(lcAudioEncoder, "brizzolan.media.audioencoder")
 namespace media {
 
 namespace {
+constexpr qint64 maxDriftMs = 200;
+
 AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format) {
     switch (format) {
     case QAudioFormat::UInt8:
@@ -109,9 +111,14 @@ QList<EncodedMedia> AudioEncoder::encode(const QByteArray& pcm, const QAudioForm
     if (!m_context || pcm.isEmpty() || !prepareResampler(format)) {
         return out;
     }
-    if (!m_started) {
+    // Stamps count samples from the first PCM; when the source skipped
+    // sound (or stalled), its own timestamp takes over again.
+    const qint64 samplesBefore = m_samplesQueued + av_audio_fifo_size(m_fifo);
+    const qint64 expected = m_firstTimestamp + samplesBefore * 1000 / m_context->sample_rate;
+    if (!m_started || std::abs(qint64(timestamp) - expected) > maxDriftMs) {
         m_started = true;
-        m_firstTimestamp = timestamp;
+        m_firstTimestamp = quint32(
+            std::max<qint64>(0, qint64(timestamp) - samplesBefore * 1000 / m_context->sample_rate));
     }
     if (!m_headerSent) {
         const QByteArray config(reinterpret_cast<const char*>(m_context->extradata),
@@ -154,7 +161,13 @@ QList<EncodedMedia> AudioEncoder::drain() {
             break;
         }
         while (avcodec_receive_packet(m_context.get(), m_packet.get()) == 0) {
-            const qint64 pts = std::max<qint64>(0, m_packet->pts);
+            // The encoder's priming frame (before the first sample) would
+            // make every later sound play a frame late.
+            if (m_packet->pts < 0) {
+                av_packet_unref(m_packet.get());
+                continue;
+            }
+            const qint64 pts = m_packet->pts;
             const quint32 at = m_firstTimestamp + quint32(pts * 1000 / m_context->sample_rate);
             out.append({at, aacTagBody(false, 1,
                                        QByteArray(reinterpret_cast<const char*>(m_packet->data),

@@ -17,8 +17,9 @@ struct AudioSettings {
 };
 
 // PCM of any rate and channel count to mono AAC as AAC audio message
-// bodies, stamped by the samples encoded since the first PCM's timestamp.
-// The first message is the sequence header.
+// bodies, stamped by the samples encoded since the first PCM's timestamp
+// (again from the PCM's timestamp when the two drift apart by more than
+// 200 ms). The first message is the sequence header.
 class AudioEncoder {
 public:
     AudioEncoder() = default;

@@ -10,8 +10,6 @@ Q_LOGGING_CATEGORY(lcAudioPlayer, "brizzolan.media.audio")
 namespace media {
 
 namespace {
-// Well under AudioPlayer::maxLagMs, which counts what the device holds.
-constexpr int deviceBufferMs = 100;
 constexpr int pushIntervalMs = 20;
 } // namespace
 
@@ -43,7 +41,6 @@ bool AudioPlayer::open() {
     m_sink = std::make_unique<QAudioSink>(device, m_format);
     m_sink->setBufferSize(m_format.bytesForDuration(deviceBufferMs * 1000));
     m_device = m_sink->start();
-    m_written = 0;
     if (!m_device) {
         m_sink.release()->deleteLater();
         m_noDevice = true;
@@ -72,6 +69,12 @@ void AudioPlayer::play(const QByteArray& pcm) {
         return;
     }
     m_pending.append(pcm);
+    const qsizetype limit = m_format.bytesForDuration(qint64(maxPendingMs) * 1000);
+    if (m_pending.size() > limit) {
+        const qsizetype frame = m_format.bytesPerFrame();
+        const qsizetype excess = (m_pending.size() - limit) / frame * frame;
+        m_pending.remove(0, excess);
+    }
     push();
 }
 
@@ -80,20 +83,6 @@ void AudioPlayer::push() {
         return;
     }
     const qsizetype frame = m_format.bytesPerFrame();
-    // Sound held by the device and here together beyond maxLagMs is
-    // dropped, oldest first: the picture does not wait for it. Until the
-    // device reports playing, what it holds is not known.
-    const qint64 playedUs = m_sink->processedUSecs();
-    const qint64 inDeviceUs =
-        playedUs > 0 ? std::max<qint64>(0, m_format.durationForBytes(m_written) - playedUs) : 0;
-    const qsizetype lag = m_format.bytesForDuration(inDeviceUs) + m_pending.size();
-    const qsizetype maxLag = m_format.bytesForDuration(qint64(maxLagMs) * 1000);
-    if (lag > maxLag) {
-        // Down to a quarter below the bound, so that jitter does not make
-        // it drop a little on every turn.
-        const qsizetype excess = lag - maxLag * 3 / 4;
-        m_pending.remove(0, std::min(m_pending.size(), excess / frame * frame));
-    }
     const qsizetype room =
         std::min<qsizetype>(m_sink->bytesFree(), m_pending.size()) / frame * frame;
     if (room <= 0) {
@@ -101,7 +90,6 @@ void AudioPlayer::push() {
     }
     const qint64 written = m_device->write(m_pending.constData(), room);
     if (written > 0) {
-        m_written += written;
         m_pending.remove(0, written);
     }
 }
@@ -111,6 +99,14 @@ void AudioPlayer::setEnabled(bool on) {
     if (!on) {
         close();
     }
+}
+
+qint64 AudioPlayer::queuedMs() const {
+    if (!m_sink) {
+        return 0;
+    }
+    const qint64 bytes = m_pending.size() + m_sink->bufferSize() - m_sink->bytesFree();
+    return m_format.durationForBytes(std::max<qint64>(0, bytes)) / 1000;
 }
 
 bool AudioPlayer::isPlaying() const {

@@ -13,14 +13,16 @@ class QIODevice;
 namespace media {
 
 // Plays PCM as it comes on the default output device. What the device
-// cannot take at once waits; sound waiting here and in the device together
-// is kept under maxLagMs by dropping the oldest, so it never lags the
-// picture. Without a device it stays silent and logs that once.
+// cannot take at once waits, up to maxPendingMs; older sound is dropped, so
+// a delay taken on at the start (while the device opens) does not stay
+// for the whole stream. Without a device it stays silent and logs that
+// once.
 class AudioPlayer : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int maxLagMs = 80;
+    static constexpr int maxPendingMs = 80;
+    static constexpr int deviceBufferMs = 100;
 
     explicit AudioPlayer(const QAudioFormat& format, QObject* parent = nullptr);
     ~AudioPlayer() override;
@@ -31,6 +33,8 @@ public:
     bool isEnabled() const { return m_enabled; }
     // Whether sound is going to a device now.
     bool isPlaying() const;
+    // How long sound handed over now waits before it is heard.
+    qint64 queuedMs() const;
 
 private:
     bool open();
@@ -41,7 +45,6 @@ private:
     std::unique_ptr<QAudioSink> m_sink; // never destroyed directly, see close()
     QIODevice* m_device = nullptr;
     QByteArray m_pending;
-    qint64 m_written = 0; // bytes given to the device since it started
     QTimer m_pushTimer;
     bool m_enabled = true;
     bool m_noDevice = false;

@@ -19,6 +19,10 @@ StreamPlayback::StreamPlayback(rtmp::NetStream* stream, QObject* parent)
     m_worker->moveToThread(&m_thread);
     connect(m_worker, &DecoderWorker::frameWaiting, this, &StreamPlayback::deliverFrame);
     connect(m_worker, &DecoderWorker::pcmDecoded, m_audio.get(), &AudioPlayer::play);
+    m_clock.start();
+    m_waitTimer.setSingleShot(true);
+    m_waitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_waitTimer, &QTimer::timeout, this, &StreamPlayback::showDue);
     m_thread.setObjectName(QStringLiteral("stream decoder"));
     m_thread.start();
     if (stream) {
@@ -70,8 +74,34 @@ void StreamPlayback::onAudio(quint32 timestamp, const QByteArray& body) {
 }
 
 void StreamPlayback::deliverFrame() {
-    if (auto frame = m_mailbox->take()) {
+    auto frame = m_mailbox->take();
+    if (!frame) {
+        return;
+    }
+    const qint64 hold = m_audio->isPlaying() ? m_audio->queuedMs() : 0;
+    if (hold <= 0 && m_waiting.isEmpty()) {
         show(*frame);
+        return;
+    }
+    if (m_waiting.size() >= maxWaitingFrames) {
+        m_waiting.removeFirst();
+    }
+    m_waiting.append({m_clock.elapsed() + hold, *frame});
+    showDue();
+}
+
+// Shows the newest picture that is due and drops the older ones.
+void StreamPlayback::showDue() {
+    const qint64 now = m_clock.elapsed();
+    std::optional<QVideoFrame> due;
+    while (!m_waiting.isEmpty() && m_waiting.first().first <= now) {
+        due = m_waiting.takeFirst().second;
+    }
+    if (due) {
+        show(*due);
+    }
+    if (!m_waiting.isEmpty()) {
+        m_waitTimer.start(int(m_waiting.first().first - now));
     }
 }
 
@@ -107,6 +137,10 @@ void StreamPlayback::setAudioEnabled(bool on) {
 
 bool StreamPlayback::isAudioEnabled() const {
     return m_audio->isEnabled();
+}
+
+qint64 StreamPlayback::audioDelayMs() const {
+    return m_audio->queuedMs();
 }
 
 bool StreamPlayback::isPlayingAudio() const {

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 bool isNotice(const ChatLine& line) {
     return line.fromWho == QLatin1String(ChatLines::adminName);
@@ -44,14 +46,23 @@ QHash<int, QByteArray> ChatModel::roleNames() const {
 }
 
 void ChatModel::append(const ChatLine& line) {
-    if (m_lines.size() >= MAX_SHOWN) {
-        beginRemoveRows({}, 0, int(m_lines.size()) - MAX_SHOWN);
-        m_lines.remove(0, m_lines.size() - MAX_SHOWN + 1);
+    append(QList<ChatLine>{line});
+}
+
+void ChatModel::append(const QList<ChatLine>& lines) {
+    if (lines.isEmpty()) {
+        return;
+    }
+    const qsizetype added = std::min<qsizetype>(lines.size(), MAX_SHOWN);
+    const qsizetype dropped = std::max<qsizetype>(0, m_lines.size() + added - MAX_SHOWN);
+    if (dropped > 0) {
+        beginRemoveRows({}, 0, int(dropped) - 1);
+        m_lines.remove(0, dropped);
         endRemoveRows();
     }
-    const int row = int(m_lines.size());
-    beginInsertRows({}, row, row);
-    m_lines.append(line);
+    const int first = int(m_lines.size());
+    beginInsertRows({}, first, first + int(added) - 1);
+    m_lines.append(lines.mid(lines.size() - added));
     endInsertRows();
 }
 

@@ -30,6 +30,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void append(const ChatLine& line);
+    // Many lines as one insert (and one removal of the oldest).
+    void append(const QList<ChatLine>& lines);
     // Replaces every row; at most the newest MAX_SHOWN are kept.
     void setLines(const QList<ChatLine>& lines);
     void clear();

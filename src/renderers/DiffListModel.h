@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
-#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -26,49 +25,59 @@ public:
     const QList<Row>& rows() const { return m_rows; }
 
     void setRows(const QList<Row>& next) {
-        const QList<Id> nextIds = identities(next);
-        QHash<Id, qsizetype> nextIndex;
-        nextIndex.reserve(nextIds.size());
-        for (qsizetype i = 0; i < nextIds.size(); ++i) {
-            nextIndex.insert(nextIds[i], i);
+        // One hash operation per new row and one per shown row: the new
+        // rows' identities, and for each key the last new row holding it,
+        // from which earlier rows of the same key are reached by a chain.
+        QList<Id> nextIds;
+        nextIds.reserve(next.size());
+        QList<qsizetype> previousSame(next.size(), gone);
+        QHash<QString, qsizetype> lastWithKey; // position + 1, so that 0 is none
+        lastWithKey.reserve(next.size());
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            QString key = next[i].key();
+            qsizetype& last = lastWithKey[key];
+            previousSame[i] = last - 1;
+            nextIds.append({std::move(key), last > 0 ? nextIds[last - 1].second + 1 : 0});
+            last = i + 1;
         }
-        QList<Id> ids = identities(m_rows);
-        removeGone(ids, nextIndex);
-        reorderKept(ids, nextIds, nextIndex);
-        insertNew(ids, next, nextIds);
+        // Where each shown row is in `next`, or gone; from here on rows are
+        // followed by these positions alone, without another lookup.
+        QList<qsizetype> targets(m_ids.size());
+        for (qsizetype i = 0; i < m_ids.size(); ++i) {
+            qsizetype at = lastWithKey.value(m_ids[i].first) - 1;
+            while (at >= 0 && nextIds[at].second > m_ids[i].second) {
+                at = previousSame[at];
+            }
+            targets[i] = at >= 0 && nextIds[at].second == m_ids[i].second ? at : gone;
+        }
+        removeGone(targets);
+        reorderKept(targets, next.size());
+        insertNew(targets, next);
+        m_ids = std::move(nextIds);
         updateChanged(next);
     }
 
 private:
+    // A row's key and how many rows before it share that key.
     using Id = std::pair<QString, int>;
+    static constexpr qsizetype gone = -1;
 
-    static QList<Id> identities(const QList<Row>& rows) {
-        QList<Id> ids;
-        ids.reserve(rows.size());
-        QHash<QString, int> seen;
-        for (const Row& row : rows) {
-            const QString key = row.key();
-            ids.append({key, seen[key]++});
-        }
-        return ids;
-    }
-
-    void removeGone(QList<Id>& ids, const QHash<Id, qsizetype>& nextIndex) {
+    void removeGone(QList<qsizetype>& targets) {
         // From the end, so that the indexes still to visit stay valid.
-        qsizetype i = ids.size() - 1;
+        qsizetype i = targets.size() - 1;
         while (i >= 0) {
-            if (nextIndex.contains(ids[i])) {
+            if (targets[i] != gone) {
                 --i;
                 continue;
             }
             const qsizetype last = i;
-            while (i >= 0 && !nextIndex.contains(ids[i])) {
+            while (i >= 0 && targets[i] == gone) {
                 --i;
             }
             const qsizetype first = i + 1;
             beginRemoveRows({}, int(first), int(last));
             m_rows.remove(first, last - first + 1);
-            ids.remove(first, last - first + 1);
+            targets.remove(first, last - first + 1);
             endRemoveRows();
         }
     }
@@ -76,58 +85,55 @@ private:
     // Rows on a longest increasing run of target positions stay where they
     // are; only the others move, which keeps the move signals close to the
     // fewest possible (one move for a row that jumps across the list).
-    static QSet<Id> stableRows(const QList<Id>& ids, const QHash<Id, qsizetype>& nextIndex) {
-        const qsizetype n = ids.size();
-        QList<qsizetype> tails; // index into ids of the smallest tail of each run length
+    // Returns, for each position of the new rows, whether its row stays.
+    static QList<bool> stableTargets(const QList<qsizetype>& targets, qsizetype nextCount) {
+        const qsizetype n = targets.size();
+        QList<qsizetype> tails; // index into targets of the smallest tail of each run length
         QList<qsizetype> previous(n, -1);
         for (qsizetype i = 0; i < n; ++i) {
-            const qsizetype target = nextIndex.value(ids[i]);
-            qsizetype lo = 0;
-            qsizetype hi = tails.size();
-            while (lo < hi) {
-                const qsizetype mid = (lo + hi) / 2;
-                if (nextIndex.value(ids[tails[mid]]) < target) {
-                    lo = mid + 1;
-                } else {
-                    hi = mid;
-                }
-            }
-            previous[i] = lo > 0 ? tails[lo - 1] : -1;
-            if (lo == tails.size()) {
+            const auto at = std::lower_bound(
+                tails.cbegin(), tails.cend(), targets[i],
+                [&](qsizetype tail, qsizetype target) { return targets[tail] < target; });
+            const qsizetype length = at - tails.cbegin();
+            previous[i] = length > 0 ? tails[length - 1] : -1;
+            if (length == tails.size()) {
                 tails.append(i);
             } else {
-                tails[lo] = i;
+                tails[length] = i;
             }
         }
-        QSet<Id> stable;
+        QList<bool> stable(nextCount, false);
         for (qsizetype i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous[i]) {
-            stable.insert(ids[i]);
+            stable[targets[i]] = true;
         }
         return stable;
     }
 
-    void reorderKept(QList<Id>& ids, const QList<Id>& nextIds,
-                     const QHash<Id, qsizetype>& nextIndex) {
-        const QSet<Id> stable = stableRows(ids, nextIndex);
-        if (ids.size() - stable.size() > maxSingleMoves) {
-            relayout(ids, nextIndex);
+    void reorderKept(QList<qsizetype>& targets, qsizetype nextCount) {
+        const QList<bool> stable = stableTargets(targets, nextCount);
+        const qsizetype staying = std::count(stable.cbegin(), stable.cend(), true);
+        if (targets.size() - staying > maxSingleMoves) {
+            relayout(targets, nextCount);
             return;
         }
-        const QSet<Id> kept(ids.cbegin(), ids.cend());
-        const qsizetype count = ids.size();
+        QList<bool> kept(nextCount, false);
+        for (qsizetype target : targets) {
+            kept[target] = true;
+        }
+        const qsizetype count = targets.size();
         qsizetype position = 0;
-        for (const Id& target : nextIds) {
-            if (!kept.contains(target)) {
+        for (qsizetype target = 0; target < nextCount; ++target) {
+            if (!kept[target]) {
                 continue;
             }
-            if (stable.contains(target)) {
+            if (stable[target]) {
                 // Everything between here and the target is a row that moves
                 // later; park it at the end until its turn comes.
-                while (ids[position] != target) {
-                    moveRow(ids, position, count - 1);
+                while (targets[position] != target) {
+                    moveRow(targets, position, count - 1);
                 }
             } else {
-                moveRow(ids, ids.indexOf(target, position), position);
+                moveRow(targets, targets.indexOf(target, position), position);
             }
             ++position;
         }
@@ -140,24 +146,24 @@ private:
     // linear in the rows.
     static constexpr qsizetype maxSingleMoves = 64;
 
-    void relayout(QList<Id>& ids, const QHash<Id, qsizetype>& nextIndex) {
+    void relayout(QList<qsizetype>& targets, qsizetype nextCount) {
         emit this->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        QList<qsizetype> order(ids.size());
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            order[i] = i;
+        // The targets are distinct positions of the new rows, so walking
+        // those positions in order gives the kept rows' new order directly.
+        QList<qsizetype> rowAt(nextCount, gone);
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            rowAt[targets[i]] = i;
         }
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            return nextIndex.value(ids[a]) < nextIndex.value(ids[b]);
-        });
-        QList<qsizetype> newPosition(ids.size());
+        QList<qsizetype> newPosition(targets.size());
         QList<Row> rows;
-        QList<Id> reordered;
-        rows.reserve(ids.size());
-        reordered.reserve(ids.size());
-        for (qsizetype to = 0; to < order.size(); ++to) {
-            newPosition[order[to]] = to;
-            rows.append(std::move(m_rows[order[to]]));
-            reordered.append(ids[order[to]]);
+        rows.reserve(targets.size());
+        for (qsizetype target = 0; target < nextCount; ++target) {
+            if (rowAt[target] == gone) {
+                continue;
+            }
+            newPosition[rowAt[target]] = rows.size();
+            targets[rows.size()] = target;
+            rows.append(std::move(m_rows[rowAt[target]]));
         }
         const QModelIndexList before = this->persistentIndexList();
         QModelIndexList after;
@@ -166,12 +172,11 @@ private:
             after.append(this->index(int(newPosition[index.row()])));
         }
         m_rows = std::move(rows);
-        ids = std::move(reordered);
         this->changePersistentIndexList(before, after);
         emit this->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
-    void moveRow(QList<Id>& ids, qsizetype from, qsizetype to) {
+    void moveRow(QList<qsizetype>& targets, qsizetype from, qsizetype to) {
         if (from == to) {
             return;
         }
@@ -180,28 +185,24 @@ private:
         const qsizetype before = to > from ? to + 1 : to;
         beginMoveRows({}, int(from), int(from), {}, int(before));
         m_rows.move(from, to);
-        ids.move(from, to);
+        targets.move(from, to);
         endMoveRows();
     }
 
-    void insertNew(QList<Id>& ids, const QList<Row>& next, const QList<Id>& nextIds) {
-        const QSet<Id> kept(ids.cbegin(), ids.cend());
-        qsizetype i = 0;
-        while (i < nextIds.size()) {
-            if (kept.contains(nextIds[i])) {
-                ++i;
-                continue;
+    // The kept rows are in their new order now, so the rows still missing
+    // are the gaps between their targets.
+    void insertNew(const QList<qsizetype>& targets, const QList<Row>& next) {
+        qsizetype position = 0;
+        for (qsizetype k = 0; k <= targets.size(); ++k) {
+            const qsizetype upTo = k < targets.size() ? targets[k] : next.size();
+            if (position < upTo) {
+                beginInsertRows({}, int(position), int(upTo - 1));
+                m_rows.insert(position, upTo - position, Row());
+                std::copy(next.cbegin() + position, next.cbegin() + upTo,
+                          m_rows.begin() + position);
+                endInsertRows();
             }
-            const qsizetype first = i;
-            while (i < nextIds.size() && !kept.contains(nextIds[i])) {
-                ++i;
-            }
-            beginInsertRows({}, int(first), int(i - 1));
-            for (qsizetype j = first; j < i; ++j) {
-                m_rows.insert(j, next[j]);
-                ids.insert(j, nextIds[j]);
-            }
-            endInsertRows();
+            position = upTo + 1;
         }
     }
 
@@ -222,4 +223,5 @@ private:
     }
 
     QList<Row> m_rows;
+    QList<Id> m_ids; // the identities of m_rows, kept between refreshes
 };

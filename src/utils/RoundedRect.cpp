@@ -1,5 +1,6 @@
 #include "RoundedRect.h"
 
+#include <QImageReader>
 #include <QSize>
 
 namespace {
@@ -14,8 +15,12 @@ inline uint multiply(uint x, uint c) {
 } // namespace
 
 QImage RoundedRect::picture() {
-    static const QImage image = QImage(QString::fromLatin1(pictureFile))
-                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    static const QImage image = [] {
+        // The format is known, so no image plugin is loaded to find it out.
+        QImageReader reader(QString::fromLatin1(pictureFile), "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }();
     return image;
 }
 

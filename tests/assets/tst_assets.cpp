@@ -89,6 +89,7 @@ private slots:
                                  "like", "likewhite", "pin", "save", "share", "user"})
             QTest::newRow(name) << QStringLiteral("images/%1.png").arg(name) << icon;
         QTest::newRow("bg2") << "images/bg2.png" << QSize(1080, 1920);
+        QTest::newRow("bg2-540x960") << "images/bg2-540x960.png" << QSize(540, 960);
         QTest::newRow("logo256") << "images/logo256.png" << QSize(256, 256);
         QTest::newRow("chat-bg2") << "images/chat-bg2.png" << QSize(720, 1280);
         QTest::newRow("prohibited") << "images/prohibited.png" << QSize(192, 192);

@@ -23,6 +23,7 @@ const QStringList seeds = {
     "o'hara@brizzolan.test:it's' OR '1'='1:@OHara01:female",
     "reset@brizzolan.test:reset-pass1:@Reset01:male:likes=2,safecam",
     "abxcd@brizzolan.test:abx-pass1:@abXcd:male",
+    "update@brizzolan.test:update-pass1:@Update01:male",
 };
 
 FormVariables loggedIn(const QString& name, const QString& gender, const QString& pic, int likes,
@@ -124,6 +125,64 @@ private slots:
         const DevStack::Reply reply = login(email, password);
         QCOMPARE(reply.status, 200);
         QCOMPARE(decodeFormAnswer(reply.body), expected);
+    }
+
+    // What updateuser.php stores is what login.php answers next; refused
+    // values leave the account as it was.
+    void updateUserStores_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pic");
+        QTest::addColumn<QString>("likes");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("stored");
+        const QString pic = "http://127.0.0.1:8480/pics/new.jpg";
+        QTest::newRow("stored") << "@Update01" << pic << "12"
+                                << "OK" << true;
+        QTest::newRow("name in other letter case") << "@update01" << pic << "0"
+                                                   << "OK" << true;
+        QTest::newRow("https picture") << "@Update01"
+                                       << "https://pics.example/a%20b.jpg?x=1"
+                                       << "3"
+                                       << "OK" << true;
+        QTest::newRow("unknown name") << "@Nobody01" << pic << "12"
+                                      << "fail" << false;
+        QTest::newRow("name as SQL") << "' OR '1'='1" << pic << "12"
+                                     << "fail" << false;
+        QTest::newRow("script address") << "@Update01"
+                                        << "javascript:alert(1)"
+                                        << "12"
+                                        << "The picture address is not a web address" << false;
+        QTest::newRow("no picture") << "@Update01"
+                                    << ""
+                                    << "12"
+                                    << "The picture address is not a web address" << false;
+        QTest::newRow("negative count")
+            << "@Update01" << pic << "-1"
+            << "The like count is not a number of zero or more" << false;
+        QTest::newRow("count not a number")
+            << "@Update01" << pic << "12x"
+            << "The like count is not a number of zero or more" << false;
+        QTest::newRow("count too big") << "@Update01" << pic << "99999999999"
+                                       << "The like count is not a number of zero or more" << false;
+    }
+    void updateUserStores() {
+        QFETCH(QString, name);
+        QFETCH(QString, pic);
+        QFETCH(QString, likes);
+        QFETCH(QString, answer);
+        QFETCH(bool, stored);
+        const auto update = [this](const QString& n, const QString& p, const QString& l) {
+            return m_stack->postForm("updateuser.php",
+                                     {{"user_name", n}, {"user_picurl", p}, {"user_likes", l}});
+        };
+        QCOMPARE(update("@Update01", guestPic, "1").body, QByteArray("OK"));
+
+        const DevStack::Reply reply = update(name, pic, likes);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(QString::fromUtf8(reply.body), answer);
+        QCOMPARE(loginVariables("update@brizzolan.test", "update-pass1"),
+                 loggedIn("@Update01", "male", stored ? pic : guestPic, stored ? likes.toInt() : 1,
+                          false, false));
     }
 
     void loginIsPostOnly() {

@@ -2,11 +2,23 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QThread>
 
 namespace {
 QtMessageHandler s_previous = nullptr;
+QStringList s_expected;
+
+bool wasExpected(const QString& message) {
+    for (qsizetype i = 0; i < s_expected.size(); ++i) {
+        if (message.contains(s_expected[i])) {
+            s_expected.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
 
 // What the QML engine says comes under its own categories, or names the
 // file and line of a view, or no file at all for engine-wide errors.
@@ -23,7 +35,8 @@ void failOnQml(QtMsgType type, const QMessageLogContext& context, const QString&
     }
     const bool bad = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
     if (bad && fromQml(context, message) && QCoreApplication::instance() &&
-        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        QThread::currentThread() == QCoreApplication::instance()->thread() &&
+        !wasExpected(message)) {
         QTest::qFail(qPrintable(QStringLiteral("QML: ") + message), __FILE__, __LINE__);
     }
 }
@@ -37,4 +50,9 @@ QmlMessagesFail::QmlMessagesFail()
 QmlMessagesFail::~QmlMessagesFail() {
     qInstallMessageHandler(m_previous);
     s_previous = nullptr;
+    s_expected.clear();
+}
+
+void QmlMessagesFail::expect(const QString& fragment) {
+    s_expected.append(fragment);
 }

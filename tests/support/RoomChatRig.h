@@ -14,8 +14,9 @@
 #include <memory>
 
 // A RoomChat on a fresh Main with no server: every remote call it makes is
-// recorded in `calls`, sounds go to a recording output, and a model tester
-// watches the chat list from the start.
+// recorded in `calls`, sounds go to a recording output, a model tester
+// watches the chat list from the start, and every line is listed as it
+// comes (no show interval).
 //
 //     RoomChatRig rig;
 //     rig.chat->createChat();
@@ -57,6 +58,7 @@ struct RoomChatRig {
             main.get(), [this](const QString& name, const QList<rtmp::AmfValue>& args) {
                 calls.append({name, args});
             });
+        chat->setShowInterval(0);
         tester = std::make_unique<ModelTester>(chat->model());
     }
 

@@ -5,10 +5,14 @@
 #include "CameraPublisher.h"
 #include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
+#include "FaceDetector.h"
+#include "ImagePicker.h"
 #include "KeepAwake.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
+#include "ShareSheet.h"
+#include "SoundOutput.h"
 #include "Toast.h"
 #include "UrlOpener.h"
 
@@ -31,6 +35,10 @@ struct TestServices {
     RecordingToast toast;
     RecordingUrlOpener opener;
     ScriptedCameraPermission cameraPermission;
+    ScriptedImagePicker imagePicker;
+    ScriptedFaceDetector faceDetector;
+    RecordingSoundOutput sounds;
+    RecordingShareSheet shareSheet;
     // The recording publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
     // The desktop publisher with its test pattern instead, for a broadcast
@@ -50,15 +58,20 @@ struct TestServices {
         return s;
     }
 
-    // `otherToast`, when given, takes the place of the recording one.
-    Main::Services services(Toast* otherToast = nullptr) {
+    // `otherToast` and `otherShareSheet`, when given, take the place of the
+    // recording ones.
+    Main::Services services(Toast* otherToast = nullptr, ShareSheet* otherShareSheet = nullptr) {
         return {.network = &network,
                 .profiles = &profiles,
                 .deviceId = &deviceId,
                 .keepAwake = &keepAwake,
                 .toast = otherToast ? otherToast : &toast,
+                .sounds = &sounds,
                 .urlOpener = &opener,
                 .cameraPermission = &cameraPermission,
+                .imagePicker = &imagePicker,
+                .faceDetector = &faceDetector,
+                .shareSheet = otherShareSheet ? otherShareSheet : &shareSheet,
                 .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
                     if (testPatternCamera) {
                         return std::make_unique<DesktopCameraPublisher>(

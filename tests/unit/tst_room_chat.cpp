@@ -368,6 +368,42 @@ private slots:
             model.setLines(QList<ChatLine>(size, ChatLines::serverMessage("x")));
             QCOMPARE(model.rowCount(), std::min(size, ChatModel::MAX_SHOWN));
         }
+        // A batch longer than the bound onto a full list keeps its own newest.
+        QList<ChatLine> batch;
+        for (int i = 1; i <= ChatModel::MAX_SHOWN + 3; ++i) {
+            batch.append(ChatLines::serverMessage(QString::number(i)));
+        }
+        model.append(batch);
+        QCOMPARE(model.rowCount(), ChatModel::MAX_SHOWN);
+        QCOMPARE(shownText(model.lines().first()), QString("4"));
+        QCOMPARE(shownText(model.lines().last()), QString::number(ChatModel::MAX_SHOWN + 3));
+    }
+
+    // A burst reaches the list as one insert and one scroll per interval: a
+    // line after a quiet spell at once, the others together when the
+    // interval ends. Lines still waiting go with the tab.
+    void burstIsShownTogether() {
+        RoomChatRig rig;
+        rig.chat->setShowInterval(RoomChat::SHOW_INTERVAL_MS);
+        rig.chat->createChat();
+        QSignalSpy inserted(rig.chat->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy scrolls(rig.chat.get(), &RoomChat::scrollToEndRequested);
+        for (int i = 1; i <= 5; ++i) {
+            rig.receive(QString::number(i));
+        }
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        QTRY_COMPARE(rig.chat->model()->rowCount(), 5);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(scrolls.size(), 2);
+        QCOMPARE(shownTexts(rig.chat->model()->lines()),
+                 (QStringList{"ann: 1", "ann: 2", "ann: 3", "ann: 4", "ann: 5"}));
+
+        QTest::qWait(2 * RoomChat::SHOW_INTERVAL_MS);
+        rig.receive("6");
+        rig.receive("7");
+        rig.chat->leaveChat();
+        QTest::qWait(2 * RoomChat::SHOW_INTERVAL_MS);
+        QCOMPARE(rig.chat->model()->rowCount(), 6);
     }
 
     void ignoreButton_data() {

@@ -212,6 +212,25 @@ private slots:
                  0);
     }
 
+    // Unchanged slots keep the very records they held, as the users shared
+    // object leaves them; the slot whose record was replaced shows the new
+    // record, also when the old record returns later.
+    void replacedRecordIsReadAgain() {
+        UsersList list;
+        auto records = slotsOf({user("Ann", "female"), user("Bob", "male")});
+        list.updateUsers(records);
+        const QString bobSlot = records.lastKey();
+        const AmfValue idle = records.last();
+        records.insert(bobSlot, user("Bob", "male", Registered | Streaming));
+        list.updateUsers(records);
+        QCOMPARE(list.usersArray().size(), 2);
+        QVERIFY(list.usersArray().last().streaming);
+        records.insert(bobSlot, idle);
+        list.updateUsers(records);
+        QVERIFY(!list.usersArray().last().streaming);
+        QCOMPARE(list.usersArray().first().label, QString("Ann"));
+    }
+
     // A man who starts broadcasting climbs above the men who do not: his row
     // moves and changes, the others stay.
     void userStartingToBroadcastMoves() {

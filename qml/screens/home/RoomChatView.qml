@@ -25,6 +25,9 @@ Item {
         clip: true
         spacing: 2
         model: view.chat.model
+        // Rows that scroll out are given the next lines instead of being
+        // made anew for each.
+        reuseItems: true
         delegate: ChatRow {
             width: ListView.view.width
             textSize: view.chat.textSize
@@ -48,16 +51,10 @@ Item {
         }
     }
 
-    // A burst of lines costs one layout, not one each: the scroll waits for
-    // the next turn of the event loop, and a running wait is not restarted.
-    Timer {
-        id: scrollSoon
-        interval: 0
-        onTriggered: list.scrollDown()
-    }
     Connections {
         target: view.chat
-        function onScrollToEndRequested() { scrollSoon.start() }
+        // At most about once a frame: RoomChat adds a burst's lines together.
+        function onScrollToEndRequested() { list.scrollDown() }
     }
 
     TextField {

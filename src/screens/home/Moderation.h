@@ -23,8 +23,6 @@ public:
     void reportConfirm(const QString& userName);
 
 private:
-    void sendUserUpdate();
-
     Main* m_main;
     ChatConnection* m_connection;
 };

@@ -43,12 +43,16 @@ RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
     m_scrollTimer.setSingleShot(true);
     m_scrollTimer.setInterval(SCROLL_DELAY_MS);
     connect(&m_scrollTimer, &QTimer::timeout, this, &RoomChat::scrollToEndRequested);
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(SHOW_INTERVAL_MS);
+    connect(&m_showTimer, &QTimer::timeout, this, &RoomChat::showTimerEnded);
     connect(&m_model, &ChatModel::goIgnore, this, &RoomChat::ignoreClicked);
     updateInputRules();
 }
 
 void RoomChat::createChat() {
     updateInputRules();
+    m_pending.clear();
     m_model.setLines(m_cache.lines());
     m_scrollTimer.start();
     if (!m_chatArea) {
@@ -59,6 +63,7 @@ void RoomChat::createChat() {
 
 void RoomChat::leaveChat() {
     m_scrollTimer.stop();
+    m_pending.clear();
     if (m_chatArea) {
         m_chatArea = false;
         emit chatAreaChanged();
@@ -132,8 +137,30 @@ void RoomChat::updateChat(const ChatLine& line) {
     if (line.isPM) {
         m_main->soundPlayer().playSoundFX(QStringLiteral("assets/sounds/pm.mp3"));
     }
-    m_model.append(line);
+    m_pending.append(line);
+    if (!m_showTimer.isActive()) {
+        showPending();
+    }
+}
+
+void RoomChat::clearShownList() {
+    m_pending.clear();
+    m_model.clear();
+}
+
+void RoomChat::showPending() {
+    m_model.append(m_pending);
+    m_pending.clear();
     emit scrollToEndRequested();
+    if (m_showTimer.interval() > 0) {
+        m_showTimer.start();
+    }
+}
+
+void RoomChat::showTimerEnded() {
+    if (!m_pending.isEmpty()) {
+        showPending();
+    }
 }
 
 void RoomChat::ignoreClicked(const ChatLine& line) {

@@ -42,6 +42,9 @@ public:
     static constexpr int ACCOUNT_MAX_LENGTH = 80;
     static constexpr int GUEST_MAX_LENGTH = 40;
     static constexpr int SCROLL_DELAY_MS = 600;
+    // Lines are added to the list at most once per about a frame: a line
+    // after a quiet spell at once, the lines of a burst together.
+    static constexpr int SHOW_INTERVAL_MS = 16;
 
     RoomChat(Main* main, RemoteCall remoteCall, QObject* parent = nullptr);
 
@@ -65,16 +68,18 @@ public:
     // The notice after the user ignored `name`; shown only, never cached.
     void ignoreConfirmed(const QString& name);
 
-    // Shows one line when the chat tab is up; lines meant to survive a tab
-    // change are cached by their maker.
+    // Shows one line when the chat tab is up (see SHOW_INTERVAL_MS); lines
+    // meant to survive a tab change are cached by their maker.
     void updateChat(const ChatLine& line);
+    // 0 adds every line at once, as it comes.
+    void setShowInterval(int ms) { m_showTimer.setInterval(ms); }
     void cacheMessage(const ChatLine& line) { m_cache.addMessage(line); }
 
     // Room changes the user makes or the server orders, and a dropped
     // connection, empty the cache; a deleted room and a call also empty
     // the shown list.
     void clearCache() { m_cache.clear(); }
-    void clearShownList() { m_model.clear(); }
+    void clearShownList();
 
     ChatModel* model() { return &m_model; }
     QString inputText() const { return m_inputText; }
@@ -101,6 +106,8 @@ signals:
 private:
     void ignoreClicked(const ChatLine& line);
     void holdBack(const QString& text);
+    void showPending();
+    void showTimerEnded();
     void updateInputRules();
 
     Main* m_main;
@@ -109,6 +116,8 @@ private:
     ChatModel m_model;
     QRegularExpressionValidator m_validator;
     QTimer m_scrollTimer;
+    QTimer m_showTimer;
+    QList<ChatLine> m_pending; // arrived while the show timer runs
     QString m_inputText;
     bool m_chatArea = false;
     bool m_playerOpen = false;

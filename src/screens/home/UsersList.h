@@ -5,6 +5,7 @@
 #include "UserModel.h"
 #include "UserRow.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <vector>
 
 // The users tab: builds the rows from the users shared object on every
 // refresh, orders them, applies the search and hands the result to the model
@@ -54,7 +56,9 @@ public:
     static QString userSort(const rtmp::AmfValue& record);
     // No row for a record that is not an object or has no name.
     static std::optional<UserRow> makeRow(const rtmp::AmfValue& record);
-    static void sortRows(QList<UserRow>& rows);
+    // The rows' order: women, then men, then the rest, each by the user key
+    // ignoring case; ties keep the slots' order.
+    static std::vector<qsizetype> sortedOrder(const QList<UserRow>& rows);
 
 signals:
     void modelChanged();
@@ -71,4 +75,10 @@ private:
     QString m_searchText;
     QRegularExpression m_search;
     QList<UserRow> m_usersArray;
+    // Where each record's row is in m_usersArray: a record is shared and
+    // never changes while held, so an unchanged slot takes its row over
+    // without being read again. The records are held so that no new one
+    // takes an address.
+    QMap<QString, rtmp::AmfValue> m_records;
+    QHash<const void*, qsizetype> m_rowOfRecord;
 };

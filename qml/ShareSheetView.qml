@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brizzolan
+
+// The desktop's share sheet: the message to send, copied to the clipboard
+// or handed to the mail program.
+ModalPanel {
+    id: popup
+
+    required property InAppShareSheet sheet
+
+    objectName: "shareSheet"
+    open: sheet.open
+    width: Math.min(parent ? parent.width - 40 : 420, 420)
+
+    ColumnLayout {
+        anchors.fill: parent
+        Accessible.role: Accessible.Dialog
+        Accessible.name: popup.sheet.title
+        spacing: 16
+
+        Label {
+            Layout.fillWidth: true
+            text: popup.sheet.title
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: "Roboto"
+            font.bold: true
+            font.pixelSize: 18
+            color: "#3C3C3C"
+        }
+        TextArea {
+            objectName: "shareMessage"
+            Layout.fillWidth: true
+            text: popup.sheet.message
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font.family: "Roboto"
+            font.pixelSize: 16
+            Accessible.name: text
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 12
+
+            SkinButton {
+                objectName: "shareCopy"
+                text: "Copy"
+                skinColor: "#089535"
+                pressedColor: "#08762D"
+                onClicked: popup.sheet.copy()
+            }
+            SkinButton {
+                objectName: "shareMail"
+                text: "Send by mail"
+                skinColor: "#1A9FE0"
+                onClicked: popup.sheet.openWith()
+            }
+            SkinButton {
+                objectName: "shareClose"
+                text: "Close"
+                skinColor: "#8C8C8C"
+                onClicked: popup.sheet.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#include "DesktopServices.h"
+
+#include "DesktopCameraPublisher.h"
+
+DesktopServices::DesktopServices(const AppSettings& settings)
+    : camera(settings.camera)
+    , credentials(QStringLiteral("Brizzolan"))
+    , profiles(settings.dataDir, &credentials)
+    , deviceId(settings.dataDir)
+    , imagePicker(settings.camera)
+    , shareSheet(&urlOpener) {}
+
+Main::Services DesktopServices::services() {
+    return {.network = &network,
+            .profiles = &profiles,
+            .deviceId = &deviceId,
+            .keepAwake = &keepAwake,
+            .toast = &toast,
+            .sounds = &sounds,
+            .urlOpener = &urlOpener,
+            .cameraPermission = &cameraPermission,
+            .imagePicker = &imagePicker,
+            .faceDetector = &faceDetector,
+            .shareSheet = &shareSheet,
+            .makeCameraPublisher = [camera = camera] {
+                return std::make_unique<DesktopCameraPublisher>(camera);
+            }};
+}

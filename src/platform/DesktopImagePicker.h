@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ImagePicker.h"
+#include "PickedPicture.h"
+
+#include <QFutureWatcher>
+#include <QMediaCaptureSession>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoSink>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QCamera;
+class QVideoFrame;
+
+// Desktop picker. The gallery is a file dialog of the app's own (the view
+// shows it while `browsing` is set and reports with fileChosen() or
+// browseCancelled()); the camera takes one frame from the machine's camera,
+// or from the test pattern where there is none or the camera choice is
+// "test-pattern". Files are read and decoded on a worker thread.
+class DesktopImagePicker : public ImagePicker {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app")
+    Q_PROPERTY(bool browsing READ isBrowsing NOTIFY browsingChanged)
+    // For the file dialog: the picture formats this machine can read.
+    Q_PROPERTY(QStringList nameFilters READ nameFilters CONSTANT)
+    // Where the dialog opens: the user's pictures folder, else their home.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
+
+public:
+    // A camera needs a moment to settle its exposure; its first frames are
+    // dark, so this many are let go.
+    static constexpr int framesToSettle = 5;
+    static constexpr int cameraTimeoutMs = 5000;
+
+    explicit DesktopImagePicker(const QString& cameraChoice = {}, QObject* parent = nullptr);
+    ~DesktopImagePicker() override;
+
+    void browseForImage(int width, int height, bool keepAspectRatio) override;
+    void takePicture(int width, int height, bool keepAspectRatio) override;
+
+    Q_INVOKABLE void fileChosen(const QUrl& file);
+    Q_INVOKABLE void browseCancelled();
+
+    bool isBrowsing() const { return m_browsing; }
+    static QStringList nameFilters();
+    static QUrl startFolder();
+    bool isBusy() const;
+
+signals:
+    void browsingChanged();
+
+private:
+    void setBrowsing(bool browsing);
+    void prepare(std::function<PickedPicture()> work);
+    void onPrepared();
+    void onCameraFrame(const QVideoFrame& frame);
+    void onCameraTimeout();
+    void stopCamera();
+
+    bool m_useTestPattern = false;
+    QSize m_box;
+    bool m_keepAspectRatio = true;
+    bool m_browsing = false;
+    QFutureWatcher<PickedPicture> m_preparing;
+
+    std::unique_ptr<QCamera> m_camera;
+    QMediaCaptureSession m_session;
+    QVideoSink m_cameraFrames;
+    int m_framesSeen = 0;
+    QTimer m_cameraTimeout;
+};

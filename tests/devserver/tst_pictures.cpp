@@ -1,0 +1,108 @@
+#include "support/DevStack.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImageWriter>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+QByteArray face() {
+    QFile file(qEnvironmentVariable("BRIZZOLAN_SOURCE_DIR") + "/tests/pictures/face.jpg");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray encoded(QSize size, const char* format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+// The upload as the app sends it; the answer's variables, empty when no
+// 200 answer came.
+QUrlQuery upload(const DevStack& stack, const QByteArray& body) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(stack.webUrl().resolved(QUrl("moderate.php")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+    QNetworkReply* reply = network.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        return {};
+    }
+    return QUrlQuery(QString::fromLatin1(reply->readAll()));
+}
+} // namespace
+
+class TestPictures : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_data;
+    std::unique_ptr<DevStack> m_stack;
+
+private slots:
+    void initTestCase() {
+        m_stack =
+            std::make_unique<DevStack>(QStringList{"--no-media", "--data-dir", m_data.path()});
+        QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+        QVERIFY(!face().isEmpty());
+    }
+
+    void refused_data() {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray jpeg = face();
+        QTest::newRow("cut off") << jpeg.left(jpeg.size() / 2);
+        QTest::newRow("end marker only") << QByteArray("\xFF\xD8\xFF\xD9", 4);
+        QTest::newRow("png") << encoded({64, 64}, "png");
+        QTest::newRow("text") << QByteArray("validpic=1");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("too wide") << encoded({5000, 8}, "jpeg");
+    }
+    void refused() {
+        QFETCH(QByteArray, body);
+        const QUrlQuery answer = upload(*m_stack, body);
+        QCOMPARE(answer.queryItemValue("validpic"), "0");
+        QVERIFY(!answer.hasQueryItem("filename"));
+    }
+
+    void acceptedAndServed() {
+        const QByteArray jpeg = face();
+        const QUrlQuery first = upload(*m_stack, jpeg);
+        const QUrlQuery second = upload(*m_stack, jpeg);
+        QCOMPARE(first.queryItemValue("validpic"), "1");
+        QCOMPARE(first.queryItemValue("base"),
+                 QString("127.0.0.1:%1/pics").arg(m_stack->webUrl().port()));
+        const QString name = first.queryItemValue("filename");
+        QVERIFY2(QRegularExpression("^[0-9a-f]{32}\\.jpg$").match(name).hasMatch(),
+                 qPrintable(name));
+        // Every upload gets a name of its own.
+        QVERIFY(second.queryItemValue("filename") != name);
+
+        const DevStack::Reply served = m_stack->get("pics/" + name);
+        QCOMPARE(served.status, 200);
+        QCOMPARE(served.contentType, "image/jpeg");
+        QCOMPARE(served.body, jpeg);
+        QCOMPARE(m_stack->get("pics/0123456789abcdef0123456789abcdef.jpg").status, 404);
+
+        // The same data folder serves the picture after a restart.
+        QVERIFY(m_stack->stop());
+        m_stack =
+            std::make_unique<DevStack>(QStringList{"--no-media", "--data-dir", m_data.path()});
+        QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+        QCOMPARE(m_stack->get("pics/" + name).body, jpeg);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPictures)
+#include "tst_pictures.moc"
