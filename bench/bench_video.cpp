@@ -245,19 +245,27 @@ struct Stack {
     }
 };
 
-struct CpuWindow {
-    double ours;
-    double anchor;
+// Our desktop publisher with its test pattern, in a process of its own.
+struct Publisher : Child {
+    explicit Publisher(const Stack& stack)
+        : Child(stack.offscreen()) {
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"--publish", stack.streamURL(), streamName});
+    }
 };
 
-// CPU seconds per minute of two processes over one window.
-CpuWindow cpuPerMinute(qint64 ours, qint64 anchor, int windowMs) {
-    const double oursBefore = bench::cpuSeconds(ours);
-    const double anchorBefore = bench::cpuSeconds(anchor);
+// CPU seconds per minute of each process over one window.
+std::vector<double> cpuPerMinute(const std::vector<qint64>& processes, int windowMs) {
+    std::vector<double> before;
+    for (const qint64 pid : processes) {
+        before.push_back(bench::cpuSeconds(pid));
+    }
     QTest::qWait(windowMs);
-    const double scale = 60000.0 / windowMs;
-    return {(bench::cpuSeconds(ours) - oursBefore) * scale,
-            (bench::cpuSeconds(anchor) - anchorBefore) * scale};
+    std::vector<double> perMinute;
+    for (size_t i = 0; i < processes.size(); ++i) {
+        perMinute.push_back((bench::cpuSeconds(processes[i]) - before[i]) * 60000.0 / windowMs);
+    }
+    return perMinute;
 }
 
 int measure(int windows, int windowSeconds) {
@@ -265,9 +273,7 @@ int measure(int windows, int windowSeconds) {
     if (!stack.start()) {
         return 1;
     }
-    Child publisher(stack.offscreen());
-    publisher.process.start(QCoreApplication::applicationFilePath(),
-                            {"--publish", stack.streamURL(), streamName});
+    Publisher publisher(stack);
     Child anchorPublisher(stack.offscreen());
     anchorPublisher.process.start("ffmpeg", anchorPublisherArguments(stack.url(anchorName)));
     QTest::qWait(3000);
@@ -288,22 +294,18 @@ int measure(int windows, int windowSeconds) {
     // Watching and publishing, each pair measured over the same windows.
     std::vector<double> watchOurs, watchAnchor, watchRatios, pubOurs, pubAnchor, pubRatios;
     for (int i = 0; i < windows; ++i) {
-        const double watchBefore = bench::cpuSeconds(watcher.pid());
-        const double ffplayBefore = bench::cpuSeconds(ffplay.pid());
-        const CpuWindow pub =
-            cpuPerMinute(publisher.pid(), anchorPublisher.pid(), windowSeconds * 1000);
-        const double scale = 60.0 / windowSeconds;
-        const double watch = (bench::cpuSeconds(watcher.pid()) - watchBefore) * scale;
-        const double play = (bench::cpuSeconds(ffplay.pid()) - ffplayBefore) * scale;
+        const auto cpu =
+            cpuPerMinute({watcher.pid(), ffplay.pid(), publisher.pid(), anchorPublisher.pid()},
+                         windowSeconds * 1000);
         std::printf("window %d: watching %.2f / ffplay %.2f, publishing %.2f / ffmpeg %.2f "
                     "CPU s per minute\n",
-                    i + 1, watch, play, pub.ours, pub.anchor);
-        watchOurs.push_back(watch);
-        watchAnchor.push_back(play);
-        watchRatios.push_back(watch / play);
-        pubOurs.push_back(pub.ours);
-        pubAnchor.push_back(pub.anchor);
-        pubRatios.push_back(pub.ours / pub.anchor);
+                    i + 1, cpu[0], cpu[1], cpu[2], cpu[3]);
+        watchOurs.push_back(cpu[0]);
+        watchAnchor.push_back(cpu[1]);
+        watchRatios.push_back(cpu[0] / cpu[1]);
+        pubOurs.push_back(cpu[2]);
+        pubAnchor.push_back(cpu[3]);
+        pubRatios.push_back(cpu[2] / cpu[3]);
     }
     const qint64 steadyEnd = now();
     const bool ffplayRan = ffplay.process.state() == QProcess::Running;
@@ -384,9 +386,7 @@ int measureMemory(int minutes) {
     if (!stack.start()) {
         return 1;
     }
-    Child publisher(stack.offscreen());
-    publisher.process.start(QCoreApplication::applicationFilePath(),
-                            {"--publish", stack.streamURL(), streamName});
+    Publisher publisher(stack);
     QTest::qWait(3000);
     Watcher watcher(stack.screen.windowEnvironment(), stack.streamURL());
     Child ffplay(stack.screen.windowEnvironment());
