@@ -8,7 +8,7 @@ SCREENSHOTS ?=
 # make run APPS=2 starts a second app beside the first, with its own data
 APPS ?= 1
 
-.PHONY: all setup configure build test run fuzz bench format clean
+.PHONY: all setup configure build test run fuzz bench check-sanitizers format clean
 
 all: build
 
@@ -34,6 +34,10 @@ fuzz: setup
 
 bench: build
 	scripts/bench
+
+# The suite under AddressSanitizer and UBSan, in build-asan; not part of test.
+check-sanitizers: setup
+	scripts/sanitize
 
 format:
 	find src tests devserver bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -5,12 +5,15 @@
 // table:  ROW <tab> measure <tab> ours <tab> anchor <tab> ratio
 // where the ratio is our cost over the anchor's (below 1: faster).
 
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
+
+#include <unistd.h>
 
 namespace bench {
 
@@ -49,6 +52,22 @@ template <typename Ours, typename Anchor> Paired paired(int rounds, Ours&& ours,
 
 inline QString megabytesPerSecond(double bytes, double seconds) {
     return QStringLiteral("%1 MB/s").arg(bytes / seconds / 1e6, 0, 'f', 0);
+}
+
+// CPU seconds a process has used, from /proc; -1 when unreadable.
+inline double cpuSeconds(qint64 processId) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which may hold spaces: state is the
+    // third field, utime and stime the 14th and 15th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return -1;
+    }
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 inline void printRow(const QString& measure, const QString& ours, const QString& anchor,

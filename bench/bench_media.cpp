@@ -15,8 +15,10 @@
 //
 //   bench_media [seconds]      (default 60)
 
+#include "BenchTable.h"
 #include "DesktopCameraPublisher.h"
 #include "MediaDecoder.h"
+#include "MediaSoundOutput.h"
 #include "NetConnection.h"
 #include "NetStream.h"
 #include "StreamPlayback.h"
@@ -61,17 +63,6 @@ double cpuSecondsOfThisProcess() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double cpuSecondsOf(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    // utime and stime are fields 14 and 15; 3 is the first after the name.
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
 }
 
 qint64 residentKb() {
@@ -300,7 +291,7 @@ struct FfmpegReader {
                                  "rawvideo", "-pix_fmt", "gray", "pipe:1"});
     }
     void stop() {
-        cpu = cpuSecondsOf(process.processId());
+        cpu = bench::cpuSeconds(process.processId());
         process.kill();
         process.waitForFinished(3000);
     }
@@ -445,7 +436,7 @@ int orchestrate(int seconds) {
     QObject::connect(&player, &QProcess::finished, &wait, &QEventLoop::quit);
     wait.exec();
     ffmpeg.stop();
-    const double ffplayCpu = cpuSecondsOf(ffplay.processId()) * 60.0 / (seconds - 1);
+    const double ffplayCpu = bench::cpuSeconds(ffplay.processId()) * 60.0 / (seconds - 1);
     ffplay.kill();
     ffplay.waitForFinished(3000);
     publisher.waitForFinished(15000);
@@ -490,12 +481,34 @@ int orchestrate(int seconds) {
         rss.append(QString::number(qint64(v.toDouble()) / 1024));
     }
     std::printf("our player's memory every 10 s (MiB): %s\n", qPrintable(rss.join(' ')));
+
+    const auto ms = [](qint64 v) { return QStringLiteral("%1 ms").arg(v); };
+    const auto perMinute = [](double v) { return QStringLiteral("%1 s/min").arg(v, 0, 'f', 2); };
+    bench::printRow("watching latency p50 minus the 2 s buffer (ffmpeg: as it reads)",
+                    ms(our.p50 - 2000), ms(theirs.p50), double(our.p50 - 2000) / theirs.p50);
+    bench::printRow("watching latency p95 minus the 2 s buffer (ffmpeg: as it reads)",
+                    ms(our.p95 - 2000), ms(theirs.p95), double(our.p95 - 2000) / theirs.p95);
+    bench::printRow("back under 3.5 s after a 5 s publisher stall", ms(our.recoveryMs),
+                    ms(theirs.recoveryMs),
+                    double(our.recoveryMs) / double(std::max<qint64>(1, theirs.recoveryMs)));
+    bench::printRow("watching CPU in a 360x270 window (anchor ffplay)",
+                    perMinute(ours["cpuPerMinute"].toDouble()), perMinute(ffplayCpu),
+                    ours["cpuPerMinute"].toDouble() / ffplayCpu);
+    bench::printRow("sound minus picture, p95 of |offset| (anchor: the 80 ms goal)",
+                    ms(percentile(magnitudes, 0.95)), ms(80),
+                    double(percentile(magnitudes, 0.95)) / 80.0);
+    std::printf("ROW\tpublisher CPU, 640x480 at 15 fps\t%s\t-\t-\n",
+                qPrintable(perMinute(published["cpuSeconds"].toDouble() * 60.0 /
+                                     (publishSeconds - stallMs / 1000))));
+    std::printf("ROW\tplayer memory, first and last sample\t%s -> %s MiB\t-\t-\n",
+                qPrintable(rss.value(0)), qPrintable(rss.value(rss.size() - 1)));
     return 0;
 }
 } // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_LOGGING_RULES", "brizzolan.*.info=false\nbrizzolan.*.debug=false");
+    MediaSoundOutput::preferFfmpegBackend();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 5 && args[1] == "--publish") {

@@ -64,22 +64,6 @@ qint64 sentAt(QByteArrayView text) {
     return parts.size() > 2 ? parts[2].toLongLong() : -1;
 }
 
-// CPU seconds a process has used, from /proc; -1 when unreadable.
-double cpuSeconds(qint64 processId) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray line = stat.readAll();
-    // Fields after the command name, which may hold spaces: state is the
-    // third field, utime and stime the 14th and 15th.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) {
-        return -1;
-    }
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
@@ -154,7 +138,7 @@ Figures measure(const Load& load, std::vector<std::unique_ptr<ReceiverThread>>& 
                 qint64 serverProcess, const std::function<void(qint64 seq)>& send) {
     Figures figures;
     figures.expected = qint64(load.messages()) * load.clients;
-    const double cpuBefore = cpuSeconds(serverProcess);
+    const double cpuBefore = bench::cpuSeconds(serverProcess);
     QElapsedTimer clock;
     clock.start();
     int sent = 0;
@@ -176,7 +160,7 @@ Figures measure(const Load& load, std::vector<std::unique_ptr<ReceiverThread>>& 
     };
     waitFor([&] { return deliveredSoFar() >= figures.expected; }, 10000);
     figures.wallSeconds = double(clock.nsecsElapsed()) / 1e9;
-    figures.serverCpuSeconds = cpuSeconds(serverProcess) - cpuBefore;
+    figures.serverCpuSeconds = bench::cpuSeconds(serverProcess) - cpuBefore;
 
     std::vector<qint64> all;
     for (const auto& thread : threads) {

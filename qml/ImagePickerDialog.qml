@@ -13,6 +13,7 @@ FileDialog {
     title: "Choose a picture"
     fileMode: FileDialog.OpenFile
     nameFilters: picker.nameFilters
+    currentFolder: picker.startFolder
     visible: picker.browsing
     onAccepted: picker.fileChosen(selectedFile)
     onRejected: picker.browseCancelled()

@@ -1,5 +1,7 @@
 #include "BotCamera.h"
 
+#include "MediaStreamName.h"
+
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
@@ -69,7 +71,7 @@ QStringList BotCamera::arguments() const {
             QStringLiteral("sine=frequency=%1:sample_rate=22050:beep_factor=4").arg(look.toneHz),
             "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-pix_fmt",
             "yuv420p", "-g", "30", "-b:v", "300k", "-c:a", "aac", "-ar", "22050", "-b:a", "22k",
-            "-f", "flv", "-rtmp_playpath", m_streamName, m_mediaApp};
+            "-f", "flv", "-rtmp_playpath", mediaStreamName(m_streamName), m_mediaApp};
 }
 
 void BotCamera::start() {

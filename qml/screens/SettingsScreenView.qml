@@ -19,8 +19,11 @@ Page {
         main: Main
     }
 
-    // Every way out replaces this screen; the picker is not ours from then on.
-    StackView.onDeactivating: pictureBlock.stopListening()
+    // Every way out says so first; the picker is not ours from then on.
+    Connections {
+        target: controller
+        function onLeaving() { pictureBlock.stopListening() }
+    }
 
     header: ScreenHeader {
         title: controller.title
@@ -30,6 +33,7 @@ Page {
     Flickable {
         id: content
 
+        objectName: "settingsContent"
         anchors.fill: parent
         anchors.bottomMargin: 110
         clip: true
@@ -145,11 +149,5 @@ Page {
                 onClicked: controller.logOut()
             }
         }
-    }
-
-    component SettingSwitch: Switch {
-        width: column.width
-        font.family: "Roboto"
-        font.pixelSize: 16
     }
 }

@@ -11,19 +11,26 @@ namespace media {
 namespace {
 constexpr int codeColumns = 24;
 constexpr int codeRows = 2;
-constexpr int timeBits = 40;
-constexpr int checkBits = 8;
+// 32 bits of time span 49 days, read back as the nearest such time to now;
+// 16 check bits keep blurred blocks from reading as a wrong time.
+constexpr int timeBits = 32;
+constexpr int checkBits = 16;
 static_assert(timeBits + checkBits == codeColumns * codeRows);
 constexpr quint64 timeMask = (quint64(1) << timeBits) - 1;
 // The strip of blocks takes this fraction of the height.
 constexpr double codeHeight = 0.1;
 
-quint8 checksum(quint64 time) {
-    quint8 sum = 0xA5; // an all-black or all-white strip never checks
+// CRC-16 (CCITT) of the time's bytes, inverted so that an all-black or
+// all-white strip never checks.
+quint16 checksum(quint64 time) {
+    quint16 crc = 0xFFFF;
     for (int i = 0; i < timeBits / 8; ++i) {
-        sum ^= quint8(time >> (8 * i));
+        crc ^= quint16(quint8(time >> (8 * i))) << 8;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = crc & 0x8000 ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+        }
     }
-    return sum;
+    return quint16(~crc);
 }
 
 QRectF blockRect(QSizeF size, int index) {
@@ -33,7 +40,7 @@ QRectF blockRect(QSizeF size, int index) {
 }
 
 // Reads the blocks through `luma(x, y)` (0..255) of a picture of `size`.
-template <typename Luma> std::optional<qint64> readBlocks(QSize size, Luma luma) {
+template <typename Luma> std::optional<qint64> readBlocks(QSize size, qint64 near, Luma luma) {
     if (size.width() < codeColumns * 2 || size.height() < 40) {
         return std::nullopt;
     }
@@ -58,11 +65,11 @@ template <typename Luma> std::optional<qint64> readBlocks(QSize size, Luma luma)
         }
     }
     const quint64 time = bits & timeMask;
-    if (quint8(bits >> timeBits) != checksum(time)) {
+    if (quint16(bits >> timeBits) != checksum(time)) {
         return std::nullopt;
     }
-    // Put back the high bits: the nearest time to now with these low bits.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // Put back the high bits: the nearest time to `near` with these low bits.
+    const qint64 now = near != 0 ? near : QDateTime::currentMSecsSinceEpoch();
     qint64 full = (now & ~qint64(timeMask)) | qint64(time);
     const qint64 span = qint64(timeMask) + 1;
     if (full - now > span / 2) {
@@ -186,17 +193,17 @@ void TestPattern::nextSound() {
     emit audioSamples(tone(m_sampleRate, at, samples), audioFormat(m_sampleRate), at);
 }
 
-std::optional<qint64> TestPattern::readCaptureTime(const QImage& picture) {
+std::optional<qint64> TestPattern::readCaptureTime(const QImage& picture, qint64 near) {
     const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    return readBlocks(gray.size(), [&](int x, int y) { return gray.constScanLine(y)[x]; });
+    return readBlocks(gray.size(), near, [&](int x, int y) { return gray.constScanLine(y)[x]; });
 }
 
-std::optional<qint64> TestPattern::readCaptureTime(const QVideoFrame& frame) {
+std::optional<qint64> TestPattern::readCaptureTime(const QVideoFrame& frame, qint64 near) {
     QVideoFrame copy(frame);
     const auto format = copy.pixelFormat();
     if (format != QVideoFrameFormat::Format_YUV420P && format != QVideoFrameFormat::Format_NV12 &&
         format != QVideoFrameFormat::Format_YUV422P) {
-        return readCaptureTime(copy.toImage());
+        return readCaptureTime(copy.toImage(), near);
     }
     if (!copy.map(QVideoFrame::ReadOnly)) {
         return std::nullopt;
@@ -205,7 +212,7 @@ std::optional<qint64> TestPattern::readCaptureTime(const QVideoFrame& frame) {
     // black against white.
     const uchar* plane = copy.bits(0);
     const int stride = copy.bytesPerLine(0);
-    auto time = readBlocks(copy.size(), [&](int x, int y) { return plane[y * stride + x]; });
+    auto time = readBlocks(copy.size(), near, [&](int x, int y) { return plane[y * stride + x]; });
     copy.unmap();
     return time;
 }

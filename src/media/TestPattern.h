@@ -42,9 +42,11 @@ public:
     static bool isFlashTime(qint64 captureTime);
 
     // The capture time a picture of the pattern carries, however scaled;
-    // empty when the blocks do not read back as a valid time.
-    static std::optional<qint64> readCaptureTime(const QImage& picture);
-    static std::optional<qint64> readCaptureTime(const QVideoFrame& frame);
+    // empty when the blocks do not read back as a valid time. The picture
+    // holds the time's low bits; the rest is taken from `near` (ms since
+    // the epoch; 0 means now), which must lie within 3 weeks of it.
+    static std::optional<qint64> readCaptureTime(const QImage& picture, qint64 near = 0);
+    static std::optional<qint64> readCaptureTime(const QVideoFrame& frame, qint64 near = 0);
 
 signals:
     void videoFrame(const QImage& picture, qint64 captureTime);

@@ -31,8 +31,7 @@ bool VideoDecoder::configure(const QByteArray& configurationRecord) {
     // Live pictures go out as soon as they are decoded: no frame threads
     // holding pictures back.
     context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    context->thread_count = 2;
-    context->thread_type = FF_THREAD_SLICE;
+    context->thread_count = 1;
     if (avcodec_open2(context.get(), codec, nullptr) < 0) {
         return false;
     }

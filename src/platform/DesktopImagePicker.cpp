@@ -4,9 +4,11 @@
 
 #include <QCamera>
 #include <QDateTime>
+#include <QDir>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QMediaDevices>
+#include <QStandardPaths>
 #include <QVideoFrame>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -40,6 +42,11 @@ QStringList DesktopImagePicker::nameFilters() {
         patterns.append(QStringLiteral("*.") + QString::fromLatin1(suffix));
     }
     return {QStringLiteral("Pictures (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
+}
+
+QUrl DesktopImagePicker::startFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QUrl::fromLocalFile(QDir(pictures).exists() ? pictures : QDir::homePath());
 }
 
 bool DesktopImagePicker::isBusy() const {

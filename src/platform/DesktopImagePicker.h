@@ -28,6 +28,8 @@ class DesktopImagePicker : public ImagePicker {
     Q_PROPERTY(bool browsing READ isBrowsing NOTIFY browsingChanged)
     // For the file dialog: the picture formats this machine can read.
     Q_PROPERTY(QStringList nameFilters READ nameFilters CONSTANT)
+    // Where the dialog opens: the user's pictures folder, else their home.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 
 public:
     // A camera needs a moment to settle its exposure; its first frames are
@@ -46,6 +48,7 @@ public:
 
     bool isBrowsing() const { return m_browsing; }
     static QStringList nameFilters();
+    static QUrl startFolder();
     bool isBusy() const;
 
 signals:

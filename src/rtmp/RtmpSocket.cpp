@@ -1,5 +1,6 @@
 #include "RtmpSocket.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QtEndian>
 
@@ -105,8 +106,10 @@ void RtmpSocket::close() {
     }
     m_released = true;
     m_handshakeTimer.stop();
-    // Outlive the owner until the last bytes (a rejection, say) are out.
-    setParent(nullptr);
+    // Outlive the owner until the last bytes (a rejection, say) are out,
+    // but not the application: one that quits meanwhile takes us along.
+    QCoreApplication* app = QCoreApplication::instance();
+    setParent(app && app->thread() == thread() ? app : nullptr);
     disconnect(m_socket, nullptr, this, nullptr);
     const bool ended = m_finished || m_socket->state() == QAbstractSocket::UnconnectedState;
     m_finished = true;

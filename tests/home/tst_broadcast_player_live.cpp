@@ -4,6 +4,7 @@
 #include "BroadcastPlayer.h"
 #include "ChatConnection.h"
 #include "Main.h"
+#include "MediaStreamName.h"
 #include "Moderation.h"
 #include "NetConnection.h"
 #include "NetStream.h"
@@ -111,7 +112,7 @@ private slots:
     // The spinner turns until the buffer first fills, then the pictures
     // show; muting stops the sound and nothing else.
     void playsAndMutes() {
-        Broadcaster broadcaster(app(), awkwardName);
+        Broadcaster broadcaster(app(), mediaStreamName(awkwardName));
         ViewerRig viewer(streamURL());
         viewer.watch(awkwardName);
         QVERIFY(viewer.player->receivingVideo());
@@ -120,7 +121,7 @@ private slots:
         QCOMPARE(viewer.player->streamConnection()->uri(), streamURL());
 
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.player->spinnerShown(), 15000);
-        QCOMPARE(viewer.player->playedName(), awkwardName);
+        QCOMPARE(viewer.player->playedName(), mediaStreamName(awkwardName));
         QVERIFY(viewer.framesGrow());
         QVERIFY(viewer.player->videoShown());
         QCOMPARE(viewer.frameSize, QSize(160, 120));

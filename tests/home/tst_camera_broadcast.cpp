@@ -166,7 +166,7 @@ private slots:
     void publishingStart_data() {
         QTest::addColumn<bool>("activeCall");
         QTest::addColumn<QString>("streamName");
-        QTest::newRow("public room: user name, as it is") << false << "Eva #1/?";
+        QTest::newRow("public room: user name, its \"?\" escaped") << false << "Eva #1/%3F";
         QTest::newRow("private call: device id") << true << "dev-cam";
     }
     void publishingStart() {

@@ -2,6 +2,7 @@
 // and ffprobe reading what our publisher sends.
 #include "DesktopCameraPublisher.h"
 #include "MediaSoundOutput.h"
+#include "MediaStreamName.h"
 #include "NetConnection.h"
 #include "NetStream.h"
 #include "StreamPlayback.h"
@@ -216,6 +217,10 @@ private slots:
         // name, so "who" is the same stream there.
         QTest::newRow("query") << "who?me=1"
                                << "name='who' args='me=1'" << QString();
+        // So the app escapes "?" in the names it publishes and plays.
+        QTest::newRow("query, escaped")
+            << mediaStreamName("who?me=1") << "name='who%3Fme=1' args=''"
+            << "who";
     }
     void namesThatLookLikeAddresses() {
         QFETCH(QString, name);

@@ -56,7 +56,7 @@ private slots:
 
     void picturesReachTheSink() {
         ScriptedStream source;
-        FrameLog log;
+        FrameLog log(EncodedPattern::baseTime);
         StreamPlayback playback(&source.stream);
         QSignalSpy first(&playback, &StreamPlayback::firstFrame);
         QSignalSpy size(&playback, &StreamPlayback::videoSizeChanged);
@@ -78,7 +78,7 @@ private slots:
     // A screen slower than the stream gets the newest picture, not a queue.
     void slowScreenGetsNewestOnly() {
         ScriptedStream source;
-        FrameLog log;
+        FrameLog log(EncodedPattern::baseTime);
         StreamPlayback playback(&source.stream);
         playback.setVideoSink(&log.sink);
         source.send(m_pattern);
@@ -99,7 +99,7 @@ private slots:
         QTRY_COMPARE(size.size(), 1);
         QTest::qWait(200);
         QCOMPARE(first.size(), 0);
-        FrameLog log;
+        FrameLog log(EncodedPattern::baseTime);
         playback.setVideoSink(&log.sink);
         QCOMPARE(log.captureTimes, QList<qint64>{captureTimeOf(2)});
         QCOMPARE(first.size(), 1);
@@ -112,7 +112,7 @@ private slots:
     // Sound plays until muted, and video goes on while muted.
     void soundPlaysAndMutes() {
         ScriptedStream source;
-        FrameLog log;
+        FrameLog log(EncodedPattern::baseTime);
         StreamPlayback playback(&source.stream);
         playback.setVideoSink(&log.sink);
         source.sendAudio(m_pattern);
@@ -134,7 +134,7 @@ private slots:
     // with media still queued for the decoder.
     void destroyedStopsEverything() {
         ScriptedStream source;
-        FrameLog log;
+        FrameLog log(EncodedPattern::baseTime);
         auto playback = std::make_unique<StreamPlayback>(&source.stream);
         playback->setVideoSink(&log.sink);
         source.sendAudio(m_pattern);

@@ -13,7 +13,7 @@ AppRig::AppRig(const Setup& setup)
     : TestServices(setup.deviceId) {
     preset(profiles, setup.profile);
     testPatternCamera = setup.testPatternCamera;
-    Main::Services appServices = services(setup.toast);
+    Main::Services appServices = services(setup.toast, setup.shareSheet);
     if (setup.inAppCameraPrompt) {
         appServices.cameraPermission = &inAppCameraPermission;
     }

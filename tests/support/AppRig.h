@@ -31,6 +31,8 @@ public:
         Profile profile{};
         // Takes the place of the recording toast, e.g. one the views draw.
         Toast* toast = nullptr;
+        // Takes the place of the recording share sheet, e.g. one the views draw.
+        ShareSheet* shareSheet = nullptr;
         // The desktop publisher with its test pattern in place of the
         // recording one, for a broadcast that really goes out.
         bool testPatternCamera = false;

@@ -58,8 +58,9 @@ struct TestServices {
         return s;
     }
 
-    // `otherToast`, when given, takes the place of the recording one.
-    Main::Services services(Toast* otherToast = nullptr) {
+    // `otherToast` and `otherShareSheet`, when given, take the place of the
+    // recording ones.
+    Main::Services services(Toast* otherToast = nullptr, ShareSheet* otherShareSheet = nullptr) {
         return {.network = &network,
                 .profiles = &profiles,
                 .deviceId = &deviceId,
@@ -70,7 +71,7 @@ struct TestServices {
                 .cameraPermission = &cameraPermission,
                 .imagePicker = &imagePicker,
                 .faceDetector = &faceDetector,
-                .shareSheet = &shareSheet,
+                .shareSheet = otherShareSheet ? otherShareSheet : &shareSheet,
                 .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
                     if (testPatternCamera) {
                         return std::make_unique<DesktopCameraPublisher>(

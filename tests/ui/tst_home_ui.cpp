@@ -1,11 +1,13 @@
 #include "AppRig.h"
 #include "DevStack.h"
 #include "EmbeddedAssets.h"
+#include "StoredProfile.h"
 
 #include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 // A device that accepted the agreement and shows flags.
@@ -189,6 +191,69 @@ private slots:
         QTRY_VERIFY(lines->property("count").toInt() >= int(cached));
         QVERIFY(screensSettled(app));
         app.screenshot("home-back-from-" + screen);
+    }
+
+    // The settings tab's screen for a guest and for a signed-in user: the
+    // last button's label, the colour picker only for the user, a switch
+    // stored by the back arrow, and the share sheet's mail.
+    void settingsScreen_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("lastButton");
+        QTest::newRow("guest") << false << " Sign in";
+        QTest::newRow("signed in") << true << " Logout";
+    }
+
+    void settingsScreen() {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, lastButton);
+        DevStack stack({"--no-media"});
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        RecordingUrlOpener mailer;
+        InAppShareSheet sheet(&mailer);
+        AppRig app({.configHost = stack.webUrl(),
+                    .deviceId = "ui-settings",
+                    .profile = agreedWithFlags(),
+                    .shareSheet = &sheet});
+        QVERIFY(app.startToLogin());
+        app.main->authUser = signedIn;
+        QVERIFY(enterLobby(app, "Lobby (1)"));
+        QVERIFY(screensSettled(app));
+        app.click(app.visible("objectName", "settingsTab"));
+        QTRY_VERIFY(app.visible("objectName", "SettingsScreen"));
+        QVERIFY(screensSettled(app));
+        const QString shot = signedIn ? "settings-user" : "settings-guest";
+        app.screenshot(shot);
+
+        QQuickItem* flickable = app.visible("objectName", "settingsContent");
+        QVERIFY(flickable);
+        flickable->setProperty("contentY",
+                               flickable->property("contentHeight").toReal() - flickable->height());
+        QTRY_COMPARE(app.visible("objectName", "logOutButton")->property("text").toString(),
+                     lastButton);
+        QCOMPARE(app.visible("objectName", "fontColorButton") != nullptr, signedIn);
+        if (signedIn) {
+            app.click(app.visible("objectName", "fontColorButton"));
+            QTRY_VERIFY(app.visible("objectName", "swatch49"));
+            app.screenshot("settings-colours");
+            QVERIFY(app.clickWhenShown("objectName", "swatch2"));
+            QTRY_VERIFY(!app.visible("objectName", "swatch49"));
+            QCOMPARE(storedProfile(app.profiles).myColor, std::optional<quint32>(0x008200));
+        }
+
+        QVERIFY(app.clickWhenShown("objectName", "soundsSwitch"));
+        QVERIFY(app.clickWhenShown("objectName", "shareButton"));
+        QTRY_VERIFY(app.visible("objectName", "shareMessage"));
+        app.screenshot(shot + "-share");
+        QVERIFY(app.clickWhenShown("objectName", "shareMail"));
+        QTRY_VERIFY(!app.visible("objectName", "shareMessage"));
+        QCOMPARE(mailer.opened.size(), 1);
+        QCOMPARE(QUrlQuery(mailer.opened.first()).queryItemValue("body", QUrl::FullyDecoded),
+                 QString("Meet new friends! \u2665 ") + app.main->settings().shareLink);
+
+        QVERIFY(!storedProfile(app.profiles).soundsOn.value_or(false));
+        QVERIFY(app.clickWhenShown("objectName", "backButton"));
+        QTRY_COMPARE(app.main->myNavigator->currentScreen(), QString("homeScreen"));
+        QCOMPARE(storedProfile(app.profiles).soundsOn, std::optional<bool>(true));
     }
 };
 

@@ -57,11 +57,12 @@ private slots:
         QCOMPARE(BroadcastPlayer::tapRule(user, "Me", activeCall), tap);
     }
 
-    // The viewer asks for the name the broadcaster publishes under.
+    // The viewer asks for the name the broadcaster publishes under; a "?"
+    // is escaped, since the media server would cut the name there.
     void streamName() {
-        const UserRow eva = row("Eva #1/?", "female", Streaming);
-        QCOMPARE(BroadcastPlayer::streamName(eva, false), QString("Eva #1/?"));
-        QCOMPARE(BroadcastPlayer::streamName(eva, true), QString("device-Eva #1/?"));
+        const UserRow eva = row("Eva #1/?x=100%", "female", Streaming);
+        QCOMPARE(BroadcastPlayer::streamName(eva, false), QString("Eva #1/%3Fx=100%25"));
+        QCOMPARE(BroadcastPlayer::streamName(eva, true), QString("device-Eva #1/%3Fx=100%25"));
     }
 
     void statusRule_data() {

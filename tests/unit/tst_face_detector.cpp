@@ -1,10 +1,12 @@
 #include "OpenCvFaceDetector.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -88,6 +90,35 @@ private slots:
         const QPointF expected = QPointF(small->faces.first().center()) * 4;
         QVERIFY(QLineF(expected, QPointF(large->faces.first().center())).length() <
                 big.width() / 10);
+    }
+
+    // Two portraits side by side, one twice the size of the other.
+    void mostProminentIsTheBiggest_data() {
+        QTest::addColumn<bool>("mostProminentOnly");
+        QTest::newRow("biggest only") << true;
+        QTest::newRow("every face") << false;
+    }
+    void mostProminentIsTheBiggest() {
+        QFETCH(bool, mostProminentOnly);
+        const QImage portrait = testPicture("face.jpg");
+        QImage pair(portrait.width() * 3, portrait.height() * 2, QImage::Format_RGB32);
+        pair.fill(Qt::white);
+        {
+            QPainter painter(&pair);
+            painter.drawImage(0, portrait.height() / 2, portrait);
+            painter.drawImage(
+                QRect(portrait.width(), 0, portrait.width() * 2, portrait.height() * 2), portrait);
+        }
+        OpenCvFaceDetector detector;
+        FaceCheckOptions options;
+        options.mostProminentFaceOnly = mostProminentOnly;
+        const auto detection = detectNow(detector, pair, options);
+        QVERIFY(detection && !detection->failed());
+        QCOMPARE(detection->faces.size(), mostProminentOnly ? 1 : 2);
+        const QRect biggest =
+            *std::max_element(detection->faces.cbegin(), detection->faces.cend(),
+                              [](const QRect& a, const QRect& b) { return a.width() < b.width(); });
+        QVERIFY(biggest.left() >= portrait.width());
     }
 
     void withoutCascadeNotOperational() {

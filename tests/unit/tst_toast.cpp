@@ -9,6 +9,11 @@ namespace {
 struct Watched {
     static constexpr int shortMs = 40;
     static constexpr int longMs = 160;
+    // The stay is read between two change signals, each emitted just after
+    // the toast's timer starts, so a busy machine may shorten a reading by
+    // the few milliseconds between the two; a notice replaced at once
+    // stays about 0.
+    static constexpr int slackMs = 10;
 
     InAppToast toast{nullptr, shortMs, longMs};
     QStringList shown;
@@ -46,9 +51,9 @@ private slots:
         QTRY_VERIFY(!w.toast.isVisible());
         QCOMPARE(w.shown, (QStringList{"invalid name", "sign-in failed", "try again"}));
         QCOMPARE(w.stayedMs.size(), 3);
-        QVERIFY(w.stayedMs[0] >= Watched::shortMs);
-        QVERIFY(w.stayedMs[1] >= Watched::longMs);
-        QVERIFY(w.stayedMs[2] >= Watched::shortMs);
+        QVERIFY(w.stayedMs[0] >= Watched::shortMs - Watched::slackMs);
+        QVERIFY(w.stayedMs[1] >= Watched::longMs - Watched::slackMs);
+        QVERIFY(w.stayedMs[2] >= Watched::shortMs - Watched::slackMs);
     }
 
     // A flood keeps the newest waiting notices only.

@@ -18,6 +18,9 @@ Popup {
     padding: 12
     modal: false
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    // It comes and goes at once, so the next tap reaches the screen.
+    enter: null
+    exit: null
     onShownChanged: shown ? open() : close()
     onClosed: if (shown) dismissed()
 

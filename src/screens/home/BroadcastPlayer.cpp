@@ -1,6 +1,7 @@
 #include "BroadcastPlayer.h"
 
 #include "Main.h"
+#include "MediaStreamName.h"
 #include "Moderation.h"
 #include "NetConnection.h"
 #include "NetStream.h"
@@ -40,7 +41,7 @@ BroadcastPlayer::Tap BroadcastPlayer::tapRule(const UserRow& user, const QString
 }
 
 QString BroadcastPlayer::streamName(const UserRow& user, bool activeCall) {
-    return activeCall ? user.deviceID : user.label;
+    return mediaStreamName(activeCall ? user.deviceID : user.label);
 }
 
 BroadcastPlayer::StatusReaction

@@ -5,6 +5,7 @@
 #include "ChatConnection.h"
 #include "ChatWire.h"
 #include "Main.h"
+#include "MediaStreamName.h"
 
 #include <QLoggingCategory>
 
@@ -152,8 +153,9 @@ void CameraBroadcast::initCamera() {
     disconnect(m_closedListener);
     m_closedListener =
         connect(m_publisher, &CameraPublisher::status, this, &CameraBroadcast::publisherStatus);
-    m_streamName = m_main->activeCall ? m_main->myNCObject.myDeviceID.value_or(QString())
-                                      : m_main->myNCObject.UserName.value_or(QString());
+    m_streamName =
+        mediaStreamName(m_main->activeCall ? m_main->myNCObject.myDeviceID.value_or(QString())
+                                           : m_main->myNCObject.UserName.value_or(QString()));
 
     m_boxPosition = boxOrigin;
     m_boxShown = true;

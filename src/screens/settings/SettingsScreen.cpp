@@ -130,6 +130,9 @@ void SettingsScreen::pickColor(int index) {
 }
 
 void SettingsScreen::saveColor(quint32 color) {
+    if (!m_main) {
+        return;
+    }
     m_main->myColor = color;
     m_main->services().profiles->update([color](Profile& p) { p.myColor = color; });
     emit textColorChanged();
@@ -141,12 +144,6 @@ void SettingsScreen::logOut() {
     }
     emit leaving();
     m_main->myNavigator->popToRoot();
-}
-
-void SettingsScreen::writeProfile() {
-    if (m_main) {
-        m_main->services().profiles->update([](Profile&) {});
-    }
 }
 
 void SettingsScreen::playSound(const QString& path) const {

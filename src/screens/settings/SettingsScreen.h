@@ -54,9 +54,6 @@ public:
     Q_INVOKABLE void pickColor(int index);
     void saveColor(quint32 color);
     Q_INVOKABLE void logOut();
-    // Writes the profile again as it is stored, after a change elsewhere
-    // that the store must see kept.
-    Q_INVOKABLE void writeProfile();
 
 signals:
     void screenChanged();
