@@ -5,6 +5,7 @@
 
 #include "AppLifecycle.h"
 #include "ChatApp.h"
+#include "CommandLine.h"
 #include "DesktopServices.h"
 #include "FirstFrame.h"
 #include "Main.h"
@@ -12,12 +13,9 @@
 #include <QFont>
 
 int main(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
     AppSettings settings = AppSettings::defaults();
-    if (const std::optional<int> exit = AppSettings::fromCommandLine(arguments, settings)) {
+    if (const std::optional<int> exit =
+            AppSettings::fromCommandLine(CommandLine::arguments(argc, argv), settings)) {
         return *exit;
     }
     MediaSoundOutput::preferFfmpegBackend();

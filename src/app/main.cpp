@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "BuildSettings.h"
 #include "ChatApp.h"
+#include "CommandLine.h"
 #include "DesktopServices.h"
 #include "MediaSoundOutput.h"
 #include "ScreenshotWriter.h"
@@ -18,12 +19,9 @@ int main(int argc, char* argv[]) {
 
     // Options are read before the window system is touched, so that --help
     // works on a machine without a display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
     AppSettings settings = AppSettings::defaults();
-    if (const std::optional<int> exit = AppSettings::fromCommandLine(arguments, settings)) {
+    if (const std::optional<int> exit =
+            AppSettings::fromCommandLine(CommandLine::arguments(argc, argv), settings)) {
         return *exit;
     }
 

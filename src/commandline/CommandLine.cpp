@@ -27,3 +27,11 @@ int CommandLine::fail(const QString& message) const {
     std::fprintf(stderr, "%s: %s (see --help)\n", qPrintable(m_program), qPrintable(message));
     return badUsage;
 }
+
+QStringList CommandLine::arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}

@@ -16,6 +16,10 @@ public:
 
     CommandLine(const QString& program, const QString& description);
 
+    // main()'s arguments as text, before any QCoreApplication exists, so
+    // that --help works on a machine without a display.
+    static QStringList arguments(int argc, char* argv[]);
+
     QCommandLineParser& parser() { return m_parser; }
 
     // Reads `arguments` (the program name first). Nothing when the program

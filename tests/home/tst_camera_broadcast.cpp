@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -187,6 +188,30 @@ private slots:
         QCOMPARE(rig.publisher.starts.first().previewRect, QRect(195, 371, 180, 135));
         QVERIFY(rig.camera->boxShown());
         QCOMPARE(rig.camera->boxPosition(), QPointF(195, 271));
+    }
+
+    void ratesFromTheConfiguration_data() {
+        QTest::addColumn<double>("configured");
+        QTest::addColumn<int>("rate");
+        const double notANumber = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("whole") << 34000.0 << 34000;
+        QTest::newRow("fraction cut") << 15.9 << 15;
+        QTest::newRow("no number") << notANumber << 0;
+        QTest::newRow("below zero") << -20.0 << 0;
+        QTest::newRow("beyond int") << 1e12 << std::numeric_limits<int>::max();
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity()
+                                  << std::numeric_limits<int>::max();
+    }
+    void ratesFromTheConfiguration() {
+        QFETCH(double, configured);
+        QFETCH(int, rate);
+        CameraRig rig;
+        rig.main->camQ = configured;
+        rig.main->camFPS = configured;
+        rig.startPublishing();
+        QCOMPARE(rig.publisher.parameters.size(), 1);
+        QCOMPARE(rig.publisher.parameters.first().videoBitRate, rate);
+        QCOMPARE(rig.publisher.parameters.first().frameRate, rate);
     }
 
     void scaleBands_data() {

@@ -314,7 +314,8 @@ private slots:
         QCOMPARE(find(bob.main->MESSAGES_CACHE, "hello bob")->fromWho, QString("ana"));
         QCOMPARE(find(bob.main->MESSAGES_CACHE, "hello bob")->fontColor,
                  std::optional<quint32>(0x0A8F3C));
-        QVERIFY(find(shown(bob), "hello bob"));
+        // The list takes new lines once per frame, after the cache.
+        QTRY_VERIFY(find(shown(bob), "hello bob"));
         QTRY_VERIFY(find(ana.main->MESSAGES_CACHE, "hello bob"));
 
         bob.home()->roomChat()->sendMessage("hi ana");
@@ -331,7 +332,7 @@ private slots:
             });
         };
         ana.home()->roomChat()->sendMessage(held);
-        QCOMPARE(heldLines(shown(ana)), 1);
+        QTRY_COMPARE(heldLines(shown(ana)), 1);
         QCOMPARE(shown(ana).last().deviceID, QString(ChatLines::heldBackDeviceID));
         QCOMPARE(heldLines(ana.main->MESSAGES_CACHE), 0);
         // A message sent after it on the same connection arrives after it,

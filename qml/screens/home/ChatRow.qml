@@ -25,6 +25,9 @@ Item {
         height: 25
         opacity: 0.6
         source: EmbeddedAssets.redxTexture
+        // Held at the size shown, so that frames do not scale it again.
+        sourceSize.width: 25
+        sourceSize.height: 25
         fillMode: Image.PreserveAspectFit
         Accessible.role: Accessible.Button
         Accessible.name: "Ignore " + row.fromWho

@@ -10,8 +10,22 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcCamera, "brizzolan.home.camera")
+
+namespace {
+// The configuration's rates come from the server as text: one that is no
+// number or below zero is no rate, and one beyond int must not overflow.
+int rateFromConfig(double value) {
+    if (std::isnan(value) || value <= 0) {
+        return 0;
+    }
+    constexpr double largest = std::numeric_limits<int>::max();
+    return value >= largest ? std::numeric_limits<int>::max() : int(value);
+}
+} // namespace
 
 CameraBroadcast::TabAction CameraBroadcast::tabRule(bool isFlagged, bool activeCall,
                                                     bool sendingCam, bool agreeCam) {
@@ -145,8 +159,8 @@ void CameraBroadcast::initCamera() {
     }
     m_publisher->setParameters({.videoWidth = videoWidth,
                                 .videoHeight = videoHeight,
-                                .videoBitRate = int(m_main->camQ),
-                                .frameRate = int(m_main->camFPS),
+                                .videoBitRate = rateFromConfig(m_main->camQ),
+                                .frameRate = rateFromConfig(m_main->camFPS),
                                 .audioSampleRate = audioSampleRate,
                                 .audioBitRate = audioBitRate});
     // A fresh listener for every start; it goes with the first closed status.
