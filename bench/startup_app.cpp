@@ -3,36 +3,18 @@
 //
 //     startup_app --config-host URL --data-dir DIR
 
-#include "AppLifecycle.h"
+#include "AppRun.h"
 #include "ChatApp.h"
-#include "CommandLine.h"
-#include "DesktopServices.h"
 #include "FirstFrame.h"
 #include "Main.h"
 
-#include <QFont>
-
 int main(int argc, char* argv[]) {
-    AppSettings settings = AppSettings::defaults();
-    if (const std::optional<int> exit =
-            AppSettings::fromCommandLine(CommandLine::arguments(argc, argv), settings)) {
-        return *exit;
-    }
-    MediaSoundOutput::preferFfmpegBackend();
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
-
-    DesktopServices desktop(settings);
-    GuiAppLifecycle lifecycle;
-    Main main(settings, desktop.services());
-    ChatApp chatApp(&main, &lifecycle);
-    QObject::connect(main.myNavigator, &Navigator::showScreen, &app, [&](const QString& id) {
-        if (id == QLatin1String("loginScreen")) {
-            bench::reportNextFrame(chatApp.window());
-        }
+    return runApp(argc, argv, [](Main& main, ChatApp& chatApp) {
+        QObject::connect(main.myNavigator, &Navigator::showScreen, &chatApp,
+                         [&chatApp](const QString& id) {
+                             if (id == QLatin1String("loginScreen")) {
+                                 bench::reportNextFrame(chatApp.window());
+                             }
+                         });
     });
-    if (!chatApp.start()) {
-        return 1;
-    }
-    return app.exec();
 }
