@@ -39,10 +39,13 @@ public:
     // The handlers keep this object alive as long as the host.
     void install(WebHost& host);
 
-private:
+    // The database file in a data folder.
+    static QString databaseFile(const QString& dataDir);
+    // A form-encoded body; a repeated field keeps its first value.
     using Form = QHash<QString, QString>;
     static Form readForm(const QHttpServerRequest& request);
 
+private:
     // Each answers once its password hash, made on a worker thread, is done.
     using Handler = void (AccountEndpoints::*)(const Form&, const WebHost::Answer&);
     void login(const Form& form, const WebHost::Answer& answer);

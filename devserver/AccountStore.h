@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -53,6 +54,10 @@ public:
     // The values the top users lists show, by account name. False when no
     // account has the name, or when the query failed.
     bool setPublicValues(const QString& name, const QString& picUrl, int likes, QString* error);
+
+    // The accounts of one gender with the most likes, most first; empty
+    // with *error set when the query failed.
+    QList<Account> mostLiked(const QString& gender, int limit, QString* error);
 
 private:
     bool exists(const QString& sql, const QString& value, QString* error);
