@@ -30,7 +30,7 @@ Popup {
     onHeightChanged: resized = visible
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.5)
+        color: Qt.rgba(Style.modalOverlay.r, Style.modalOverlay.g, Style.modalOverlay.b, 0.5)
     }
 
     Item {
@@ -82,9 +82,9 @@ Popup {
                 elide: Text.ElideRight
                 text: popup.popupController.name
                 textFormat: Text.PlainText
-                color: "white"
+                color: Style.pictureName
                 style: Text.Outline
-                styleColor: "#303030"
+                styleColor: Style.pictureNameGlow
                 font.bold: true
                 font.pixelSize: 18
             }
@@ -95,7 +95,7 @@ Popup {
         anchors.centerIn: parent
         visible: !popup.popupController.loaded
         running: visible
-        color: "white"
+        color: Style.pictureSpinner
     }
 
     AbstractButton {

@@ -19,6 +19,7 @@ AppSettings AppSettings::defaults() {
     s.storePage = QString::fromUtf8(BuildSettings::storePage);
     s.shareLink = QString::fromUtf8(BuildSettings::shareLink);
     s.tileServer = QString::fromUtf8(BuildSettings::tileServer);
+    s.tileAttribution = QString::fromUtf8(BuildSettings::tileAttribution);
     s.website = QString::fromUtf8(BuildSettings::website);
     s.contactEmail = QString::fromUtf8(BuildSettings::contactEmail);
     s.adAppId = QString::fromUtf8(BuildSettings::adAppId);

@@ -17,7 +17,7 @@ ItemDelegate {
     height: 45
     Accessible.name: label
     background: Rectangle {
-        color: row.down ? "#EEF8FF" : row.highlighted ? "#EEEEEE" : "white"
+        color: row.down ? Style.topUserPressed : row.highlighted ? Style.rowSelected : Style.rowBackground
     }
 
     contentItem: RowLayout {
@@ -44,7 +44,7 @@ ItemDelegate {
             textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: 18
-            color: "#018337"
+            color: Style.likesText
         }
         Image {
             Layout.preferredWidth: 24
