@@ -15,8 +15,9 @@ class MapMarker : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString markerId MEMBER m_markerId NOTIFY markerIdChanged)
-    Q_PROPERTY(double longitude READ longitude WRITE setLongitude NOTIFY placeChanged)
-    Q_PROPERTY(double latitude READ latitude WRITE setLatitude NOTIFY placeChanged)
+    // Required: a delegate takes them from its model's roles of these names.
+    Q_PROPERTY(double longitude READ longitude WRITE setLongitude NOTIFY placeChanged REQUIRED)
+    Q_PROPERTY(double latitude READ latitude WRITE setLatitude NOTIFY placeChanged REQUIRED)
     // Whatever the marker stands for, handed back when it is tapped.
     Q_PROPERTY(QVariant markerData MEMBER m_markerData NOTIFY markerDataChanged)
 

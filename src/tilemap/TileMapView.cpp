@@ -47,6 +47,7 @@ TileMapView::TileMapView(QQuickItem* parent)
     m_viewport.scale = 1.0 / 60000;
     m_viewport.center = QPointF(WebMercator::worldUnits / 2, WebMercator::worldUnits / 2);
     connect(&m_fetcher, &TileFetcher::tileLoaded, this, &TileMapView::onTileLoaded);
+    connect(&m_fetcher, &TileFetcher::tileFailed, this, &TileMapView::tilesChanged);
     m_glide.setStartValue(0.0);
     m_glide.setEndValue(1.0);
     m_glide.setEasingCurve(QEasingCurve::InOutQuad);
@@ -95,6 +96,11 @@ double TileMapView::centerLatitude() const {
 
 bool TileMapView::isGliding() const {
     return m_glide.state() == QAbstractAnimation::Running;
+}
+
+int TileMapView::loadedTiles() const {
+    return int(std::count_if(m_shown.cbegin(), m_shown.cend(),
+                             [this](const TileKey& key) { return m_cache.contains(key); }));
 }
 
 void TileMapView::setCenter(double longitude, double latitude) {
@@ -182,11 +188,13 @@ void TileMapView::viewMoved() {
     m_fetcher.want(missing);
     polish();
     update();
+    emit tilesChanged();
 }
 
 void TileMapView::onTileLoaded(const TileKey& key, const QImage& image) {
     m_cache.insert(key, image);
     update();
+    emit tilesChanged();
 }
 
 void TileMapView::componentComplete() {
@@ -207,6 +215,9 @@ void TileMapView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
 
 void TileMapView::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
+    if (change != ItemChildAddedChange && change != ItemChildRemovedChange) {
+        return;
+    }
     auto* marker = qobject_cast<MapMarker*>(value.item);
     if (!marker) {
         return;
@@ -275,28 +286,41 @@ QSGNode* TileMapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
         layer->removeChildNode(spare);
         delete spare;
     }
-    while (layer->squares.size() < squares.size()) {
-        QSGImageNode* node = window()->createImageNode();
-        node->setFiltering(QSGTexture::Linear);
-        node->setOwnsTexture(false);
-        layer->appendChildNode(node);
-        layer->squares.append(node);
-    }
     for (qsizetype i = 0; i < squares.size(); ++i) {
         const Square& square = squares.at(i);
         std::shared_ptr<QSGTexture>& texture = layer->textures[square.key];
         if (!texture) {
             texture.reset(window()->createTextureFromImage(m_cache.peek(square.key)));
         }
-        QSGImageNode* node = layer->squares.at(i);
+        // A node joins the tree only with its texture: the renderer looks
+        // at it the moment it is added.
+        const bool fresh = i >= layer->squares.size();
+        QSGImageNode* node = fresh ? window()->createImageNode() : layer->squares.at(i);
+        if (fresh) {
+            node->setFiltering(QSGTexture::Linear);
+            node->setOwnsTexture(false);
+        }
         node->setTexture(texture.get());
-        node->setRect(snapped(square.target));
+        // Each square is cut to the view here rather than left to a clip
+        // node: the software renderer does not always apply one to nodes
+        // added later.
+        const QRectF target = snapped(square.target);
+        const QRectF shown = target.intersected(boundingRect());
         const QSizeF pixels = texture->textureSize();
-        node->setSourceRect(
-            QRectF(square.source.x() * pixels.width() / WebMercator::tileUnits,
-                   square.source.y() * pixels.height() / WebMercator::tileUnits,
-                   square.source.width() * pixels.width() / WebMercator::tileUnits,
-                   square.source.height() * pixels.height() / WebMercator::tileUnits));
+        const double toPixelsX =
+            square.source.width() / target.width() * pixels.width() / WebMercator::tileUnits;
+        const double toPixelsY =
+            square.source.height() / target.height() * pixels.height() / WebMercator::tileUnits;
+        node->setRect(shown);
+        node->setSourceRect(QRectF(square.source.x() * pixels.width() / WebMercator::tileUnits +
+                                       (shown.x() - target.x()) * toPixelsX,
+                                   square.source.y() * pixels.height() / WebMercator::tileUnits +
+                                       (shown.y() - target.y()) * toPixelsY,
+                                   shown.width() * toPixelsX, shown.height() * toPixelsY));
+        if (fresh) {
+            layer->appendChildNode(node);
+            layer->squares.append(node);
+        }
     }
     return layer;
 }

@@ -37,6 +37,9 @@ class TileMapView : public QQuickItem {
     Q_PROPERTY(double centerLongitude READ centerLongitude NOTIFY viewChanged)
     Q_PROPERTY(double centerLatitude READ centerLatitude NOTIFY viewChanged)
     Q_PROPERTY(bool gliding READ isGliding NOTIFY glidingChanged)
+    // Of the tiles the view shows now: how many are at hand, how many on the way.
+    Q_PROPERTY(int loadedTiles READ loadedTiles NOTIFY tilesChanged)
+    Q_PROPERTY(int loadingTiles READ loadingTiles NOTIFY tilesChanged)
 
 public:
     explicit TileMapView(QQuickItem* parent = nullptr);
@@ -53,6 +56,8 @@ public:
     double centerLongitude() const;
     double centerLatitude() const;
     bool isGliding() const;
+    int loadedTiles() const;
+    int loadingTiles() const { return m_fetcher.loading() + m_fetcher.queued(); }
 
     Q_INVOKABLE void setCenter(double longitude, double latitude);
     // An animated move and zoom to the place and scale.
@@ -72,6 +77,7 @@ signals:
     void limitsChanged();
     void viewChanged();
     void glidingChanged();
+    void tilesChanged();
     // A marker reported a tap (MapMarker::tap).
     void markerTapped(const QString& markerId, const QVariant& markerData);
 

@@ -59,6 +59,8 @@ struct TestServices {
     AppSettings settings(const QUrl& configHost) const {
         AppSettings s = AppSettings::defaults();
         s.configHost = configHost.toString();
+        // The dev stack's web host draws the map tiles too.
+        s.tileServer = configHost.toString() + QStringLiteral("tiles/{z}/{x}/{y}.png");
         s.dataDir = dir.path();
         s.lang = "en";
         return s;

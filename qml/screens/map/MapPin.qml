@@ -9,8 +9,6 @@ MapMarker {
 
     required property string markerId
     required property string username
-    required property double latitude
-    required property double longitude
     required property string picurl
     required property url pinImage
 

@@ -24,16 +24,17 @@ class UserMap : public PanelScreen {
     Q_PROPERTY(double mapOpacity READ mapOpacity NOTIFY permissionChanged)
     Q_PROPERTY(MapPinModel* markers READ markers CONSTANT)
     Q_PROPERTY(PicturePopup* popup READ popup CONSTANT)
+    // These follow `main`, which the view may give after reading them.
     // Where the map starts: the last position this run knows.
-    Q_PROPERTY(double startLongitude READ startLongitude CONSTANT)
-    Q_PROPERTY(double startLatitude READ startLatitude CONSTANT)
+    Q_PROPERTY(double startLongitude READ startLongitude NOTIFY mainChanged)
+    Q_PROPERTY(double startLatitude READ startLatitude NOTIFY mainChanged)
     Q_PROPERTY(double initialScale MEMBER initialScale CONSTANT)
     Q_PROPERTY(double minimumScale MEMBER minimumScale CONSTANT)
     Q_PROPERTY(double maximumScale MEMBER maximumScale CONSTANT)
-    Q_PROPERTY(QString tileUrlTemplate READ tileUrlTemplate CONSTANT)
-    Q_PROPERTY(QString tileCacheDirectory READ tileCacheDirectory CONSTANT)
+    Q_PROPERTY(QString tileUrlTemplate READ tileUrlTemplate NOTIFY mainChanged)
+    Q_PROPERTY(QString tileCacheDirectory READ tileCacheDirectory NOTIFY mainChanged)
     Q_PROPERTY(QString userAgent READ userAgent CONSTANT)
-    Q_PROPERTY(QString attribution READ attribution CONSTANT)
+    Q_PROPERTY(QString attribution READ attribution NOTIFY mainChanged)
 
 public:
     static constexpr double initialScale = 1.0 / 60000;
