@@ -3,8 +3,8 @@
 
 #include <QSignalSpy>
 
-using Field = LoginScreen::Field;
-using Panel = LoginScreen::Panel;
+using Field = LoginForm::Field;
+using Panel = LoginForm::Panel;
 
 namespace {
 // A device that settled its country earlier: entries go straight home.
@@ -199,7 +199,7 @@ private slots:
     void isValidEmail() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(LoginScreen::isValidEmail(text), valid);
+        QCOMPARE(LoginForm::isValidEmail(text), valid);
     }
 
     void checkISO_data() {

@@ -1,36 +1,35 @@
 #include "CountryStep.h"
 
 #include "CountryRequest.h"
-#include "LoginScreen.h"
+#include "LoginContext.h"
 #include "ProfileManager.h"
 #include "SignInLog.h"
 #include "WordFilter.h"
 
-CountryStep::CountryStep(LoginScreen& screen)
+CountryStep::CountryStep(LoginContext& screen)
     : m_screen(screen) {}
 
 void CountryStep::checkISO(const QString& code) {
-    Main& main = *m_screen.main();
     const QString mapped = WordFilter::applyReplacements(code, WordFilter::loginLookAlikes());
-    for (const QString& listed : std::as_const(main.ISOCodes)) {
+    for (const QString& listed : m_screen.countryCodes()) {
         if (mapped.contains(listed)) {
-            main.myNCObject.myGender = QStringLiteral("male");
+            m_screen.record().myGender = QStringLiteral("male");
         }
     }
 }
 
 void CountryStep::getCountryName() {
-    Main& main = *m_screen.main();
     const Profile& profile = m_screen.profiles().profile();
     if (profile.myCountry) {
         const QString code = profile.myCountryCode.value_or(QString());
-        main.myNCObject.myCountry = *profile.myCountry;
-        main.myNCObject.myCountryCode = code;
+        m_screen.record().myCountry = *profile.myCountry;
+        m_screen.record().myCountryCode = code;
         checkISO(code);
         goHome();
         return;
     }
-    auto* request = new CountryRequest(main.services().network, m_screen.requestTimeout(), this);
+    const SignInTarget target = m_screen.signInTarget();
+    auto* request = new CountryRequest(target.network, target.timeoutMs, this);
     connect(request, &CountryRequest::answered, this,
             [this, request](const CountryRequest::Answer& answer) {
                 request->deleteLater();
@@ -40,11 +39,11 @@ void CountryStep::getCountryName() {
         request->deleteLater();
         onCountryError();
     });
-    request->send(main.countryPHP);
+    request->send(target.countryPHP);
 }
 
 void CountryStep::countryAnswered(const QString& country, const QString& code) {
-    ConnectRecord& record = m_screen.main()->myNCObject;
+    ConnectRecord& record = m_screen.record();
     record.myCountry = country;
     record.myCountryCode = code;
     checkISO(code);
@@ -57,7 +56,7 @@ void CountryStep::countryAnswered(const QString& country, const QString& code) {
 
 // Nothing is stored, so the next entry asks again.
 void CountryStep::onCountryError() {
-    ConnectRecord& record = m_screen.main()->myNCObject;
+    ConnectRecord& record = m_screen.record();
     record.myCountry = QStringLiteral("Unknown");
     record.myCountryCode = QStringLiteral("-");
     checkISO(QStringLiteral("-"));
@@ -65,7 +64,6 @@ void CountryStep::onCountryError() {
 }
 
 void CountryStep::goHome() {
-    Main& main = *m_screen.main();
-    qCInfo(lcSignIn) << "entering as" << main.myNCObject.UserName.value_or(QString());
-    main.myNavigator->dispatch(QString::fromLatin1(LoginScreen::GO_HOMESCREEN));
+    qCInfo(lcSignIn) << "entering as" << m_screen.record().UserName.value_or(QString());
+    emit finished();
 }

@@ -12,23 +12,8 @@
 #include "WebRequest.h"
 #include "WordFilter.h"
 
+#include <QPointer>
 #include <QRegularExpression>
-
-namespace {
-// Texts that are English in every language.
-const QString networkErrorText = QStringLiteral("Network error, check your internet access");
-const QString okLabel = QStringLiteral("OK");
-
-const QRegularExpression& emailRule() {
-    static const QRegularExpression rule(
-        QRegularExpression::anchoredPattern(
-            QStringLiteral(R"((?:[^<>()\[\]\\.,;:\s@"]+(?:\.[^<>()\[\]\\.,;:\s@"]+)*|".+"))"
-                           R"(@(?:\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])"
-                           R"(|(?:[a-z0-9-]+\.)+[a-z]{2,}))")),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    return rule;
-}
-} // namespace
 
 LoginScreen::LoginScreen(QObject* parent)
     : ScreenController(parent)
@@ -41,17 +26,15 @@ LoginScreen::LoginScreen(QObject* parent)
     // White space of every script, not only ASCII, keeps out of addresses.
     , m_emailValidator(
           QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral(R"(\S*)")),
-                             QRegularExpression::UseUnicodePropertiesOption)) {}
+                             QRegularExpression::UseUnicodePropertiesOption)) {
+    // The login title names the account once Main says who signed in.
+    connect(this, &LoginScreen::mainChanged, m_login.get(), &AccountLogin::titleChanged);
+    connect(this, &LoginScreen::panelChanged, m_login.get(), &AccountLogin::titleChanged);
+    connect(m_country.get(), &CountryStep::finished, this,
+            [this] { dispatch(QString::fromLatin1(GO_HOMESCREEN)); });
+}
 
 LoginScreen::~LoginScreen() = default;
-
-ProfileManager& LoginScreen::profiles() const {
-    return *m_main->services().profiles;
-}
-
-QString LoginScreen::text(const char* key) const {
-    return m_main ? m_main->text(QString::fromLatin1(key)) : QString();
-}
 
 void LoginScreen::initialize() {
     if (!m_main) {
@@ -93,9 +76,9 @@ void LoginScreen::setScreenBusy(bool busy) {
     }
 }
 
-void LoginScreen::setRegSpinner(bool shown) {
-    if (m_regSpinner != shown) {
-        m_regSpinner = shown;
+void LoginScreen::setBusy(bool busy) {
+    if (m_regSpinner != busy) {
+        m_regSpinner = busy;
         emit busyChanged();
     }
 }
@@ -107,14 +90,14 @@ void LoginScreen::showUserNameInput() {
 
 void LoginScreen::showLogin() {
     setPanel(Panel::Login);
-    setRegSpinner(false);
+    setBusy(false);
     m_login->open();
 }
 
 void LoginScreen::showRegister() {
     m_register->clear();
     setPanel(Panel::Register);
-    setRegSpinner(false);
+    setBusy(false);
 }
 
 void LoginScreen::showReset() {
@@ -124,7 +107,7 @@ void LoginScreen::showReset() {
 
 void LoginScreen::enterChat() {
     setPanel(Panel::None);
-    setRegSpinner(false);
+    setBusy(false);
     setScreenBusy(true);
     m_country->getCountryName();
 }
@@ -132,6 +115,14 @@ void LoginScreen::enterChat() {
 void LoginScreen::updateNeeded() {
     m_updatePrompt = true;
     emit panelChanged();
+}
+
+bool LoginScreen::offerUpdate() {
+    if (m_main->needsUpdate == 0) {
+        return false;
+    }
+    updateNeeded();
+    return true;
 }
 
 void LoginScreen::notNow() {
@@ -146,19 +137,15 @@ void LoginScreen::updateNow() {
     }
 }
 
-std::optional<QString> LoginScreen::checkName(const QString& name) {
-    std::optional<QString> found =
-        WordFilter::findBadWord(name, m_main->badWords, WordFilter::loginLookAlikes());
-    if (found) {
-        m_main->toast(text("invalidName"));
-    }
-    return found;
+QString LoginScreen::text(const char* key) const {
+    return m_main ? m_main->text(QString::fromLatin1(key)) : QString();
 }
 
-bool LoginScreen::isValidEmail(const QString& text) {
-    return emailRule().match(text).hasMatch();
+void LoginScreen::toast(const QString& message, bool longNotice) const {
+    m_main->toast(message, longNotice);
 }
 
+// Alerts go to Main's queue, which outlives this screen.
 void LoginScreen::alert(const QString& message, const QList<AlertButton>& buttons,
                         std::function<void(const QString&)> answer) {
     Alerts::Answer onAnswer;
@@ -173,10 +160,36 @@ void LoginScreen::alert(const QString& message, const QList<AlertButton>& button
     m_main->alerts()->showAlert(message, buttons, std::move(onAnswer));
 }
 
-void LoginScreen::alertOK(const QString& message) {
-    alert(message, {{okLabel, {}}});
+ProfileManager& LoginScreen::profiles() const {
+    return *m_main->services().profiles;
 }
 
-void LoginScreen::networkError() {
-    alertOK(networkErrorText);
+ConnectRecord& LoginScreen::record() const {
+    return m_main->myNCObject;
+}
+
+bool LoginScreen::authUser() const {
+    return m_main && m_main->authUser;
+}
+
+void LoginScreen::setAuthUser() {
+    m_main->authUser = true;
+}
+
+const QStringList& LoginScreen::countryCodes() const {
+    return m_main->ISOCodes;
+}
+
+std::optional<QString> LoginScreen::checkName(const QString& name) {
+    std::optional<QString> found =
+        WordFilter::findBadWord(name, m_main->badWords, WordFilter::loginLookAlikes());
+    if (found) {
+        toast(text("invalidName"), false);
+    }
+    return found;
+}
+
+SignInTarget LoginScreen::signInTarget() const {
+    return {m_main->services().network, m_requestTimeoutMs, m_main->regPHP, m_main->countryPHP,
+            m_main->myLang};
 }
