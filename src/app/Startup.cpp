@@ -171,10 +171,10 @@ void Startup::finishStartupWhenReady() {
         agreeAlert();
         return;
     }
-    start();
+    openLogin();
 }
 
-void Startup::start() {
+void Startup::openLogin() {
     emit readyForLogin();
     setState(State::Started);
 }
@@ -200,7 +200,7 @@ void Startup::agree() {
     }
     m_profiles.update([](Profile& p) { p.agreement = true; });
     agreement = true;
-    start();
+    openLogin();
 }
 
 void Startup::decline() {

@@ -86,7 +86,7 @@ private:
     void finishStartupWhenReady();
     void showErrorAlert(const QString& errMsg);
     void agreeAlert();
-    void start();
+    void openLogin();
     void setState(State state);
     QUrl hostUrl(const QString& file) const;
     bool isCurrent(int attempt) const { return attempt == m_attempt; }

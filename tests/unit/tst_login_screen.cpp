@@ -230,12 +230,10 @@ private slots:
         QFETCH(QStringList, ISOCodes);
         QFETCH(QString, code);
         QFETCH(QString, gender);
-        LoginScreenRig rig;
-        QVERIFY(rig.open());
-        rig.main->ISOCodes = ISOCodes;
-        rig.record().myGender = "female";
-        rig.screen->countryStep()->checkISO(code);
-        QCOMPARE(rig.record().myGender, gender);
+        ConnectRecord record;
+        record.myGender = "female";
+        CountryStep::checkISO(code, ISOCodes, record);
+        QCOMPARE(record.myGender, gender);
     }
 
     void signInChecks_data() {

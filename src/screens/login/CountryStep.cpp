@@ -1,34 +1,31 @@
 #include "CountryStep.h"
 
+#include "ConnectRecord.h"
 #include "CountryRequest.h"
-#include "LoginContext.h"
 #include "ProfileManager.h"
 #include "SignInLog.h"
 #include "WordFilter.h"
 
-CountryStep::CountryStep(LoginContext& screen)
-    : m_screen(screen) {}
-
-void CountryStep::checkISO(const QString& code) {
+void CountryStep::checkISO(const QString& code, const QStringList& listed, ConnectRecord& record) {
     const QString mapped = WordFilter::applyReplacements(code, WordFilter::loginLookAlikes());
-    for (const QString& listed : m_screen.countryCodes()) {
-        if (mapped.contains(listed)) {
-            m_screen.record().myGender = QStringLiteral("male");
+    for (const QString& entry : listed) {
+        if (mapped.contains(entry)) {
+            record.myGender = QStringLiteral("male");
         }
     }
 }
 
-void CountryStep::getCountryName() {
-    const Profile& profile = m_screen.profiles().profile();
+void CountryStep::getCountryName(const User& user, const SignInTarget& target) {
+    m_user = user;
+    const Profile& profile = m_user.profiles->profile();
     if (profile.myCountry) {
         const QString code = profile.myCountryCode.value_or(QString());
-        m_screen.record().myCountry = *profile.myCountry;
-        m_screen.record().myCountryCode = code;
-        checkISO(code);
+        m_user.record->myCountry = *profile.myCountry;
+        m_user.record->myCountryCode = code;
+        checkISO(code, *m_user.countryCodes, *m_user.record);
         goHome();
         return;
     }
-    const SignInTarget target = m_screen.signInTarget();
     auto* request = new CountryRequest(target.network, target.timeoutMs, this);
     connect(request, &CountryRequest::answered, this,
             [this, request](const CountryRequest::Answer& answer) {
@@ -43,11 +40,10 @@ void CountryStep::getCountryName() {
 }
 
 void CountryStep::countryAnswered(const QString& country, const QString& code) {
-    ConnectRecord& record = m_screen.record();
-    record.myCountry = country;
-    record.myCountryCode = code;
-    checkISO(code);
-    m_screen.profiles().update([&](Profile& p) {
+    m_user.record->myCountry = country;
+    m_user.record->myCountryCode = code;
+    checkISO(code, *m_user.countryCodes, *m_user.record);
+    m_user.profiles->update([&](Profile& p) {
         p.myCountry = country;
         p.myCountryCode = code;
     });
@@ -56,14 +52,13 @@ void CountryStep::countryAnswered(const QString& country, const QString& code) {
 
 // Nothing is stored, so the next entry asks again.
 void CountryStep::onCountryError() {
-    ConnectRecord& record = m_screen.record();
-    record.myCountry = QStringLiteral("Unknown");
-    record.myCountryCode = QStringLiteral("-");
-    checkISO(QStringLiteral("-"));
+    m_user.record->myCountry = QStringLiteral("Unknown");
+    m_user.record->myCountryCode = QStringLiteral("-");
+    checkISO(QStringLiteral("-"), *m_user.countryCodes, *m_user.record);
     goHome();
 }
 
 void CountryStep::goHome() {
-    qCInfo(lcSignIn) << "entering as" << m_screen.record().UserName.value_or(QString());
+    qCInfo(lcSignIn) << "entering as" << m_user.record->UserName.value_or(QString());
     emit finished();
 }

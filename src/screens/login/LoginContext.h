@@ -3,31 +3,20 @@
 #include "Alerts.h"
 #include "ConnectRecord.h"
 #include "LoginForm.h"
+#include "SignInRequest.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
 
 class ProfileManager;
-class QNetworkAccessManager;
 
-// Where the sign-in requests go, and how long each may take.
-struct SignInTarget {
-    QNetworkAccessManager* network = nullptr;
-    int timeoutMs = 0;
-    QString regPHP;
-    QString countryPHP;
-    // The user's language, sent with every account request.
-    QString lang;
-};
-
-// What the login panels and the country step use of their screen, and no
-// more: texts, notices and the alert, the user, the panel on show with its
-// focus and spinner, the requests' target and the way into the chat. The
-// screen hands itself in as this, so no panel knows the frame.
+// What the login panels use of their screen, and no more: texts, notices
+// and the alert, the user, the panel on show with its focus and spinner,
+// the requests' target and the way into the chat. The screen hands itself
+// in as this, so no panel knows the frame.
 class LoginContext {
 public:
     using Panel = LoginForm::Panel;
@@ -49,8 +38,6 @@ public:
     // Signed in with an account on this device, now or in an earlier run.
     virtual bool authUser() const = 0;
     virtual void setAuthUser() = 0;
-    // The country codes of the configuration's list.
-    virtual const QStringList& countryCodes() const = 0;
     // The word of the bad-word list found in `name` (after lowering and the
     // look-alike table), with the toast `invalidName` shown; nothing when
     // the name is clean.

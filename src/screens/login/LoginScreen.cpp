@@ -21,7 +21,7 @@ LoginScreen::LoginScreen(QObject* parent)
     , m_login(std::make_unique<AccountLogin>(*this))
     , m_register(std::make_unique<Registration>(*this))
     , m_reset(std::make_unique<PasswordReset>(*this))
-    , m_country(std::make_unique<CountryStep>(*this))
+    , m_country(std::make_unique<CountryStep>())
     , m_requestTimeoutMs(WebRequest::timeoutMs)
     // White space of every script, not only ASCII, keeps out of addresses.
     , m_emailValidator(
@@ -109,7 +109,7 @@ void LoginScreen::enterChat() {
     setPanel(Panel::None);
     setBusy(false);
     setScreenBusy(true);
-    m_country->getCountryName();
+    m_country->getCountryName({&profiles(), &record(), &m_main->ISOCodes}, signInTarget());
 }
 
 void LoginScreen::updateNeeded() {
@@ -174,10 +174,6 @@ bool LoginScreen::authUser() const {
 
 void LoginScreen::setAuthUser() {
     m_main->authUser = true;
-}
-
-const QStringList& LoginScreen::countryCodes() const {
-    return m_main->ISOCodes;
 }
 
 std::optional<QString> LoginScreen::checkName(const QString& name) {

@@ -22,9 +22,9 @@ class CountryStep;
 // The login screen's frame: which panel is open, the update prompt, the
 // screen's spinner and the ways out. Each panel is its own object (guest
 // entry, account login, registration, password reset) and so is the country
-// step; the frame makes them, hands each of them itself as their
-// LoginContext and opens one panel at a time. The view creates one for
-// every showing.
+// step; the frame makes them, hands each panel itself as its LoginContext,
+// hands the country step the user it fills in and opens one panel at a
+// time. The view creates one for every showing.
 class LoginScreen : public ScreenController, public LoginContext {
     Q_OBJECT
     QML_ELEMENT
@@ -67,7 +67,6 @@ public:
     AccountLogin* accountLogin() const { return m_login.get(); }
     Registration* registration() const { return m_register.get(); }
     PasswordReset* passwordReset() const { return m_reset.get(); }
-    CountryStep* countryStep() const { return m_country.get(); }
     QValidator* emailValidator() { return &m_emailValidator; }
 
 signals:
@@ -85,7 +84,6 @@ private:
     ConnectRecord& record() const override;
     bool authUser() const override;
     void setAuthUser() override;
-    const QStringList& countryCodes() const override;
     std::optional<QString> checkName(const QString& name) override;
     bool isOpen(Panel panel) const override { return m_panel == panel; }
     int showing() const override { return m_showing; }
