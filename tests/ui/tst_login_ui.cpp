@@ -134,6 +134,7 @@ private slots:
         QVERIFY(app.type("regEmail", email));
         QVERIFY(app.type("regEmailConfirm", email));
         QVERIFY(app.clickWhenShown("objectName", "femaleRadio"));
+        app.screenshot("login-register");
         QVERIFY(app.clickWhenShown("objectName", "regButton"));
 
         QTRY_VERIFY(alerts->isShowing());
@@ -141,6 +142,7 @@ private slots:
         QVERIFY(DevStack::outbox(hostData.path()).isEmpty());
         QQuickItem* confirm = nullptr;
         QTRY_VERIFY((confirm = alertButton(app, app.main->text("register"))));
+        app.screenshot("alert");
         app.click(confirm);
 
         QTRY_COMPARE_WITH_TIMEOUT(alerts->message(), app.main->text("regSuccess") + " " + email,
