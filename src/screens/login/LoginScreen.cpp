@@ -4,6 +4,7 @@
 #include "ChatWire.h"
 #include "CountryStep.h"
 #include "GuestEntry.h"
+#include "NavigationEvents.h"
 #include "PasswordReset.h"
 #include "ProfileManager.h"
 #include "Registration.h"
@@ -31,7 +32,7 @@ LoginScreen::LoginScreen(QObject* parent)
     connect(this, &LoginScreen::mainChanged, m_login.get(), &AccountLogin::titleChanged);
     connect(this, &LoginScreen::panelChanged, m_login.get(), &AccountLogin::titleChanged);
     connect(m_country.get(), &CountryStep::finished, this,
-            [this] { dispatch(QString::fromLatin1(GO_HOMESCREEN)); });
+            [this] { dispatch(QString::fromLatin1(navigation::goHomeScreen)); });
 }
 
 LoginScreen::~LoginScreen() = default;

@@ -41,8 +41,6 @@ class LoginScreen : public ScreenController, public LoginContext {
     Q_PROPERTY(QValidator* emailValidator READ emailValidator CONSTANT)
 
 public:
-    static constexpr const char* GO_HOMESCREEN = "goHomeScreen";
-
     explicit LoginScreen(QObject* parent = nullptr);
     ~LoginScreen() override;
 
