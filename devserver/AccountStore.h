@@ -54,6 +54,11 @@ public:
     // The values the top users lists show, by account name. False when no
     // account has the name, or when the query failed.
     bool setPublicValues(const QString& name, const QString& picUrl, int likes, QString* error);
+    // The picture address of the account with the name; nullopt when none
+    // has it or the query failed.
+    std::optional<QString> pictureUrlOf(const QString& name, QString* error);
+    // Every account's picture address, once per account.
+    QStringList pictureUrls(QString* error);
 
     // The accounts of one gender with the most likes, most first; empty
     // with *error set when the query failed.

@@ -76,7 +76,7 @@ private slots:
         model.setEntries(MapEntriesAnswer::pinOrder(*entries));
         QCOMPARE(roleTexts(model, MapPinModel::UsernameRole),
                  (QStringList{"x1", "m2", "m1", "f2", "f1"}));
-        QVERIFY(model.index(0, 0).data(MapPinModel::PinImageRole).toUrl().isEmpty());
+        QVERIFY(model.index(0, 0).data(MapPinModel::PinImageRole).toString().isEmpty());
         QVERIFY(model.index(1, 0).data(MapPinModel::PinImageRole).toString().contains("pin_male"));
         QVERIFY(
             model.index(4, 0).data(MapPinModel::PinImageRole).toString().contains("pin_female"));

@@ -10,11 +10,11 @@ MapMarker {
     required property string markerId
     required property string username
     required property string picurl
-    required property url pinImage
+    required property string pinImage
 
     width: 48
     height: 48
-    visible: pinImage.toString() !== ""
+    visible: pinImage !== ""
     markerData: ({ username: pin.username, picurl: pin.picurl })
     Accessible.role: Accessible.Button
     Accessible.name: username
@@ -22,7 +22,7 @@ MapMarker {
 
     Image {
         anchors.fill: parent
-        source: pin.pinImage
+        source: AssetPath.url(pin.pinImage)
         sourceSize.width: 96
         sourceSize.height: 96
         Accessible.ignored: true

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QThread>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <atomic>
+#include <memory>
+
+namespace rtmp {
+class NetStream;
+}
+
+namespace media {
+
+class PcmOutput;
+class DecoderWorker;
+class FrameMailbox;
+
+// Plays what a NetStream releases: H.264 and AAC are decoded on a thread
+// of their own; the newest picture goes to the video sink (a slower screen
+// skips pictures rather than queue them), the sound to the default output.
+// While sound plays, pictures wait as long as the sound output holds its
+// sound, so the two are seen and heard together.
+// Destroying it stops everything at once: no sound and no picture after
+// the destructor.
+class StreamPresenter : public QObject {
+    Q_OBJECT
+
+public:
+    // Video messages waiting for the decoder beyond this are dropped up to
+    // the next key frame, so a decoder that cannot keep up lags boundedly.
+    static constexpr int maxQueuedVideo = 90;
+    // Pictures waiting for their sound beyond this are dropped, oldest first.
+    static constexpr int maxWaitingFrames = 30;
+
+    explicit StreamPresenter(rtmp::NetStream* stream, QObject* parent = nullptr);
+    ~StreamPresenter() override;
+
+    // Where pictures go; nullptr detaches. The newest picture already
+    // decoded is shown at once.
+    void setVideoSink(QVideoSink* sink);
+    QVideoSink* videoSink() const { return m_sink; }
+    void setAudioEnabled(bool on);
+    bool isAudioEnabled() const;
+    // Whether sound is going to an output device now.
+    bool isPlayingAudio() const;
+    // How long the sound output holds what it is given before it is heard.
+    qint64 audioDelayMs() const;
+    QSize videoSize() const { return m_size; }
+
+signals:
+    // The first decoded picture reached the sink.
+    void firstFrame();
+    void videoSizeChanged(QSize size);
+
+private:
+    void onVideo(quint32 timestamp, const QByteArray& body);
+    void onAudio(quint32 timestamp, const QByteArray& body);
+    void deliverFrame();
+    void showDue();
+    void show(const QVideoFrame& frame);
+
+    QPointer<rtmp::NetStream> m_stream;
+    QPointer<QVideoSink> m_sink;
+    QThread m_thread;
+    DecoderWorker* m_worker = nullptr;
+    std::shared_ptr<FrameMailbox> m_mailbox;
+    std::shared_ptr<std::atomic<int>> m_queuedVideo;
+    std::unique_ptr<PcmOutput> m_audio;
+    QVideoFrame m_lastFrame;
+    // Pictures waiting for their sound: when each is due, on m_clock.
+    QList<QPair<qint64, QVideoFrame>> m_waiting;
+    QElapsedTimer m_clock;
+    QTimer m_waitTimer;
+    QSize m_size;
+    bool m_dropUntilKeyFrame = false;
+    bool m_firstFrameShown = false;
+};
+
+} // namespace media
