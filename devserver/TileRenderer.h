@@ -11,7 +11,9 @@
 class TileRenderer {
 public:
     static constexpr int tileSize = 256;
-    static constexpr int maxZoom = 10;
+    // Deeper than the outlines are detailed, so that a map zoomed all the
+    // way in still has tiles.
+    static constexpr int maxZoom = 16;
 
     explicit TileRenderer(const WorldAtlas& atlas = WorldAtlas::builtIn());
 

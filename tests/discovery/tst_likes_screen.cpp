@@ -1,5 +1,6 @@
 #include "LikesScreen.h"
 
+#include "AppStart.h"
 #include "ModelChecks.h"
 #include "ScriptedWebHost.h"
 #include "TopUsersAnswer.h"
@@ -35,12 +36,14 @@ struct LikesRig {
     TestServices services{QStringLiteral("device-1")};
     ScriptedWebHost host;
     std::unique_ptr<Main> main;
+    std::unique_ptr<AppStart> start;
     LikesScreen screen;
 
     bool open() {
         AppSettings settings = services.settings({});
         settings.guestPicUrl = guestPic;
         main = std::make_unique<Main>(settings, services.services());
+        start = std::make_unique<AppStart>(*main);
         if (!QTest::qWaitFor([this] { return main->langLoaded; }) || !host.listen()) {
             return false;
         }

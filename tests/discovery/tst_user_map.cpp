@@ -1,5 +1,6 @@
 #include "UserMap.h"
 
+#include "AppStart.h"
 #include "FormAnswer.h"
 #include "MapEntriesAnswer.h"
 #include "ModelChecks.h"
@@ -21,11 +22,13 @@ struct MapRig {
     TestServices services{QStringLiteral("device-7")};
     ScriptedWebHost host;
     std::unique_ptr<Main> main;
+    std::unique_ptr<AppStart> start;
     std::unique_ptr<UserMap> screen;
     std::unique_ptr<QSignalSpy> glides;
 
     bool open(bool signedIn = false) {
         main = std::make_unique<Main>(services.settings({}), services.services());
+        start = std::make_unique<AppStart>(*main);
         if (!QTest::qWaitFor([this] { return main->langLoaded; }) || !host.listen()) {
             return false;
         }
