@@ -12,7 +12,8 @@
 // whose level lies more than a set distance from the view's go at once.
 class TileCache {
 public:
-    static constexpr qsizetype defaultMaxBytes = 48 * 1024 * 1024;
+    // About a hundred 256-pixel tiles: five views' worth on a phone.
+    static constexpr qsizetype defaultMaxBytes = 24 * 1024 * 1024;
 
     explicit TileCache(qsizetype maxBytes = defaultMaxBytes)
         : m_maxBytes(maxBytes) {}

@@ -249,10 +249,6 @@ QSGNode* TileMapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     if (!layer) {
         layer = new TileLayerNode;
     }
-    // Textures of tiles the cache has released go with them.
-    for (auto it = layer->textures.begin(); it != layer->textures.end();) {
-        it = m_cache.contains(it.key()) ? std::next(it) : layer->textures.erase(it);
-    }
 
     // A tile still loading shows its parent stretched, or its children,
     // when those are at hand; the tiles themselves lie on top.
@@ -321,6 +317,11 @@ QSGNode* TileMapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
             layer->appendChildNode(node);
             layer->squares.append(node);
         }
+    }
+    // Textures of tiles the cache has released go with them, once no node
+    // points at them any more.
+    for (auto it = layer->textures.begin(); it != layer->textures.end();) {
+        it = m_cache.contains(it.key()) ? std::next(it) : layer->textures.erase(it);
     }
     return layer;
 }
