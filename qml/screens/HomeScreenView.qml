@@ -83,6 +83,18 @@ Page {
         id: previewBox
         CameraPreviewBox { camera: controller.camera }
     }
+    Component {
+        id: userPopup
+        UserPopup { calls: controller.privateCalls }
+    }
+    Component {
+        id: incomingCall
+        IncomingCallDialog { calls: controller.privateCalls }
+    }
+    Component {
+        id: exitPrivateRoom
+        ExitPrivateRoomDialog { calls: controller.privateCalls }
+    }
     // qmllint enable unqualified
 
     // Over the chat; every tab that hides the chat closes it first.
@@ -116,6 +128,20 @@ Page {
 
     CameraWarning {
         camera: controller.camera
+    }
+
+    // The dialogs of private calls exist only while shown.
+    Loader {
+        active: controller.privateCalls ? controller.privateCalls.popupShown : false
+        sourceComponent: userPopup
+    }
+    Loader {
+        active: controller.privateCalls ? controller.privateCalls.callerShown : false
+        sourceComponent: incomingCall
+    }
+    Loader {
+        active: controller.privateCalls ? controller.privateCalls.exitShown : false
+        sourceComponent: exitPrivateRoom
     }
 
     Spinner {

@@ -35,6 +35,7 @@ HomeScreen::HomeScreen(QObject* parent)
 HomeScreen::~HomeScreen() {
     stopListTimers();
     // The connection goes before the table its client lives in.
+    m_privateCalls.reset();
     m_camera.reset();
     m_publisher.reset();
     m_player.reset();
@@ -67,6 +68,7 @@ void HomeScreen::initialize() {
     }
     m_camera = std::make_unique<CameraBroadcast>(m_main, m_connection.get(), m_publisher.get(),
                                                  services.cameraPermission);
+    m_privateCalls = std::make_unique<PrivateCalls>(m_main, m_connection.get());
     emit roomChatChanged();
     registerServerCalls();
 
@@ -91,15 +93,12 @@ void HomeScreen::initialize() {
         m_users->setSource(m_connection->usersSO());
         m_rooms->setSource(m_connection->roomsSO());
     });
-    connect(connection, &ChatConnection::shownChatMustEmpty, this, [this] {
-        if (m_tab == ChatTab) {
-            m_chat->clearShownList();
-        }
-    });
+    connect(connection, &ChatConnection::shownChatMustEmpty, this, &HomeScreen::emptyShownChat);
     connect(connection, &ChatConnection::enteringRoom, this, [this] {
         setScreenTitle(connectingTitle);
         selectTab(ChatTab);
     });
+    wirePrivateCalls();
 
     // Advertising comes with its own concern; the header starts empty until
     // the server names the room.
@@ -125,6 +124,41 @@ void HomeScreen::registerServerCalls() {
     calls.on(toClient::ignoredMe, [this](const Args& a) { m_chat->ignoredMe(a[0].toString()); });
     calls.on(toClient::likeMe, [this](const Args& a) { m_moderation->likeMe(a[0].toString()); });
     calls.on(toClient::roomDeleted, [this](const Args&) { m_connection->roomDeleted(); });
+    PrivateCalls* privateCalls = m_privateCalls.get();
+    calls.on(toClient::rec2PV, [privateCalls](const Args& a) {
+        privateCalls->rec2PV(a[0].toString(), a[1].toString(), a[2].toString());
+    });
+    calls.on(toClient::callAccepted,
+             [privateCalls](const Args& a) { privateCalls->callAccepted(a[0].toString()); });
+    calls.on(toClient::rejectedPV,
+             [privateCalls](const Args& a) { privateCalls->rejectedCall(a[0].toString()); });
+    calls.on(toClient::serverMsg9,
+             [privateCalls](const Args& a) { privateCalls->serverMsg9(a[0].toString()); });
+}
+
+// The advertising hooks (bannerWanted, cameraViewsCheckWanted) wait for the
+// advertising concern.
+void HomeScreen::wirePrivateCalls() {
+    PrivateCalls* privateCalls = m_privateCalls.get();
+    connect(this, &HomeScreen::userPopupAsked, privateCalls, &PrivateCalls::openPrivatePopup);
+    connect(this, &HomeScreen::exitPrivateRoomAsked, privateCalls, &PrivateCalls::endPrivateAlert);
+    connect(privateCalls, &PrivateCalls::privateMessageRequested, this,
+            &HomeScreen::privateMessageAsked);
+    connect(privateCalls, &PrivateCalls::chatTabWanted, this, [this] { selectTab(ChatTab); });
+    connect(privateCalls, &PrivateCalls::screenTitleWanted, this, &HomeScreen::setScreenTitle);
+    connect(privateCalls, &PrivateCalls::shownChatMustEmpty, this, &HomeScreen::emptyShownChat);
+    connect(privateCalls, &PrivateCalls::privateMessagesMustClose, this,
+            &HomeScreen::privateMessagesMustClose);
+    connect(privateCalls, &PrivateCalls::broadcastMustStop, m_camera.get(),
+            &CameraBroadcast::stopIfSending);
+    connect(privateCalls, &PrivateCalls::playerMustClose, m_player.get(),
+            &BroadcastPlayer::closeIfOpen);
+}
+
+void HomeScreen::emptyShownChat() {
+    if (m_tab == ChatTab) {
+        m_chat->clearShownList();
+    }
 }
 
 void HomeScreen::setRoomNameAndID(const QString& roomName) {

@@ -4,6 +4,7 @@
 #include "BroadcastPlayer.h"
 #include "CameraBroadcast.h"
 #include "Main.h"
+#include "PrivateCalls.h"
 #include "RoomChat.h"
 #include "RoomsList.h"
 #include "ScreenController.h"
@@ -43,6 +44,7 @@ class HomeScreen : public ScreenController {
     Q_PROPERTY(RoomChat* roomChat READ roomChat NOTIFY roomChatChanged)
     Q_PROPERTY(BroadcastPlayer* player READ player NOTIFY roomChatChanged)
     Q_PROPERTY(CameraBroadcast* camera READ camera NOTIFY roomChatChanged)
+    Q_PROPERTY(PrivateCalls* privateCalls READ privateCalls NOTIFY roomChatChanged)
     Q_PROPERTY(UsersList* usersList READ usersList CONSTANT)
     Q_PROPERTY(RoomsList* roomsList READ roomsList CONSTANT)
     // One busy indicator for both lists, over the whole screen.
@@ -95,6 +97,7 @@ public:
     RoomChat* roomChat() const { return m_chat.get(); }
     BroadcastPlayer* player() const { return m_player.get(); }
     CameraBroadcast* camera() const { return m_camera.get(); }
+    PrivateCalls* privateCalls() const { return m_privateCalls.get(); }
     UsersList* usersList() const { return m_users.get(); }
     RoomsList* roomsList() const { return m_rooms.get(); }
 
@@ -112,6 +115,8 @@ signals:
     // A tap on a user whose camera is not opened directly: the user pop-up
     // of private calls.
     void userPopupAsked(const UserRow& user);
+    // The PM button of the user pop-up: a panel for this user.
+    void privateMessageAsked(const QString& name, const QString& deviceId);
     void listsBusyChanged();
     void roomChatChanged();
 
@@ -120,6 +125,8 @@ private:
     void setRoomNameAndID(const QString& roomName);
     void leaveFor(const QString& event);
     void buildChat();
+    void wirePrivateCalls();
+    void emptyShownChat();
     void stopListTimers();
     void setChatArea(bool shown);
     void setScreenTitle(const QString& title);
@@ -133,6 +140,7 @@ private:
     std::unique_ptr<BroadcastPlayer> m_player;
     std::unique_ptr<CameraPublisher> m_publisher;
     std::unique_ptr<CameraBroadcast> m_camera;
+    std::unique_ptr<PrivateCalls> m_privateCalls;
     std::unique_ptr<UsersList> m_users;
     std::unique_ptr<RoomsList> m_rooms;
     bool m_listsBusy = false;
