@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Brizzolan
 
@@ -19,15 +18,11 @@ ModalPanel {
         Accessible.name: title.text
         spacing: 20
 
-        Label {
+        PopupTitle {
             id: title
             Layout.fillWidth: true
             text: "EXIT PRIVATE ROOM?"
             horizontalAlignment: Text.AlignHCenter
-            font.family: "Roboto"
-            font.bold: true
-            font.pixelSize: 20
-            color: "#333333"
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
@@ -36,14 +31,16 @@ ModalPanel {
             SkinButton {
                 objectName: "exitCancel"
                 text: Main.texts.cancel ?? ""
-                skinColor: "#8C8C8C"
+                skinColor: Style.cancelSkin
+                pressedColor: Style.cancelPressed
                 onClicked: dialog.calls.cancelExit()
             }
             IconSkinButton {
                 objectName: "exitConfirm"
                 text: Main.texts.exit ?? ""
                 iconSource: EmbeddedAssets.redxTexture
-                skinColor: "#FF0000"
+                skinColor: Style.declineSkin
+                pressedColor: Style.declinePressed
                 onClicked: dialog.calls.exitPrivateRoom()
             }
         }

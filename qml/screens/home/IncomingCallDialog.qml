@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Brizzolan
 
@@ -21,17 +20,12 @@ ModalPanel {
         spacing: 12
 
         // The caller's name comes from another client: plain text only.
-        Label {
+        PopupTitle {
             objectName: "callerTitle"
             Layout.fillWidth: true
             text: dialog.calls.callerTitle
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
-            font.family: "Roboto"
-            font.bold: true
-            font.pixelSize: 20
-            color: "#333333"
         }
         UserPicture {
             Layout.alignment: Qt.AlignHCenter
@@ -46,15 +40,16 @@ ModalPanel {
                 objectName: "callAccept"
                 text: Main.texts.Agree ?? ""
                 iconSource: EmbeddedAssets.camIconTexture
-                skinColor: "#089535"
-                pressedColor: "#08762D"
+                skinColor: Style.acceptSkin
+                pressedColor: Style.acceptPressed
                 onClicked: dialog.calls.accept()
             }
             IconSkinButton {
                 objectName: "callDecline"
                 text: Main.texts.Decline ?? ""
                 iconSource: EmbeddedAssets.redxTexture
-                skinColor: "#FF0000"
+                skinColor: Style.declineSkin
+                pressedColor: Style.declinePressed
                 onClicked: dialog.calls.decline()
             }
         }

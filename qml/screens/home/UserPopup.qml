@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Brizzolan
 
@@ -35,16 +34,11 @@ ModalPanel {
                 Accessible.name: "Flag"
             }
             // Names come from other clients: plain text only.
-            Label {
+            PopupTitle {
                 objectName: "popupName"
                 Layout.fillWidth: true
                 text: popup.calls.popupName
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.family: "Roboto"
-                font.bold: true
-                font.pixelSize: 20
-                color: "#333333"
             }
             PanelCloseButton {
                 objectName: "popupClose"
@@ -84,10 +78,9 @@ ModalPanel {
                     horizontalAlignment: Text.AlignHCenter
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 9
-                    font.family: "Roboto"
                     font.bold: true
                     font.pixelSize: 16
-                    color: "#FFFFFF"
+                    color: Style.skinText
                     Accessible.ignored: true
                 }
             }
@@ -101,14 +94,16 @@ ModalPanel {
                 objectName: "popupCall"
                 text: Main.texts.CallText ?? ""
                 iconSource: EmbeddedAssets.camIconTexture
-                skinColor: "#089535"
+                skinColor: Style.acceptSkin
+                pressedColor: Style.acceptPressed
                 onClicked: popup.calls.callButton()
             }
             IconSkinButton {
                 objectName: "popupPM"
                 text: Main.texts.PM ?? ""
                 iconSource: EmbeddedAssets.chatIconTexture
-                skinColor: "#1E88E5"
+                skinColor: Style.privateMessageSkin
+                pressedColor: Style.privateMessagePressed
                 onClicked: popup.calls.pmButton()
             }
         }

@@ -6,7 +6,7 @@
 #include "ProfileManager.h"
 #include "SoundPlayer.h"
 #include "StatusCodes.h"
-#include "UserModel.h"
+#include "UsersModel.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -271,7 +271,7 @@ void PrivateCalls::setPopupShown(bool shown) {
 }
 
 QString PrivateCalls::popupFlag() const {
-    return UserModel::flagPath(m_popupUser.countryCode);
+    return UsersModel::flagPath(m_popupUser.countryCode);
 }
 
 bool PrivateCalls::popupLikesShown() const {
