@@ -28,7 +28,7 @@ class PrivateCalls : public QObject {
     // An http(s) address, or empty: the view then shows the guest picture.
     Q_PROPERTY(QUrl popupPicture READ popupPicture NOTIFY popupChanged)
     Q_PROPERTY(bool popupLikesShown READ popupLikesShown NOTIFY popupChanged)
-    Q_PROPERTY(qint64 popupLikes READ popupLikes NOTIFY popupChanged)
+    Q_PROPERTY(double popupLikes READ popupLikes NOTIFY popupChanged)
     Q_PROPERTY(bool callerShown READ callerShown NOTIFY callerChanged)
     Q_PROPERTY(QString callerTitle READ callerTitle NOTIFY callerChanged)
     Q_PROPERTY(QUrl callerPicture READ callerPicture NOTIFY callerChanged)
@@ -81,7 +81,7 @@ public:
     QString popupFlag() const;
     QUrl popupPicture() const { return pictureUrl(m_popupUser.userPIC); }
     bool popupLikesShown() const;
-    qint64 popupLikes() const { return m_popupUser.likes; }
+    double popupLikes() const { return double(m_popupUser.likes); }
     bool callerShown() const { return m_callerShown; }
     QString callerTitle() const { return QStringLiteral("Call from ") + m_callerName; }
     QUrl callerPicture() const { return m_callerPicture; }
