@@ -3,6 +3,7 @@
 #include "DevStack.h"
 #include "HomeRig.h"
 #include "HomeScreen.h"
+#include "HomeVideo.h"
 #include "PrivateCalls.h"
 #include "ServerCalls.h"
 
@@ -22,9 +23,11 @@ const QString privateChat = QString::fromLatin1(wire::privateRoomName);
 struct Caller {
     HomeRig rig;
 
-    Caller(const DevStack& stack, const QString& name, std::optional<bool> acceptCalls = true)
-        : rig(stack, name) {
+    Caller(const DevStack& stack, const QString& name, std::optional<bool> acceptCalls = true,
+           bool withTestPattern = false)
+        : rig(stack, name, withTestPattern) {
         rig.main->authUser = true;
+        rig.cameraPermission.currentStatus = QStringLiteral("granted");
         rig.profiles.update([acceptCalls](Profile& p) {
             p.acceptCalls = acceptCalls;
             p.soundsOn = true;
@@ -277,6 +280,48 @@ private slots:
         QCOMPARE(bob.calls()->callerShown(), rings);
         QCOMPARE(bob.rig.main->incomingCall, rings);
         QCOMPARE(bob.played("callerid.mp3"), rings);
+    }
+
+    // Inside the private room each broadcasts under its device id, at once,
+    // and plays the other's camera by device id.
+    void eachWatchesTheOtherByDeviceId() {
+        DevStack stack;
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        Caller ana(stack, "@anaana", true, true);
+        QVERIFY(ana.signIn());
+        Caller bob(stack, "@bobbob", true, true);
+        QVERIFY(bob.rig.signIn());
+        QVERIFY(bob.rig.inRoom("Lobby (2)"));
+        ana.call(bob);
+        QTRY_VERIFY(bob.ringingFrom(ana));
+        bob.calls()->accept();
+        QVERIFY(ana.inPrivateRoom());
+        QVERIFY(bob.inPrivateRoom());
+
+        for (const Caller* broadcaster : {&ana, &bob}) {
+            broadcaster->home()->selectTab(HomeScreen::CameraTab);
+            QVERIFY(!broadcaster->home()->camera()->warningShown());
+            QVERIFY(broadcaster->home()->camera()->sendingCam());
+        }
+        for (const auto& [viewer, broadcaster] : {std::pair{&ana, &bob}, std::pair{&bob, &ana}}) {
+            HomeScreen* home = viewer->home();
+            home->selectTab(HomeScreen::UsersTab);
+            const QString name = broadcaster->name();
+            // The row, not only users_so, must show the camera: a tap reads the row.
+            const auto rowStreaming = [&] {
+                const int row = HomeVideo::rowOf(home, name);
+                return row >= 0 && home->usersList()->model()->rows()[row].streaming;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(rowStreaming(), 10000);
+            HomeVideo::Screen screen;
+            home->player()->setVideoSink(&screen.sink);
+            home->onUserClick(HomeVideo::rowOf(home, name));
+            QVERIFY(home->player()->receivingVideo());
+            QCOMPARE(home->player()->playedName(), broadcaster->deviceId());
+            QCOMPARE(home->player()->shownName(), name);
+            QVERIFY(screen.grows());
+            home->player()->setVideoSink(nullptr);
+        }
     }
 
     // One app alone: the answering bot takes the call and the declining
