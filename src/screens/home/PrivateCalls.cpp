@@ -65,7 +65,6 @@ void PrivateCalls::openPrivatePopup(const UserRow& user) {
     emit bannerWanted(true);
     m_popupUser = user;
     setPopupShown(true);
-    emit m_main->viewChanged(QStringLiteral("userPopup"));
 }
 
 void PrivateCalls::callButton() {
@@ -156,7 +155,6 @@ void PrivateCalls::showCallerID(const QString& fromWho, const QString& callerPic
     m_callerShown = true;
     emit callerChanged();
     play("callerid");
-    emit m_main->viewChanged(QStringLiteral("incomingCall"));
 }
 
 void PrivateCalls::closeCaller() {
@@ -232,7 +230,6 @@ void PrivateCalls::endPrivateAlert() {
     }
     m_exitShown = true;
     emit exitShownChanged();
-    emit m_main->viewChanged(QStringLiteral("exitPrivateRoom"));
 }
 
 void PrivateCalls::cancelExit() {
