@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -115,6 +116,58 @@ private slots:
     void initTestCase() {
         m_stack = std::make_unique<DevStack>(QStringList{"--no-media"});
         QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+    }
+
+    // The user pop-up's buttons: a guest is told to log in and the pop-up
+    // stays; an account user's Call and PM close it.
+    void userPopupButtons() {
+        Caller ana(*m_stack, "@anaana");
+        ana.rig.main->authUser = false;
+        QVERIFY(ana.signIn());
+        PrivateCalls* calls = ana.calls();
+        QSignalSpy pmAsked(ana.home(), &HomeScreen::privateMessageAsked);
+        QSignalSpy banner(calls, &PrivateCalls::bannerWanted);
+        QSignalSpy viewsCheck(calls, &PrivateCalls::cameraViewsCheckWanted);
+        UserRow bob;
+        bob.label = "@bobbob";
+        bob.deviceID = "dev-bob";
+        bob.countryCode = "../it";
+        bob.userReg = true;
+        bob.likes = 6;
+
+        emit ana.home()->userPopupAsked(bob);
+        QVERIFY(calls->popupShown());
+        QCOMPARE(banner.takeFirst(), QVariantList{true});
+        QCOMPARE(calls->popupName(), QString("@bobbob"));
+        QCOMPARE(calls->popupFlag(), QString());
+        QVERIFY(calls->popupLikesShown());
+        for (const auto button : {&PrivateCalls::callButton, &PrivateCalls::pmButton}) {
+            (calls->*button)();
+            QVERIFY(ana.rig.main->alerts()->isShowing());
+            QCOMPARE(ana.rig.main->alerts()->message(), QString("Please login first"));
+            ana.rig.main->alerts()->choose(0);
+            QVERIFY(calls->popupShown());
+        }
+        QVERIFY(ana.rig.toast.shown.isEmpty());
+        QVERIFY(pmAsked.isEmpty());
+
+        ana.rig.main->authUser = true;
+        calls->pmButton();
+        QVERIFY(!calls->popupShown());
+        QCOMPARE(pmAsked.takeFirst(), QVariantList({"@bobbob", "dev-bob"}));
+        QCOMPARE(banner.takeFirst(), QVariantList{false});
+        bob.countryCode = "IT";
+        bob.userReg = false;
+        emit ana.home()->userPopupAsked(bob);
+        QCOMPARE(calls->popupFlag(), QString("assets/flags/it.png"));
+        QVERIFY(!calls->popupLikesShown());
+        calls->callButton();
+        QVERIFY(!calls->popupShown());
+        QCOMPARE(ana.rig.toast.shown, QStringList{"Calling @bobbob..."});
+        emit ana.home()->userPopupAsked(bob);
+        calls->closePopup();
+        QVERIFY(!calls->popupShown());
+        QCOMPARE(viewsCheck.size(), 1);
     }
 
     void declineThenAcceptThenExitToTheLobby() {
