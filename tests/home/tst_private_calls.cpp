@@ -202,6 +202,13 @@ private slots:
         QVERIFY(bob.received("after the second call"));
         QVERIFY(bob.ringingFrom(ana));
         QVERIFY(!cid.calls()->callerShown());
+        // A move that succeeds meanwhile clears incomingCall (the user's own
+        // call was accepted); the open dialog keeps its caller all the same.
+        bob.rig.main->incomingCall = false;
+        QVERIFY(bob.home()->serverCalls()->invoke(
+            wire::toClient::rec2PV, {AmfValue("@dandan"), AmfValue("dev-dan"), AmfValue("")}));
+        QVERIFY(bob.ringingFrom(ana));
+        bob.rig.main->incomingCall = true;
 
         bob.calls()->decline();
         QVERIFY(!bob.calls()->callerShown());

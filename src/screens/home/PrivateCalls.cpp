@@ -132,8 +132,10 @@ void PrivateCalls::callUser(const UserRow& user) {
 
 void PrivateCalls::rec2PV(const QString& fromWho, const QString& senderIP,
                           const QString& callerPicture) {
-    // The background drop is the server call table's.
-    if (m_main->incomingCall) {
+    // The background drop is the server call table's. A connection that
+    // succeeds clears incomingCall even while the dialog is still open (the
+    // user's own call was accepted meanwhile); the dialog still rings.
+    if (m_main->incomingCall || m_callerShown) {
         qCInfo(lcPrivateCalls).noquote() << "call from" << fromWho << "dropped: already ringing";
         return;
     }
