@@ -30,6 +30,7 @@ class PrivateMessages : public QObject {
     // stands centred, y from the top of the screen.
     Q_PROPERTY(QPointF panelPosition READ panelPosition NOTIFY panelPositionChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
+    Q_PROPERTY(int inputMaxLength READ inputMaxLength CONSTANT)
 
 public:
     using RemoteCall = std::function<void(const QString& name, const QList<rtmp::AmfValue>& args)>;
@@ -38,8 +39,6 @@ public:
     // only for LoginFirst.
     enum class Opening { LoginFirst, OwnName, Opened };
 
-    static constexpr int PANEL_WIDTH = 360;
-    static constexpr int PANEL_HEIGHT = 105;
     static constexpr int PANEL_TOP = 500;
     static constexpr int MAX_LENGTH = 80;
 
@@ -68,6 +67,7 @@ public:
     QString title() const;
     QPointF panelPosition() const { return m_position; }
     QString inputText() const { return m_inputText; }
+    int inputMaxLength() const { return MAX_LENGTH; }
     void setInputText(const QString& text);
 
 signals:
