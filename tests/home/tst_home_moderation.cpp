@@ -23,12 +23,6 @@ double likesOf(const HomeScreen* home, const QString& name) {
     return -1;
 }
 
-bool chatHolds(const HomeRig& rig, const QString& message) {
-    const auto& lines = rig.main->MESSAGES_CACHE;
-    return std::any_of(lines.cbegin(), lines.cend(),
-                       [&](const ChatLine& line) { return line.message == message; });
-}
-
 // Broadcasting on the recording publisher of the rig's home screen.
 void startBroadcast(HomeRig& rig) {
     rig.cameraPermission.currentStatus = QStringLiteral("granted");
@@ -139,7 +133,7 @@ private slots:
         QVERIFY(bob.inRoom("Lobby (2)"));
 
         ana.home()->roomChat()->sendMessage("before");
-        QTRY_VERIFY(chatHolds(bob, "before"));
+        QTRY_VERIFY(bob.cached("before"));
         const ChatModel* model = bob.home()->roomChat()->model();
         QTRY_COMPARE(model->lines().constLast().message, QString("before"));
         bob.home()->roomChat()->model()->ignoreClicked(model->rowCount() - 1);
@@ -159,14 +153,14 @@ private slots:
         ana.home()->roomChat()->sendMessage("marker");
         // The server has relayed all three once the sender has its marker;
         // a line of a third user then comes to bob after them.
-        QTRY_VERIFY(chatHolds(ana, "marker"));
+        QTRY_VERIFY(ana.cached("marker"));
         HomeRig cid(*m_stack, "cid");
         QVERIFY(cid.signIn());
         QVERIFY(cid.inRoom("Lobby (3)"));
         cid.home()->roomChat()->sendMessage("from cid");
-        QTRY_VERIFY(chatHolds(bob, "from cid"));
-        QVERIFY(!chatHolds(bob, "after"));
-        QVERIFY(!chatHolds(bob, "private after"));
+        QTRY_VERIFY(bob.cached("from cid"));
+        QVERIFY(!bob.cached("after"));
+        QVERIFY(!bob.cached("private after"));
     }
 };
 

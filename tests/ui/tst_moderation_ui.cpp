@@ -9,14 +9,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-namespace {
-bool lineArrived(const HomeRig& rig, const QString& message) {
-    const auto& lines = rig.main->MESSAGES_CACHE;
-    return std::any_of(lines.cbegin(), lines.cend(),
-                       [&](const ChatLine& line) { return line.message == message; });
-}
-} // namespace
-
 class TestModerationUi : public QObject {
     Q_OBJECT
 
@@ -66,7 +58,7 @@ private slots:
         QVERIFY(app.type("pmInput", "See you at 9, Bob"));
         app.screenshot("pm-panel");
         QVERIFY(app.clickWhenShown("objectName", "pmSendButton"));
-        QTRY_VERIFY(lineArrived(bob, "See you at 9, Bob"));
+        QTRY_VERIFY(bob.cached("See you at 9, Bob"));
         QTRY_VERIFY(app.visible("objectName", "pmPanel"));
         app.screenshot("pm-sent");
 
