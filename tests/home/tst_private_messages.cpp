@@ -101,6 +101,23 @@ private slots:
         QVERIFY(ana.main->alerts()->message().isEmpty());
     }
 
+    // One bot of the dev stack answers, so that a single app can try both
+    // directions.
+    void theLobbysBotAnswers() {
+        DevStack stack({"--no-media", "--bots", "1"});
+        QVERIFY2(stack.start(), qPrintable(stack.errorString()));
+        HomeRig ana(stack, "@ana");
+        signedInAccount(ana, On, false);
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (2)"));
+        QCOMPARE(ana.home()->privateMessages()->openPanelFor("@Giulia"),
+                 PrivateMessages::Opening::Opened);
+        ana.home()->privateMessages()->sendPM("Ciao Giulia");
+        QTRY_VERIFY_WITH_TIMEOUT(ana.cached("You wrote: Ciao Giulia"), 10000);
+        QCOMPARE(ana.main->MESSAGES_CACHE.constLast().fromWho, QString("@Giulia"));
+        QVERIFY(ana.main->MESSAGES_CACHE.constLast().isPM);
+    }
+
     // onPVChatMSG as the server sends it, through the calls table.
     void receivingDrops_data() {
         QTest::addColumn<bool>("idle");
