@@ -33,6 +33,16 @@ ModalPanel {
             implicitWidth: 80
             implicitHeight: 80
 
+            // Until the picture is in, and when it cannot be loaded.
+            Image {
+                anchors.fill: parent
+                visible: picture.status !== Image.Ready
+                source: AssetPath.url("assets/images/guest.png")
+                sourceSize.width: 160
+                sourceSize.height: 160
+                fillMode: Image.PreserveAspectCrop
+                Accessible.ignored: true
+            }
             Image {
                 id: picture
                 objectName: "authorPicture"
