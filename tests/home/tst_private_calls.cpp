@@ -125,12 +125,11 @@ private slots:
         ana.rig.main->authUser = false;
         QVERIFY(ana.signIn());
         PrivateCalls* calls = ana.calls();
-        QSignalSpy pmAsked(ana.home(), &HomeScreen::privateMessageAsked);
+        PrivateMessages* messages = ana.home()->privateMessages();
         QSignalSpy banner(calls, &PrivateCalls::bannerWanted);
         QSignalSpy viewsCheck(calls, &PrivateCalls::cameraViewsCheckWanted);
         UserRow bob;
         bob.label = "@bobbob";
-        bob.deviceID = "dev-bob";
         bob.countryCode = "../it";
         bob.userReg = true;
         bob.likes = 6;
@@ -149,12 +148,13 @@ private slots:
             QVERIFY(calls->popupShown());
         }
         QVERIFY(ana.rig.toast.shown.isEmpty());
-        QVERIFY(pmAsked.isEmpty());
+        QVERIFY(!messages->panelShown());
 
         ana.rig.main->authUser = true;
         calls->pmButton();
         QVERIFY(!calls->popupShown());
-        QCOMPARE(pmAsked.takeFirst(), QVariantList({"@bobbob", "dev-bob"}));
+        QVERIFY(messages->panelShown());
+        QCOMPARE(messages->recipient(), QString("@bobbob"));
         QCOMPARE(banner.takeFirst(), QVariantList{false});
         bob.countryCode = "IT";
         bob.userReg = false;

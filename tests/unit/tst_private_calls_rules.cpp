@@ -1,11 +1,14 @@
+#include "AssetPath.h"
 #include "PrivateCalls.h"
+#include "UserPicture.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
 // The rules of private calls that need no server: the private room
-// identifier and which picture addresses of other users are fetched.
+// identifier, and which picture addresses of other users the user pop-up and
+// the incoming call dialog fetch.
 class TestPrivateCallsRules : public QObject {
     Q_OBJECT
 
@@ -43,11 +46,9 @@ private slots:
     void onlyWebPicturesAreFetched() {
         QFETCH(QString, address);
         QFETCH(bool, fetched);
-        const QUrl url = PrivateCalls::pictureUrl(address);
-        QCOMPARE(!url.isEmpty(), fetched);
-        if (fetched) {
-            QCOMPARE(url.toString(), address);
-        }
+        const QUrl url = UserPicture::source(address);
+        QCOMPARE(url, fetched ? QUrl(address)
+                              : AssetPath::url(QString::fromLatin1(UserPicture::guestPicture)));
     }
 };
 

@@ -27,7 +27,7 @@ ModalPanel {
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
         }
-        UserPicture {
+        UserPictureBox {
             Layout.alignment: Qt.AlignHCenter
             source: dialog.calls.callerPicture
             userName: dialog.calls.callerTitle

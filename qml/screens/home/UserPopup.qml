@@ -46,7 +46,7 @@ ModalPanel {
             }
         }
 
-        UserPicture {
+        UserPictureBox {
             Layout.alignment: Qt.AlignHCenter
             source: popup.calls.popupPicture
             userName: popup.calls.popupName
@@ -101,9 +101,9 @@ ModalPanel {
             IconSkinButton {
                 objectName: "popupPM"
                 text: Main.texts.PM ?? ""
-                iconSource: EmbeddedAssets.chatIconTexture
-                skinColor: Style.privateMessageSkin
-                pressedColor: Style.privateMessagePressed
+                iconSource: AssetPath.url("assets/images/reply.png")
+                skinColor: Style.sendPMSkin
+                pressedColor: Style.sendPMPressed
                 onClicked: popup.calls.pmButton()
             }
         }

@@ -6,6 +6,7 @@
 #include "ProfileManager.h"
 #include "SoundPlayer.h"
 #include "StatusCodes.h"
+#include "UserPicture.h"
 #include "UsersModel.h"
 
 #include <QLoggingCategory>
@@ -51,16 +52,6 @@ QString PrivateCalls::generateRandomString() {
     return id;
 }
 
-QUrl PrivateCalls::pictureUrl(const QString& address) {
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        return {};
-    }
-    return url;
-}
-
 void PrivateCalls::openPrivatePopup(const UserRow& user) {
     emit bannerWanted(true);
     m_popupUser = user;
@@ -81,19 +72,17 @@ void PrivateCalls::callButton() {
 }
 
 void PrivateCalls::pmButton() {
+    if (m_popupShown) {
+        emit privateMessageRequested(m_popupUser.label);
+    }
+}
+
+void PrivateCalls::privateMessageOpened() {
     if (!m_popupShown) {
-        return;
-    }
-    if (!m_main->authUser) {
-        m_main->alerts()->showAlert(text("loginFirst"), {{QStringLiteral("OK"), {}}});
-        return;
-    }
-    if (m_popupUser.label == ownName()) {
         return;
     }
     setPopupShown(false);
     emit bannerWanted(false);
-    emit privateMessageRequested(m_popupUser.label, m_popupUser.deviceID);
 }
 
 void PrivateCalls::closePopup() {
@@ -153,7 +142,7 @@ void PrivateCalls::rec2PV(const QString& fromWho, const QString& senderIP,
 void PrivateCalls::showCallerID(const QString& fromWho, const QString& callerPicture) {
     m_main->incomingCall = true;
     m_callerName = fromWho;
-    m_callerPicture = pictureUrl(callerPicture);
+    m_callerPicture = UserPicture::source(callerPicture);
     m_callerShown = true;
     emit callerChanged();
     play("callerid");
@@ -267,6 +256,10 @@ void PrivateCalls::leaveRoomFor(const QString& address) {
 void PrivateCalls::setPopupShown(bool shown) {
     m_popupShown = shown;
     emit popupChanged();
+}
+
+QUrl PrivateCalls::popupPicture() const {
+    return UserPicture::source(m_popupUser.userPIC);
 }
 
 QString PrivateCalls::popupFlag() const {

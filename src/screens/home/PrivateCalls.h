@@ -25,7 +25,7 @@ class PrivateCalls : public QObject {
     Q_PROPERTY(QString popupName READ popupName NOTIFY popupChanged)
     // An asset path, or empty when the record's country code is no flag.
     Q_PROPERTY(QString popupFlag READ popupFlag NOTIFY popupChanged)
-    // An http(s) address, or empty: the view then shows the guest picture.
+    // An http(s) address, or the guest picture's.
     Q_PROPERTY(QUrl popupPicture READ popupPicture NOTIFY popupChanged)
     Q_PROPERTY(bool popupLikesShown READ popupLikesShown NOTIFY popupChanged)
     Q_PROPERTY(double popupLikes READ popupLikes NOTIFY popupChanged)
@@ -45,9 +45,6 @@ public:
 
     // "P2P_" and 20 characters drawn from the system's random source.
     static QString generateRandomString();
-    // The address of a picture named by another user's record, when it is
-    // one to fetch: http or https with a host. Anything else is no picture.
-    static QUrl pictureUrl(const QString& address);
 
     // The user pop-up, for a tap on another user's row.
     void openPrivatePopup(const UserRow& user);
@@ -55,6 +52,8 @@ public:
     Q_INVOKABLE void callButton();
     Q_INVOKABLE void pmButton();
     Q_INVOKABLE void closePopup();
+    // The private message panel that the PM button asked for opened.
+    void privateMessageOpened();
 
     void callUser(const UserRow& user);
     bool callTimeOut() const { return m_callTimeOut; }
@@ -79,7 +78,7 @@ public:
     bool popupShown() const { return m_popupShown; }
     QString popupName() const { return m_popupUser.label; }
     QString popupFlag() const;
-    QUrl popupPicture() const { return pictureUrl(m_popupUser.userPIC); }
+    QUrl popupPicture() const;
     bool popupLikesShown() const;
     double popupLikes() const { return double(m_popupUser.likes); }
     bool callerShown() const { return m_callerShown; }
@@ -92,8 +91,9 @@ signals:
     void callerChanged();
     void exitShownChanged();
 
-    // The PM button, for the private messages concern.
-    void privateMessageRequested(const QString& name, const QString& deviceId);
+    // The PM button, for the private messages concern, which tells a guest
+    // to log in first.
+    void privateMessageRequested(const QString& name);
     // Advertising hooks: the banner comes with the pop-up and goes with it
     // or with a call; closing the pop-up is a moment of the camera views
     // count.

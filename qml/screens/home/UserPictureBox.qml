@@ -2,9 +2,9 @@ import QtQuick
 import Brizzolan
 
 // Another user's picture, 280 x 280: a spinner while it loads, the guest
-// picture when there is none or it cannot be loaded. The address comes from
-// the controller, which passes only http(s) pictures; it is shown as an
-// image and nothing else.
+// picture when it cannot be loaded. The controller gives a web address or
+// the guest picture's (UserPicture); it is shown as an image and nothing
+// else.
 Item {
     id: box
 
