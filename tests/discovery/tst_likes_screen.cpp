@@ -1,9 +1,11 @@
 #include "LikesScreen.h"
 
 #include "AppStart.h"
+#include "AssetPath.h"
 #include "ModelChecks.h"
 #include "ScriptedWebHost.h"
 #include "TopUsersAnswer.h"
+#include "UserPicture.h"
 #include "support/TestServices.h"
 
 #include <QElapsedTimer>
@@ -182,11 +184,21 @@ private slots:
         QCOMPARE(popup->picture(), QUrl("http://p/ann.jpg"));
     }
 
+    // Records come from other users: an address that is not a web one
+    // loads nothing of this device.
+    void onlyWebPicturesAreLoaded() {
+        LikesRig rig;
+        QVERIFY(rig.open());
+        PicturePopup* popup = rig.screen.popup();
+        QVERIFY(popup->open("file:///etc/passwd", "@X"));
+        QCOMPARE(popup->picture(), AssetPath::url(UserPicture::guestPicture));
+    }
+
     void aPictureThatFailsClosesWithAToast() {
         LikesRig rig;
         QVERIFY(rig.open());
         PicturePopup* popup = rig.screen.popup();
-        QVERIFY(popup->open(QUrl("http://p/x.jpg"), "@X"));
+        QVERIFY(popup->open("http://p/x.jpg", "@X"));
         popup->pictureFailed();
         QVERIFY(!popup->isOpen());
         QCOMPARE(rig.toasts(), QStringList{rig.main->text("imageNotFound")});
@@ -202,7 +214,7 @@ private slots:
         PicturePopup* popup = rig.screen.popup();
         QList<bool> shown;
         for (int i = 0; i < 8; ++i) {
-            QVERIFY(popup->open(QUrl("http://p/x.jpg"), "@X"));
+            QVERIFY(popup->open("http://p/x.jpg", "@X"));
             popup->pictureLoaded();
             shown << popup->isLoaded();
             popup->close();
@@ -220,7 +232,7 @@ private slots:
         ScriptedInterstitialAds& ads = rig.services.interstitialAds;
         PicturePopup* popup = rig.screen.popup();
         for (int i = 0; i < 5; ++i) {
-            QVERIFY(popup->open(QUrl("http://p/x.jpg"), "@X"));
+            QVERIFY(popup->open("http://p/x.jpg", "@X"));
             popup->pictureLoaded();
             QVERIFY(popup->isLoaded());
             popup->close();
@@ -229,7 +241,7 @@ private slots:
         QCOMPARE(ads.shows, 0);
         // Ready now, with the count past three: the next picture is replaced.
         ads.ready = true;
-        QVERIFY(popup->open(QUrl("http://p/x.jpg"), "@X"));
+        QVERIFY(popup->open("http://p/x.jpg", "@X"));
         popup->pictureLoaded();
         QVERIFY(!popup->isOpen());
         QCOMPARE(ads.shows, 1);

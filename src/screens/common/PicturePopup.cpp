@@ -2,15 +2,16 @@
 
 #include "InterstitialAds.h"
 #include "Main.h"
+#include "UserPicture.h"
 
-bool PicturePopup::open(const QUrl& picture, const QString& name) {
+bool PicturePopup::open(const QString& picURL, const QString& name) {
     if (m_open) {
         return false;
     }
     ++m_picViews;
     m_open = true;
     m_loaded = false;
-    m_picture = picture;
+    m_picture = UserPicture::source(picURL);
     m_name = name;
     emit changed();
     return true;

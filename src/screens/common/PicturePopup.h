@@ -31,9 +31,10 @@ public:
     // The screen's app-wide state, given once the screen has it.
     void setMain(Main* main) { m_main = main; }
 
-    // Opens the pop-up on this picture; false (nothing happens) while one
-    // is open already.
-    bool open(const QUrl& picture, const QString& name);
+    // Opens the pop-up on the picture at this address of the user's
+    // record; false (nothing happens) while one is open already. Only a web
+    // address is loaded: another shows the guest picture.
+    bool open(const QString& picURL, const QString& name);
     // What the view's image reports.
     Q_INVOKABLE void pictureLoaded();
     Q_INVOKABLE void pictureFailed();

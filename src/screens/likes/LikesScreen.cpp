@@ -42,7 +42,7 @@ void LikesScreen::listHandler(int row) {
     }
     setSelectedRow(row);
     const TopUserRow& chosen = m_topUsers.rows().at(row);
-    m_popup.open(QUrl(chosen.picurl), chosen.label);
+    m_popup.open(chosen.picurl, chosen.label);
 }
 
 void LikesScreen::loadList() {

@@ -213,7 +213,7 @@ void UserMap::sendmyLoc(GeoPosition position) {
 void UserMap::onGeoMapMarkerTriggered(const QString& markerId, const QVariant& markerData) {
     Q_UNUSED(markerId)
     const QVariantMap entry = markerData.toMap();
-    m_popup.open(QUrl(entry.value(QStringLiteral("picurl")).toString()),
+    m_popup.open(entry.value(QStringLiteral("picurl")).toString(),
                  entry.value(QStringLiteral("username")).toString());
 }
 
