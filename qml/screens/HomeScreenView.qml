@@ -18,7 +18,7 @@ Page {
     }
 
     background: Rectangle {
-        color: "white"
+        color: Style.screenBackground
         CachedImage {
             anchors.fill: parent
             visible: controller.backgroundShown
@@ -123,7 +123,7 @@ Page {
         parent: view
         anchors.centerIn: parent
         z: 50
-        color: "#E6E6E6"
+        color: Style.listsSpinner
         running: controller.listsBusy
         visible: running
     }
