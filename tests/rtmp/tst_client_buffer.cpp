@@ -168,32 +168,78 @@ private slots:
         QVERIFY(source.buffer.length(0) > 3000);
     }
 
-    // A publisher that starts again stamps from 0; the buffer keeps one
-    // rising timeline instead of taking that for old media.
-    void publisherRestartContinuesTimeline() {
+    // Stamps that start over, wrap or step back stay on one rising
+    // timeline: media leaves in order, playing goes on, and the length
+    // stays what is held.
+    void timelineStaysRising_data() {
+        QTest::addColumn<quint32>("firstStamp");
+        QTest::addColumn<quint32>("firstSpan");
+        QTest::addColumn<quint32>("secondStamp"); // where the stamps go on after firstSpan
+        QTest::newRow("publisher starts again at 0") << 0u << 5000u << 0u;
+        QTest::newRow("stamps wrap at 2^32") << quint32(-3000) << 5000u << 2000u;
+        // A jump forward early in the stream is a new timeline; late audio
+        // of it then lands before the first media.
+        QTest::newRow("step back after a jump forward") << 0u << 120u << 60000u;
+    }
+    void timelineStaysRising() {
+        QFETCH(quint32, firstStamp);
+        QFETCH(quint32, firstSpan);
+        QFETCH(quint32, secondStamp);
         Source source;
         source.buffer.setBufferTime(500);
-        source.live(0, 5000, 0);
-        for (quint32 t = 0; t < 3000; t += 40) {
-            source.script.append({5000 + t, videoFrame(t, t % 1000 == 0)});
+        for (quint32 t = 0; t < firstSpan; t += 40) {
+            source.script.append({t, videoFrame(firstStamp + t, t % 1000 == 0)});
         }
-        source.runUntil(8000);
-        auto sorted = source.trace.released;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(source.trace.released, sorted);
-        QVERIFY(source.buffer.length(source.now) <= 600);
-        QVERIFY(source.trace.released.size() > 300);
+        for (quint32 t = 0; t < 3000; t += 40) {
+            source.script.append({firstSpan + t, videoFrame(secondStamp + t, t % 1000 == 0)});
+            source.script.append({firstSpan + t, aacFrame(secondStamp + t - 200)}); // 200 ms late
+        }
+        source.runUntil(firstSpan + 3000);
+        const auto serialLess = [](quint32 a, quint32 b) { return qint32(a - b) < 0; };
+        QVERIFY(
+            std::is_sorted(source.trace.released.begin(), source.trace.released.end(), serialLess));
+        QVERIFY2(source.buffer.length(source.now) <= 700,
+                 qPrintable(QString::number(source.buffer.length(source.now))));
+        QVERIFY2(source.trace.statuses.size() == 1, qPrintable(source.trace.statuses.join(' ')));
+        QVERIFY(source.trace.released.size() > 100);
     }
 
-    // A peer cannot make the buffer hold more than its byte limit.
-    void heldBytesStayBounded() {
+    // Whatever a peer sends, what the buffer holds stays under its bounds
+    // in cost and count, the newest sequence header stays, and messages a
+    // decoder cannot use are not held.
+    void heldMediaStaysBounded_data() {
+        QTest::addColumn<quint8>("type");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qsizetype>("mostHeld");
+        const QByteArray big(1024 * 1024, 'x');
+        QTest::newRow("1 MiB pictures")
+            << video << QByteArray::fromHex("2701000000") + big << 100 << qsizetype(31);
+        QTest::newRow("one-byte AAC frames")
+            << audio << QByteArray::fromHex("af0100") << 300000 << ClientBuffer::maxHeldMessages;
+        QTest::newRow("sequence headers")
+            << video << avcConfig().payload << 50000 << ClientBuffer::maxHeldMessages;
+        QTest::newRow("empty") << audio << QByteArray() << 1000 << qsizetype(0);
+        QTest::newRow("headers without data")
+            << audio << QByteArray::fromHex("af01") << 1000 << qsizetype(0);
+        QTest::newRow("end of sequence")
+            << video << QByteArray::fromHex("1702000000") << 1000 << qsizetype(0);
+        QTest::newRow("broken headers")
+            << video << QByteArray::fromHex("1709000000ff") << 1000 << qsizetype(0);
+    }
+    void heldMediaStaysBounded() {
+        QFETCH(quint8, type);
+        QFETCH(QByteArray, payload);
+        QFETCH(int, count);
+        QFETCH(qsizetype, mostHeld);
         ClientBuffer buffer;
         buffer.setBufferTime(1000000);
-        const QByteArray big(1024 * 1024, 'x');
-        for (quint32 t = 0; t < 100; ++t) {
-            buffer.push({video, t * 40, QByteArray::fromHex("27010000") + big}, 0);
+        for (int i = 0; i < count; ++i) {
+            buffer.push({type, quint32(i), payload}, 0);
+            QVERIFY(buffer.heldBytes() <= ClientBuffer::maxHeldBytes);
+            QVERIFY(buffer.heldMessages() <= mostHeld);
         }
-        QVERIFY(buffer.heldBytes() <= ClientBuffer::maxHeldBytes);
+        QCOMPARE(buffer.heldMessages() == 0, mostHeld == 0);
     }
 
     void clearStartsOver() {
