@@ -1,10 +1,11 @@
+#include "ChatWire.h"
 #include "CountryStep.h"
 #include "LoginScreenRig.h"
 
 #include <QSignalSpy>
 
-using Field = LoginScreen::Field;
-using Panel = LoginScreen::Panel;
+using Field = LoginForm::Field;
+using Panel = LoginForm::Panel;
 
 namespace {
 // A device that settled its country earlier: entries go straight home.
@@ -34,7 +35,7 @@ private slots:
         LoginScreenRig rig;
         // Any stored colour counts, black included.
         QVERIFY(rig.open({.myColor = 0}));
-        QCOMPARE(rig.record().appVer, QString("0.0.2"));
+        QCOMPARE(rig.record().appVer, QString(wire::protocolVersion));
         QCOMPARE(rig.record().myAge, 18.0);
         QCOMPARE(rig.record().myGender, QString("male"));
         QCOMPARE(rig.record().myPicURL, QString("http://127.0.0.1:9/pics/guest.png"));
@@ -199,7 +200,7 @@ private slots:
     void isValidEmail() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(LoginScreen::isValidEmail(text), valid);
+        QCOMPARE(LoginForm::isValidEmail(text), valid);
     }
 
     void checkISO_data() {
@@ -230,12 +231,10 @@ private slots:
         QFETCH(QStringList, ISOCodes);
         QFETCH(QString, code);
         QFETCH(QString, gender);
-        LoginScreenRig rig;
-        QVERIFY(rig.open());
-        rig.main->ISOCodes = ISOCodes;
-        rig.record().myGender = "female";
-        rig.screen->countryStep()->checkISO(code);
-        QCOMPARE(rig.record().myGender, gender);
+        ConnectRecord record;
+        record.myGender = "female";
+        CountryStep::checkISO(code, ISOCodes, record);
+        QCOMPARE(record.myGender, gender);
     }
 
     void signInChecks_data() {

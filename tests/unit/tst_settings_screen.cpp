@@ -1,4 +1,6 @@
+#include "AppStart.h"
 #include "AssetPath.h"
+#include "NavigationEvents.h"
 #include "ScreenTable.h"
 #include "SettingsScreen.h"
 #include "StoredProfile.h"
@@ -14,6 +16,7 @@ namespace {
 // `stored`, for a signed-in user or a guest.
 struct SettingsRig : TestServices {
     std::unique_ptr<Main> main;
+    std::unique_ptr<AppStart> start;
     std::unique_ptr<SettingsScreen> screen;
 
     explicit SettingsRig(const Profile& stored = {}, bool signedIn = true)
@@ -22,12 +25,13 @@ struct SettingsRig : TestServices {
         AppSettings s = settings({});
         s.shareLink = QStringLiteral("http://127.0.0.1:9/get");
         main = std::make_unique<Main>(s, services());
+        start = std::make_unique<AppStart>(*main);
         main->authUser = signedIn;
         main->myNCObject.UserName = QStringLiteral("Maria");
         ScreenTable::registerAll(*main->myNavigator);
         main->myNavigator->setRootScreen(QStringLiteral("loginScreen"));
-        main->myNavigator->dispatch(QStringLiteral("goHomeScreen"));
-        main->myNavigator->dispatch(QStringLiteral("goSettings"));
+        main->myNavigator->dispatch(QString::fromLatin1(navigation::goHomeScreen));
+        main->myNavigator->dispatch(QString::fromLatin1(navigation::goSettings));
     }
 
     bool ready() const {
@@ -101,8 +105,8 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::newRow("back arrow") << "back" << true << "homeScreen";
         QTest::newRow("save button") << "saveProfile" << true << "homeScreen";
-        QTest::newRow("top users") << "goLikes" << false << "likesScreen";
-        QTest::newRow("map") << "goMap" << false << "userMap";
+        QTest::newRow("top users") << navigation::goLikes << false << "likesScreen";
+        QTest::newRow("map") << navigation::goMap << false << "userMap";
         QTest::newRow("logout") << "logOut" << false << "loginScreen";
     }
 

@@ -7,7 +7,7 @@
 #include "NetStream.h"
 #include "StatusCodes.h"
 #include "StreamPresenter.h"
-#include "UserModel.h"
+#include "UsersModel.h"
 
 #include <QLoggingCategory>
 #include <QVideoSink>
@@ -182,7 +182,7 @@ void BroadcastPlayer::setVideoSink(QVideoSink* sink) {
 }
 
 QString BroadcastPlayer::flagSource() const {
-    return UserModel::flagPath(m_user.countryCode);
+    return UsersModel::flagPath(m_user.countryCode);
 }
 
 // The presenter goes first: no sound and no picture after this.
