@@ -28,32 +28,39 @@ struct Trace {
     QList<quint32> released;  // timestamps, in release order
     QList<qint64> releasedAt; // the clock at each release
     QList<bool> releasedConfig;
+    QList<quint8> releasedType;
 };
 
 // Steps the clock 10 ms at a time from `from` to `to`, handing the buffer
-// every scripted message whose arrival time has come.
+// every scripted message whose arrival time has come, one by one.
 struct Source {
     ClientBuffer buffer;
     QList<QPair<qint64, ClientBuffer::Media>> script; // arrival time, message
     Trace trace;
     qint64 now = 0;
 
+    // As the stream does: after each message, and when its timer fires.
     void runUntil(qint64 to) {
         for (; now <= to; now += 10) {
             while (!script.isEmpty() && script.first().first <= now) {
                 buffer.push(script.takeFirst().second, now);
+                release();
             }
-            if (buffer.takeFull(now)) {
-                trace.statuses.append(QString("Full@%1:%2").arg(now).arg(buffer.length(now)));
-            }
-            while (auto media = buffer.takeDue(now)) {
-                trace.released.append(media->timestamp);
-                trace.releasedAt.append(now);
-                trace.releasedConfig.append(rtmp::isSequenceHeader(media->type, media->payload));
-            }
-            if (buffer.takeEmpty()) {
-                trace.statuses.append(QString("Empty@%1").arg(now));
-            }
+            release();
+        }
+    }
+    void release() {
+        if (buffer.takeFull(now)) {
+            trace.statuses.append(QString("Full@%1:%2").arg(now).arg(buffer.length(now)));
+        }
+        while (auto media = buffer.takeDue(now)) {
+            trace.released.append(media->timestamp);
+            trace.releasedAt.append(now);
+            trace.releasedConfig.append(rtmp::isSequenceHeader(media->type, media->payload));
+            trace.releasedType.append(media->type);
+        }
+        if (buffer.takeEmpty()) {
+            trace.statuses.append(QString("Empty@%1").arg(now));
         }
     }
     // A live publisher: 25 video frames a second (a key frame every
@@ -125,20 +132,38 @@ private slots:
         QCOMPARE(source.trace.released.first(), 0u);
     }
 
-    // A burst (a server that sends what piled up) shows in the length at
-    // Full, which is what the backlog rule reads.
-    void burstShowsAsBacklogAtFull() {
+    // After a stall the server sends what piled up as a burst; it arrives
+    // message by message, so the buffer is full as soon as the buffer
+    // time is held, and the backlog shows only in the length while
+    // playing, which is where the player looks for it.
+    void burstAfterStallShowsWhilePlaying() {
         Source source;
         source.buffer.setBufferTime(2000);
-        source.live(0, 8000, -8000); // 8 s of media arrives at once
-        source.runUntil(0);
-        QCOMPARE(source.trace.statuses.size(), 1);
-        const int length = source.trace.statuses.first().section(':', 1).toInt();
-        QVERIFY2(length > 6000, qPrintable(source.trace.statuses.first()));
+        source.live(0, 3000, 0);
+        source.live(3000, 13000, 0);
+        for (auto& [arrival, media] : source.script) {
+            // Nothing gets through for 10 s; then all of it, one by one.
+            if (media.timestamp >= 3000) {
+                arrival = 13000;
+            }
+        }
+        source.runUntil(12990);
+        QCOMPARE(source.trace.statuses.size(), 2);
+        QVERIFY(source.trace.statuses[0].startsWith("Full@2000:"));
+        QVERIFY(source.trace.statuses[1].startsWith("Empty@"));
+        source.runUntil(13000);
+        QCOMPARE(source.trace.statuses.size(), 3);
+        const int atFull = source.trace.statuses[2].section(':', 1).toInt();
+        QVERIFY2(atFull >= 2000 && atFull < 2100, qPrintable(source.trace.statuses[2]));
+        QVERIFY(source.buffer.isPlaying());
+        QVERIFY2(source.buffer.length(source.now) > 6000,
+                 qPrintable(QString::number(source.buffer.length(source.now))));
     }
 
     // With a maximum, a backlog is cut from the oldest end to a key frame,
     // keeping the decoder configuration, so the delay to live is bounded.
+    // A burst arriving message by message is cut as it comes, at key
+    // frames only, so no picture breaks.
     void maximumDropsOldestToKeyFrame() {
         Source source;
         source.buffer.setBufferTime(2000);
@@ -148,11 +173,16 @@ private slots:
         source.runUntil(0);
         QVERIFY(!source.trace.released.isEmpty());
         QVERIFY(source.trace.releasedConfig.first());
-        // The first picture after the cut is the key frame at 5000: the
-        // newest media is stamped 7990, 3000 is the most kept.
-        const qsizetype firstVideo = source.trace.releasedConfig.indexOf(false);
-        QCOMPARE(source.trace.released[firstVideo], 5000u);
+        for (qsizetype i = 1; i < source.trace.released.size(); ++i) {
+            if (source.trace.releasedType[i] == video) {
+                QCOMPARE(source.trace.released[i] % 1000, 0u);
+            }
+        }
         QVERIFY(source.buffer.length(source.now) <= 3000);
+        // The newest media is stamped 7990, 3000 is the most kept: the
+        // pictures go on at the key frame at 5000.
+        source.runUntil(40);
+        QVERIFY(source.trace.released.contains(5000u));
         QVERIFY(!source.trace.released.contains(4960u));
     }
 

@@ -3,20 +3,11 @@
 // that cost it more than they carry: tiny messages by the million, stamps
 // that jump back and forth. The player's memory stays bounded and comes
 // back when it closes, and the window's thread keeps answering meanwhile.
-#include "BroadcastPlayer.h"
-#include "ChatConnection.h"
-#include "ChunkStream.h"
-#include "Command.h"
-#include "Handshake.h"
-#include "Main.h"
-#include "Moderation.h"
-#include "NetConnection.h"
-#include "RemoteClient.h"
+#include "PlayerRig.h"
 #include "ResidentMemory.h"
-#include "TestServices.h"
+#include "ScriptedMediaServer.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -44,103 +35,39 @@ struct Flood {
     quint32 (*stamp)(qint64 i) = nullptr;
 };
 
-// Answers connect, createStream and play like a media server, then writes
-// the flood as fast as the player takes it. It runs on a thread of its
+// Writes the flood as fast as the player takes it, keeping about a
+// megabyte waiting to be sent. It runs with its server on a thread of its
 // own, so the player's thread does only the player's work.
-class FloodServer : public QObject {
+class Flooder : public QObject {
 public:
-    explicit FloodServer(Flood flood)
-        : m_flood(std::move(flood)) {}
-
-    quint16 listen() {
-        m_tcp = new QTcpServer(this);
-        m_tcp->listen(QHostAddress::LocalHost, 0);
-        connect(m_tcp, &QTcpServer::newConnection, this, &FloodServer::accept);
-        return m_tcp->serverPort();
+    explicit Flooder(Flood flood)
+        : m_flood(std::move(flood)) {
+        // A child, so that it moves to the flood's thread with us.
+        m_server->setParent(this);
+        m_server->onPlay = [this] {
+            connect(m_server->socket(), &QTcpSocket::bytesWritten, this, &Flooder::pump);
+            pump();
+        };
     }
+    quint16 listen() { return m_server->listen(); }
     qint64 sent() const { return m_sent.load(); }
     bool finished() const { return m_sent.load() >= m_flood.count; }
 
 private:
-    void accept() {
-        m_socket = m_tcp->nextPendingConnection();
-        connect(m_socket, &QTcpSocket::readyRead, this, &FloodServer::onReadyRead);
-        connect(m_socket, &QTcpSocket::bytesWritten, this, &FloodServer::pump);
-    }
-
-    void onReadyRead() {
-        m_input += m_socket->readAll();
-        if (!m_handshake.isDone()) {
-            m_socket->write(m_handshake.consume(m_input));
-            if (!m_handshake.isDone()) {
-                return;
-            }
-        }
-        if (!m_in.feed(std::exchange(m_input, {}))) {
-            m_socket->abort();
-            return;
-        }
-        for (const RtmpMessage& message : m_in.takeMessages()) {
-            if (const auto command = Command::decode(message)) {
-                answer(*command);
-            }
-        }
-    }
-
-    void answer(const Command& command) {
-        if (command.name == u"connect") {
-            reply(Command{"_result",
-                          command.transactionId,
-                          AmfValue::null(),
-                          {statusInfo("NetConnection.Connect.Success", "status", "")}},
-                  0);
-        } else if (command.name == u"createStream") {
-            reply(Command{"_result", command.transactionId, AmfValue::null(), {1.0}}, 0);
-        } else if (command.name == u"play") {
-            reply(Command{"onStatus",
-                          0,
-                          AmfValue::null(),
-                          {statusInfo("NetStream.Play.Start", "status", "")}},
-                  1);
-            m_flooding = true;
-            pump();
-        }
-    }
-
-    void reply(const Command& command, quint32 streamId) {
-        m_socket->write(m_out.encode(command.encode(streamId)));
-    }
-
-    // Keeps about a megabyte waiting to be sent, so the flood goes at the
-    // pace the player reads.
     void pump() {
-        if (!m_flooding) {
-            return;
-        }
-        while (m_socket->bytesToWrite() < 1024 * 1024 && m_sent.load() < m_flood.count) {
+        while (m_server->bytesToWrite() < 1024 * 1024 && !finished()) {
             QByteArray batch;
-            for (int i = 0; i < 4096 && m_sent.load() < m_flood.count; ++i) {
-                RtmpMessage message;
-                message.type = RtmpMessage::Audio;
-                message.chunkStreamId = RtmpMessage::AudioChunkStream;
-                message.streamId = 1;
-                message.timestamp = m_flood.stamp(m_sent.load());
-                message.payload = m_flood.payload;
-                batch += m_out.encode(message);
+            for (int i = 0; i < 4096 && !finished(); ++i) {
+                batch += m_server->encodeMedia(RtmpMessage::Audio, m_flood.stamp(m_sent.load()),
+                                               m_flood.payload);
                 ++m_sent;
             }
-            m_socket->write(batch);
+            m_server->write(batch);
         }
     }
 
     Flood m_flood;
-    QTcpServer* m_tcp = nullptr;
-    QTcpSocket* m_socket = nullptr;
-    Handshake m_handshake{Handshake::Role::Server};
-    ChunkStream m_in;
-    ChunkStream m_out;
-    QByteArray m_input;
-    bool m_flooding = false;
+    ScriptedMediaServer* m_server = new ScriptedMediaServer;
     std::atomic<qint64> m_sent{0};
 };
 
@@ -161,32 +88,6 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_worstMs = 0;
-};
-
-// A viewer's player and what it needs, watching `name` at `url`.
-struct Viewer {
-    TestServices services{QStringLiteral("dev-hostile-media")};
-    std::unique_ptr<Main> main;
-    RemoteClient client;
-    std::unique_ptr<ChatConnection> connection;
-    std::unique_ptr<Moderation> moderation;
-    std::unique_ptr<BroadcastPlayer> player;
-
-    explicit Viewer(const QString& url) {
-        main = std::make_unique<Main>(services.settings(QUrl()), services.services());
-        main->myNCObject.UserName = QStringLiteral("viewer");
-        main->streamURL = url;
-        connection = std::make_unique<ChatConnection>(main.get(), &client);
-        moderation = std::make_unique<Moderation>(main.get(), connection.get());
-        player = std::make_unique<BroadcastPlayer>(main.get(), moderation.get());
-    }
-    void watch() {
-        UserRow user;
-        user.label = QStringLiteral("flooder");
-        user.gender = QStringLiteral("female");
-        user.streaming = true;
-        player->onUserClick(user);
-    }
 };
 
 quint32 sameStamp(qint64) {
@@ -219,7 +120,7 @@ private slots:
         qputenv("QT_LOGGING_RULES", "brizzolan.*.info=false");
         QThread thread;
         thread.start();
-        auto* server = new FloodServer(flood);
+        auto* server = new Flooder(flood);
         server->moveToThread(&thread);
         quint16 port = 0;
         QMetaObject::invokeMethod(
@@ -232,10 +133,10 @@ private slots:
         qint64 peak = before;
         qint64 worstWaitMs = 0;
         {
-            Viewer viewer(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port));
+            PlayerRig viewer(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port));
             QElapsedTimer clock;
             clock.start();
-            viewer.watch();
+            viewer.watch(QStringLiteral("flooder"));
             AnswerTime answers;
             QTimer sampler;
             QObject::connect(&sampler, &QTimer::timeout,
