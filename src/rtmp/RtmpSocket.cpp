@@ -29,7 +29,7 @@ RtmpSocket::RtmpSocket(Role role, QTcpSocket* socket, QObject* parent)
     m_socket->setParent(this);
     // What is not handled yet waits in the kernel, so a fast peer is held
     // back by TCP rather than by our memory.
-    // XX m_socket->setReadBufferSize(readBufferBytes);
+    m_socket->setReadBufferSize(readBufferBytes);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &RtmpSocket::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &RtmpSocket::onDisconnected);
@@ -205,6 +205,11 @@ void RtmpSocket::drain(qint64 budgetMs) {
             continue;
         }
         const RtmpMessage message = std::move(m_inbox[m_inboxNext++]);
+        if (m_inboxNext == m_inbox.size()) {
+            // Handled to its end: it goes now, not at the next read.
+            m_inbox = {};
+            m_inboxNext = 0;
+        }
         handleControl(message);
     }
 }

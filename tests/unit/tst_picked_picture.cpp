@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 QByteArray encoded(QSize size, const char* format, bool progressive = false) {
@@ -94,6 +97,30 @@ private slots:
         out.close();
         const PickedPicture picture = PickedPicture::fromFile(out.fileName(), {800, 800}, true);
         QVERIFY2(picture.refusal.contains("too big"), qPrintable(picture.refusal));
+    }
+
+    // What a file dialog may name besides files: refused at once, without
+    // waiting for a writer or reading without end.
+    void pipesAndDevicesAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO nobody writes to") << "fifo";
+        QTest::newRow("a character device named .jpg") << "device";
+        QTest::newRow("a folder") << "folder";
+    }
+    void pipesAndDevicesAreRefused() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("chosen.jpg");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            QVERIFY(QDir().mkdir(path));
+        }
+        const PickedPicture picture = PickedPicture::fromFile(path, {800, 800}, true);
+        QCOMPARE(picture.refusal, QString("not a file"));
+        QVERIFY(picture.jpeg.isEmpty());
     }
 
     void transparencyTurnsWhite() {
