@@ -15,7 +15,8 @@ PickedPicture PickedPicture::refused(const QString& why) {
 }
 
 PickedPicture PickedPicture::fromFile(const QString& path, QSize box, bool keepAspectRatio) {
-    // The dialog's answer may name a pipe or a device as well as a file.
+    // A dialog answer may name a pipe or a device: read only a regular
+    // file, without waiting for a writer, and never more than the bound.
     const SmallFile::Contents file = SmallFile::read(path, maxFileBytes);
     switch (file.status) {
     case SmallFile::Contents::Status::Ok:

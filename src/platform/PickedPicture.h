@@ -22,9 +22,8 @@ struct PickedPicture {
 
     bool isValid() const { return refusal.isEmpty(); }
 
-    // A file the user chose: anything that is not a regular file holding a
-    // whole, decodable picture of at most maxPixels is refused at once (a
-    // pipe or a device is never waited on or read).
+    // A file the user chose: anything that is not a whole, decodable
+    // picture of at most maxPixels is refused.
     // keepAspectRatio fits the picture into box (and never enlarges it);
     // without it the picture is stretched to box.
     static PickedPicture fromFile(const QString& path, QSize box, bool keepAspectRatio);

@@ -1,12 +1,11 @@
 #include "DesktopImagePicker.h"
+#include "OddFiles.h"
 #include "QmlWindow.h"
 #include "TestPattern.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 namespace {
 QString testPicture(const char* name) {
@@ -74,7 +73,7 @@ private slots:
     void fifoIsRefusedAndQuittingDoesNotWait() {
         QTemporaryDir dir;
         const QString fifo = dir.filePath("waiting.jpg");
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(makeOddFile("fifo", fifo));
         {
             DesktopImagePicker picker("test-pattern");
             QSignalSpy refused(&picker, &ImagePicker::imageRefused);

@@ -1,15 +1,13 @@
 #include "PickedPicture.h"
+#include "support/OddFiles.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 namespace {
 QByteArray encoded(QSize size, const char* format, bool progressive = false) {
@@ -99,27 +97,22 @@ private slots:
         QVERIFY2(picture.refusal.contains("too big"), qPrintable(picture.refusal));
     }
 
-    // What a file dialog may name besides files: refused at once, without
-    // waiting for a writer or reading without end.
-    void pipesAndDevicesAreRefused_data() {
+    // What a file dialog may answer besides a picture: each is refused at
+    // once, never read whole, never waited on.
+    void oddFilesAreRefused_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("a FIFO nobody writes to") << "fifo";
-        QTest::newRow("a character device named .jpg") << "device";
-        QTest::newRow("a folder") << "folder";
+        QTest::newRow("named pipe nobody writes to") << "fifo";
+        QTest::newRow("link to a character device") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("file over the bound") << "huge";
     }
-    void pipesAndDevicesAreRefused() {
+    void oddFilesAreRefused() {
         QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath("chosen.jpg");
-        if (kind == "fifo") {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        } else if (kind == "device") {
-            QVERIFY(QFile::link("/dev/zero", path));
-        } else {
-            QVERIFY(QDir().mkdir(path));
-        }
+        QVERIFY(makeOddFile(kind, path));
         const PickedPicture picture = PickedPicture::fromFile(path, {800, 800}, true);
-        QCOMPARE(picture.refusal, QString("not a file"));
+        QVERIFY(!picture.isValid());
         QVERIFY(picture.jpeg.isEmpty());
     }
 
