@@ -1,10 +1,8 @@
 #pragma once
 
 #include "BroadcastPlayer.h"
-#include "ChatConnection.h"
 #include "Main.h"
 #include "Moderation.h"
-#include "RemoteClient.h"
 #include "TestServices.h"
 
 #include <memory>
@@ -14,8 +12,6 @@
 struct PlayerRig {
     TestServices services{QStringLiteral("dev-player")};
     std::unique_ptr<Main> main;
-    rtmp::RemoteClient client;
-    std::unique_ptr<ChatConnection> connection;
     std::unique_ptr<Moderation> moderation;
     std::unique_ptr<BroadcastPlayer> player;
 
@@ -23,8 +19,7 @@ struct PlayerRig {
         main = std::make_unique<Main>(services.settings(QUrl()), services.services());
         main->myNCObject.UserName = QStringLiteral("viewer");
         main->streamURL = streamURL;
-        connection = std::make_unique<ChatConnection>(main.get(), &client);
-        moderation = std::make_unique<Moderation>(main.get(), connection.get());
+        moderation = std::make_unique<Moderation>(main.get(), Moderation::RemoteCall{});
         player = std::make_unique<BroadcastPlayer>(main.get(), moderation.get());
     }
 
