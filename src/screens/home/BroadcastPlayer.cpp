@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcPlayer, "brizzolan.home.player")
 
 namespace {
 const QLatin1String bufferFull("NetStream.Buffer.Full");
+const QLatin1String bufferEmpty("NetStream.Buffer.Empty");
 const QLatin1String publishNotify("NetStream.Play.PublishNotify");
 const QLatin1String unpublishNotify("NetStream.Play.UnpublishNotify");
 } // namespace
@@ -51,6 +52,12 @@ BroadcastPlayer::statusRule(const QString& code, quint32 bufferLengthMs, bool un
     }
     if (code == publishNotify) {
         return {.restart = unpublished};
+    }
+    // An empty buffer is a stall: what piles up meanwhile comes as one
+    // burst, which a buffer without a maximum would keep as delay for good
+    // when it stays under the backlog.
+    if (code == bufferEmpty) {
+        return {.bound = true};
     }
     return {};
 }
@@ -138,6 +145,9 @@ void BroadcastPlayer::streamStatus(const QString& code) {
     }
     if (reaction.removeSpinner) {
         setSpinnerShown(false);
+    }
+    if (reaction.bound) {
+        m_stream->setMaxBufferTime(maxBufferTimeMs);
     }
     if (reaction.restart) {
         qCInfo(lcPlayer).noquote() << "playing" << m_streamName << "again after" << code;

@@ -60,6 +60,8 @@ public:
     struct StatusReaction {
         bool removeSpinner = false;
         bool restart = false;
+        // Hold at most maxBufferTimeMs from now on.
+        bool bound = false;
         bool operator==(const StatusReaction&) const = default;
     };
 
