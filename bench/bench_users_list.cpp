@@ -1,8 +1,9 @@
 // One users refresh (rows from the records, order, difference into the
 // model) beside the bare sort of the same rows' key pairs, at room sizes
-// from a busy room to a very busy one: unchanged, and with a seventh of the
-// room changing broadcast state on every refresh. The records are the ones
-// the dev messaging server puts in the room's users object.
+// from a busy room to a very busy one, with no record new, with a seventh of
+// the room changing broadcast state on every refresh, and with every record
+// new (every user's likes change). The records are the ones the dev
+// messaging server puts in the room's users object.
 
 #include "BenchTable.h"
 #include "UsersList.h"
@@ -54,12 +55,22 @@ SlotMap room(int users) {
     return slotMap;
 }
 
-// The same room after a seventh of it changed broadcast state: as in the
-// users object, only their slots hold new records.
-SlotMap changedRoom(const SlotMap& before, int users) {
+enum class Change { None, Seventh, Every };
+
+// The same room after some of it changed: as in the users object, only the
+// changed slots hold new records.
+SlotMap changedRoom(const SlotMap& before, int users, Change change) {
     SlotMap slotMap = before;
-    for (int i = 0; i < users; i += 7) {
-        slotMap.insert(slotName(i), AmfValue(member(i, false).userRecord()));
+    if (change == Change::Seventh) {
+        for (int i = 0; i < users; i += 7) {
+            slotMap.insert(slotName(i), AmfValue(member(i, false).userRecord()));
+        }
+    } else if (change == Change::Every) {
+        for (int i = 0; i < users; ++i) {
+            ChatUser user = member(i, i % 7 == 0);
+            user.likes += 1;
+            slotMap.insert(slotName(i), AmfValue(user.userRecord()));
+        }
     }
     return slotMap;
 }
@@ -84,9 +95,21 @@ void sortKeys(std::vector<KeyPair>& keys) {
     });
 }
 
-void measure(int users, bool changing) {
+const char* describe(Change change) {
+    switch (change) {
+    case Change::None:
+        return "no record new";
+    case Change::Seventh:
+        return "a seventh of the records new";
+    case Change::Every:
+        return "every record new";
+    }
+    return "";
+}
+
+void measure(int users, Change change) {
     const SlotMap first = room(users);
-    const SlotMap second = changing ? changedRoom(first, users) : first;
+    const SlotMap second = changedRoom(first, users, change);
     const std::vector<KeyPair> firstKeys = keyPairs(first);
     const std::vector<KeyPair> secondKeys = keyPairs(second);
 
@@ -95,6 +118,9 @@ void measure(int users, bool changing) {
     QSignalSpy reset(list.model(), &QAbstractItemModel::modelReset);
     // Enough refreshes per timed run that the clock's grain does not count.
     const int refreshes = std::max(4, 200000 / users);
+    // The anchor sorts copies made before its clock starts, of both rooms
+    // in turn as the refreshes see them.
+    std::vector<std::vector<KeyPair>> unsorted(static_cast<size_t>(refreshes));
     bool flip = false;
     const bench::Paired result = bench::paired(
         15,
@@ -105,10 +131,13 @@ void measure(int users, bool changing) {
             }
         },
         [&] {
-            for (int i = 0; i < refreshes; ++i) {
-                flip = !flip;
-                std::vector<KeyPair> keys = flip ? secondKeys : firstKeys;
+            for (std::vector<KeyPair>& keys : unsorted) {
                 sortKeys(keys);
+            }
+        },
+        [&] {
+            for (int i = 0; i < refreshes; ++i) {
+                unsorted[size_t(i)] = i % 2 ? firstKeys : secondKeys;
             }
         });
     if (!reset.isEmpty()) {
@@ -117,11 +146,10 @@ void measure(int users, bool changing) {
     const auto ms = [&](double seconds) {
         return QStringLiteral("%1 ms").arg(seconds / refreshes * 1e3, 0, 'f', 2);
     };
-    bench::printRow(QStringLiteral("users list refresh, %1 users, %2")
-                        .arg(users)
-                        .arg(changing ? "changing" : "unchanged"),
-                    ms(result.oursSeconds), ms(result.anchorSeconds) + " (std::sort of key pairs)",
-                    result.ratio);
+    bench::printRow(
+        QStringLiteral("users list refresh, %1 users, %2").arg(users).arg(describe(change)),
+        ms(result.oursSeconds), ms(result.anchorSeconds) + " (std::sort of key pairs)",
+        result.ratio);
 }
 
 } // namespace
@@ -129,8 +157,8 @@ void measure(int users, bool changing) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     for (int users : {1000, 5000, 20000}) {
-        for (bool changing : {false, true}) {
-            measure(users, changing);
+        for (Change change : {Change::None, Change::Seventh, Change::Every}) {
+            measure(users, change);
         }
     }
     return 0;

@@ -25,6 +25,11 @@ public:
     const QList<Row>& rows() const { return m_rows; }
 
     void setRows(const QList<Row>& next) {
+        // The usual refresh keeps every row where it was: only changes.
+        if (sameKeys(next)) {
+            updateChanged(next);
+            return;
+        }
         // One hash operation per new row and one per shown row: the new
         // rows' identities, and for each key the last new row holding it,
         // from which earlier rows of the same key are reached by a chain.
@@ -61,6 +66,18 @@ private:
     // A row's key and how many rows before it share that key.
     using Id = std::pair<QString, int>;
     static constexpr qsizetype gone = -1;
+
+    bool sameKeys(const QList<Row>& next) const {
+        if (next.size() != m_ids.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            if (!(next[i].key() == m_ids[i].first)) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     void removeGone(QList<qsizetype>& targets) {
         // From the end, so that the indexes still to visit stay valid.

@@ -124,23 +124,53 @@ QString userKey(const RecordView& record) {
     const bool female = isGender(record, QLatin1StringView("female"));
     const bool male = isGender(record, QLatin1StringView("male"));
     const bool streaming = record.isTrue(Streaming);
-    QString prefix;
+    qsizetype zeros = 0;
     if (female && streaming) {
-        prefix = QString(19, u'0');
+        zeros = 19;
     }
     if (male && streaming) {
-        prefix = QString(8, u'0');
+        zeros = 8;
     }
     if (!streaming) {
-        prefix = QString(7, u'0');
+        zeros = 7;
     }
     if (streaming && record.isTrue(SafeCam) && male) {
-        prefix = QString(9, u'0');
+        zeros = 9;
     }
-    if (!record.isTrue(UserReg)) {
-        prefix = QStringLiteral("z");
+    const bool registered = record.isTrue(UserReg);
+    const QString name = record.text(UserName);
+    QString key;
+    key.reserve((registered ? zeros : 1) + name.size());
+    if (registered) {
+        key.fill(u'0', zeros);
+    } else {
+        key.append(u'z');
     }
-    return prefix + record.text(UserName);
+    return key.append(name);
+}
+
+// The text with each code point case-folded as a case-insensitive compare
+// folds it, so that comparing the results code unit by code unit orders as
+// that compare does.
+QString caseFolded(const QString& text) {
+    QString folded(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = in[i];
+        if (unit < 0x80) {
+            out[i] = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+                   QChar::isLowSurrogate(in[i + 1])) {
+            const char32_t point = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, in[i + 1]));
+            out[i] = QChar::highSurrogate(point);
+            out[++i] = QChar::lowSurrogate(point);
+        } else {
+            out[i] = char16_t(QChar::toCaseFolded(char32_t(unit)));
+        }
+    }
+    return folded;
 }
 } // namespace
 
@@ -169,6 +199,7 @@ std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
     row.userPIC = fields.text(MyPicURL);
     row.isVIP = fields[IsVIP];
     row.userSort = userKey(fields);
+    row.foldedUserSort = caseFolded(row.userSort);
     row.genderSort = genderKey(fields);
     row.guestUser = fields[GuestUser];
     row.userReg = fields.isTrue(UserReg);
@@ -190,7 +221,7 @@ std::vector<qsizetype> UsersList::sortedOrder(const QList<UserRow>& rows) {
     std::vector<Handle> handles;
     handles.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        handles.push_back({rank(rows[i].genderSort), &rows[i].userSort, i});
+        handles.push_back({rank(rows[i].genderSort), &rows[i].foldedUserSort, i});
     }
     // Ties by the slots' order, so that rows equal in both keys keep it and
     // a refresh of an unchanged room moves nothing.
@@ -198,7 +229,7 @@ std::vector<qsizetype> UsersList::sortedOrder(const QList<UserRow>& rows) {
         if (a.genderRank != b.genderRank) {
             return a.genderRank < b.genderRank;
         }
-        const int user = QString::compare(*a.user, *b.user, Qt::CaseInsensitive);
+        const int user = QString::compare(*a.user, *b.user, Qt::CaseSensitive);
         return user != 0 ? user < 0 : a.index < b.index;
     });
     std::vector<qsizetype> order;
