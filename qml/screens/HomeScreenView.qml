@@ -45,9 +45,9 @@ Page {
         anchors.fill: parent
         sourceComponent: {
             switch (controller.content) {
-            case "chat": return chatView
-            case "users": return usersView
-            case "rooms": return roomsView
+            case HomeScreen.ChatContent: return chatView
+            case HomeScreen.UsersContent: return usersView
+            case HomeScreen.RoomsContent: return roomsView
             default: return null
             }
         }

@@ -1,5 +1,6 @@
 #include "VideoEncoder.h"
 
+#include "AvcFormat.h"
 #include "FlvTags.h"
 
 extern "C" {
@@ -80,7 +81,8 @@ QList<EncodedMedia> VideoEncoder::encode(const QImage& picture, quint32 timestam
             m_context.reset();
             return out;
         }
-        out.append({timestamp, avcTagBody(true, VideoTag::Packet::SequenceHeader, 0, record)});
+        out.append(
+            {timestamp, rtmp::avcTagBody(true, rtmp::VideoTag::Packet::SequenceHeader, 0, record)});
         m_headerSent = true;
     }
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
@@ -117,8 +119,9 @@ QList<EncodedMedia> VideoEncoder::drain() {
         if (!units.isEmpty()) {
             const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
             const qint32 composition = qint32(m_packet->pts - m_packet->dts);
-            out.append({quint32(m_packet->dts), avcTagBody(key, VideoTag::Packet::NalUnits,
-                                                           composition, lengthPrefixed(units))});
+            out.append(
+                {quint32(m_packet->dts), rtmp::avcTagBody(key, rtmp::VideoTag::Packet::NalUnits,
+                                                          composition, lengthPrefixed(units))});
         }
         av_packet_unref(m_packet.get());
     }
