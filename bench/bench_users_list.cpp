@@ -6,8 +6,7 @@
 // messaging server puts in the room's users object.
 
 #include "BenchTable.h"
-#include "UsersList.h"
-#include "messaging/ChatUser.h"
+#include "RoomUsers.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -16,44 +15,12 @@
 #include <utility>
 #include <vector>
 
-using rtmp::AmfObject;
+using bench::KeyPair;
+using bench::SlotMap;
+using bench::slotName;
 using rtmp::AmfValue;
 
 namespace {
-
-using SlotMap = QMap<QString, AmfValue>;
-using KeyPair = std::pair<QString, QString>; // gender key, user key
-
-const char* const countries[][2] = {
-    {"DE", "Germany"}, {"IT", "Italy"}, {"BR", "Brazil"}, {"IN", "India"}, {"US", "United States"}};
-
-ChatUser member(int i, bool streaming) {
-    ChatUser user;
-    user.registered = i % 2 == 0;
-    user.name = (user.registered ? QStringLiteral("@User%1") : QStringLiteral("guest%1")).arg(i);
-    user.deviceId = QStringLiteral("device-%1").arg(i);
-    user.picUrl = QStringLiteral("http://127.0.0.1:9/pics/%1.png").arg(i);
-    user.likes = i % 100;
-    user.streaming = streaming;
-    const auto& country = countries[i % std::size(countries)];
-    user.connectRecord.set("myGender", i % 3 ? "male" : "female");
-    user.connectRecord.set("myCountryCode", country[0]);
-    user.connectRecord.set("myCountry", country[1]);
-    user.connectRecord.set("safeCam", i % 5 == 0);
-    return user;
-}
-
-QString slotName(int i) {
-    return QStringLiteral("slot%1").arg(i);
-}
-
-SlotMap room(int users) {
-    SlotMap slotMap;
-    for (int i = 0; i < users; ++i) {
-        slotMap.insert(slotName(i), AmfValue(member(i, i % 7 == 0).userRecord()));
-    }
-    return slotMap;
-}
 
 enum class Change { None, Seventh, Every };
 
@@ -63,36 +30,16 @@ SlotMap changedRoom(const SlotMap& before, int users, Change change) {
     SlotMap slotMap = before;
     if (change == Change::Seventh) {
         for (int i = 0; i < users; i += 7) {
-            slotMap.insert(slotName(i), AmfValue(member(i, false).userRecord()));
+            slotMap.insert(slotName(i), AmfValue(bench::roomMember(i, false).userRecord()));
         }
     } else if (change == Change::Every) {
         for (int i = 0; i < users; ++i) {
-            ChatUser user = member(i, i % 7 == 0);
+            ChatUser user = bench::roomMember(i, i % 7 == 0);
             user.likes += 1;
             slotMap.insert(slotName(i), AmfValue(user.userRecord()));
         }
     }
     return slotMap;
-}
-
-// The key pairs the list orders by, in the slots' order.
-std::vector<KeyPair> keyPairs(const SlotMap& slotMap) {
-    std::vector<KeyPair> keys;
-    keys.reserve(slotMap.size());
-    for (const AmfValue& record : slotMap) {
-        keys.emplace_back(UsersList::genderSort(record), UsersList::userSort(record));
-    }
-    return keys;
-}
-
-void sortKeys(std::vector<KeyPair>& keys) {
-    std::sort(keys.begin(), keys.end(), [](const KeyPair& a, const KeyPair& b) {
-        const int gender = QString::compare(a.first, b.first, Qt::CaseSensitive);
-        if (gender != 0) {
-            return gender > 0;
-        }
-        return QString::compare(a.second, b.second, Qt::CaseInsensitive) < 0;
-    });
 }
 
 const char* describe(Change change) {
@@ -108,10 +55,10 @@ const char* describe(Change change) {
 }
 
 void measure(int users, Change change) {
-    const SlotMap first = room(users);
+    const SlotMap first = bench::room(users);
     const SlotMap second = changedRoom(first, users, change);
-    const std::vector<KeyPair> firstKeys = keyPairs(first);
-    const std::vector<KeyPair> secondKeys = keyPairs(second);
+    const std::vector<KeyPair> firstKeys = bench::keyPairs(first);
+    const std::vector<KeyPair> secondKeys = bench::keyPairs(second);
 
     UsersList list;
     list.updateUsers(first);
@@ -132,7 +79,7 @@ void measure(int users, Change change) {
         },
         [&] {
             for (std::vector<KeyPair>& keys : unsorted) {
-                sortKeys(keys);
+                bench::sortKeys(keys);
             }
         },
         [&] {
