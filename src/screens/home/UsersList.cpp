@@ -33,8 +33,8 @@ void UsersList::timerTick() {
 }
 
 namespace {
-// The fields a row reads. A record is read in one pass over its members,
-// against names made once, instead of a search per field.
+// The fields a row reads. A record is read in one pass over its members
+// instead of a search per field.
 enum Field {
     UserName,
     Gender,
@@ -52,14 +52,35 @@ enum Field {
     FieldCount
 };
 
-const std::array<QString, FieldCount>& fieldNames() {
-    static const std::array<QString, FieldCount> names = {
-        QStringLiteral("UserName"),   QStringLiteral("gender"),    QStringLiteral("streaming"),
-        QStringLiteral("safeCam"),    QStringLiteral("myCountry"), QStringLiteral("myCountryCode"),
-        QStringLiteral("mobileUser"), QStringLiteral("myPicURL"),  QStringLiteral("isVIP"),
-        QStringLiteral("guestUser"),  QStringLiteral("userReg"),   QStringLiteral("deviceID"),
-        QStringLiteral("likes")};
-    return names;
+// The field a member name stands for, FieldCount for none; told apart by
+// length first, so that a name costs a compare or two.
+Field fieldOf(const QString& name) {
+    const auto pick = [&name](std::initializer_list<std::pair<const char*, Field>> candidates) {
+        for (const auto& [text, field] : candidates) {
+            if (name == QLatin1StringView(text)) {
+                return field;
+            }
+        }
+        return FieldCount;
+    };
+    switch (name.size()) {
+    case 5:
+        return pick({{"likes", Likes}, {"isVIP", IsVIP}});
+    case 6:
+        return pick({{"gender", Gender}});
+    case 7:
+        return pick({{"safeCam", SafeCam}, {"userReg", UserReg}});
+    case 8:
+        return pick({{"UserName", UserName}, {"myPicURL", MyPicURL}, {"deviceID", DeviceID}});
+    case 9:
+        return pick({{"streaming", Streaming}, {"myCountry", MyCountry}, {"guestUser", GuestUser}});
+    case 10:
+        return pick({{"mobileUser", MobileUser}});
+    case 13:
+        return pick({{"myCountryCode", MyCountryCode}});
+    default:
+        return FieldCount;
+    }
 }
 
 // A record's fields, as the first member of each name holds it; undefined
@@ -83,11 +104,10 @@ public:
 
 private:
     void read(const QList<rtmp::AmfMember>& members) {
-        const auto& names = fieldNames();
         for (const auto& [name, value] : members) {
-            const auto found = std::find(names.cbegin(), names.cend(), name);
-            if (found != names.cend() && !m_values[found - names.cbegin()]) {
-                m_values[found - names.cbegin()] = &value;
+            const Field field = fieldOf(name);
+            if (field != FieldCount && !m_values[field]) {
+                m_values[field] = &value;
             }
         }
     }
