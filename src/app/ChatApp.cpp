@@ -30,6 +30,9 @@ bool ChatApp::start() {
     if (QQuickStyle::name() != QLatin1String("Material")) {
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
+    // The probe and the downloads after it run on the network's own
+    // thread while the window is compiled and built.
+    m_main->addedToStageHandler();
     m_engine = new QQmlApplicationEngine(this);
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -40,7 +43,6 @@ bool ChatApp::start() {
         return false;
     }
     m_lifecycle->attach(window());
-    m_main->addedToStageHandler();
     return true;
 }
 
