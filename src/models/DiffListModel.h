@@ -223,19 +223,26 @@ private:
         }
     }
 
+    // The rows are in place now; the model takes `next` itself (shared, not
+    // copied row by row) and tells of the runs of rows that differ.
     void updateChanged(const QList<Row>& next) {
+        QList<std::pair<qsizetype, qsizetype>> changed;
+        const QList<Row>& shown = m_rows;
         qsizetype i = 0;
         while (i < next.size()) {
-            if (m_rows[i] == next[i]) {
+            if (shown[i] == next[i]) {
                 ++i;
                 continue;
             }
             const qsizetype first = i;
-            while (i < next.size() && !(m_rows[i] == next[i])) {
-                m_rows[i] = next[i];
+            while (i < next.size() && !(shown[i] == next[i])) {
                 ++i;
             }
-            emit this->dataChanged(this->index(int(first)), this->index(int(i - 1)));
+            changed.append({first, i - 1});
+        }
+        m_rows = next;
+        for (const auto& [first, last] : changed) {
+            emit this->dataChanged(this->index(int(first)), this->index(int(last)));
         }
     }
 

@@ -270,8 +270,9 @@ int UsersList::updateUsers(const QMap<QString, rtmp::AmfValue>& records) {
         const void* identity = recordIdentity(record);
         const qsizetype known = identity ? m_rowOfRecord.value(identity, -1) : -1;
         if (known >= 0 && !taken[known]) {
+            // Copied, not moved: the model shares the last refresh's rows.
             taken[known] = true;
-            rows.append(std::move(m_usersArray[known]));
+            rows.append(std::as_const(m_usersArray)[known]);
         } else if (std::optional<UserRow> row = makeRow(record)) {
             rows.append(std::move(*row));
         } else {
