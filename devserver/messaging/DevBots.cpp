@@ -57,6 +57,11 @@ const char* const lines[] = {
 };
 
 const double colours[] = {0xFF0000, 0x0000FF, 0x009900, 0xFF6600, 0x9900CC, 0x333333};
+
+// The account bot in the lobby that answers private messages, so that one
+// app can try them both ways.
+constexpr auto pmReplier = "@Giulia";
+constexpr int pmReplyDelayMs = 1500;
 } // namespace
 
 class DevBots::Bot : public QObject {
@@ -91,6 +96,11 @@ public:
               toClient::ignoredMe, toClient::likeMe, toClient::flagMe, toClient::callAccepted,
               toClient::rejectedPV, toClient::serverMsg9, toClient::close})
             m_handlers.on(call, [](const QList<AmfValue>&) {});
+        if (name() == QLatin1String(pmReplier)) {
+            m_handlers.on(toClient::onPVChatMSG, [this](const QList<AmfValue>& arguments) {
+                replyPrivately(arguments.value(0).toString(), arguments.value(1).toString());
+            });
+        }
         // Bots take no calls; declining lets a caller see the answer.
         m_handlers.on(toClient::rec2PV, [this](const QList<AmfValue>& arguments) {
             m_connection.call(toServer::PVrejected,
@@ -145,6 +155,16 @@ private:
             m_chatTimer.stop();
             qCInfo(lcDevBots).noquote() << name << "left the chat";
         }
+    }
+
+    void replyPrivately(const QString& message, const QString& sender) {
+        if (sender.isEmpty())
+            return;
+        const QString reply = QStringLiteral("You wrote: ") + message.left(60);
+        QTimer::singleShot(pmReplyDelayMs, this, [this, reply, sender] {
+            if (m_connection.isConnected())
+                m_connection.call(toServer::onPrivateChatMSG, {reply, sender});
+        });
     }
 
     void scheduleChat() {

@@ -83,6 +83,18 @@ Page {
         id: previewBox
         CameraPreviewBox { camera: controller.camera }
     }
+    Component {
+        id: pmPanel
+        PrivateMessagePanel { messages: controller.privateMessages }
+    }
+    Component {
+        id: authorPopup
+        AuthorPopup { moderation: controller.moderation }
+    }
+    Component {
+        id: reportConfirm
+        ReportConfirm { moderation: controller.moderation }
+    }
     // qmllint enable unqualified
 
     // Over the chat; every tab that hides the chat closes it first.
@@ -116,6 +128,28 @@ Page {
 
     CameraWarning {
         camera: controller.camera
+    }
+
+    // Over the content and the tabs, below the room-change cover; centred
+    // at first, then where the finger leaves it.
+    Loader {
+        parent: view
+        z: 60
+        active: controller.privateMessages ? controller.privateMessages.panelShown : false
+        x: (view.width - width) / 2
+           + (controller.privateMessages ? controller.privateMessages.panelPosition.x : 0)
+        y: controller.privateMessages ? controller.privateMessages.panelPosition.y : 0
+        sourceComponent: pmPanel
+    }
+
+    Loader {
+        active: controller.moderation ? controller.moderation.authorShown : false
+        sourceComponent: authorPopup
+    }
+
+    Loader {
+        active: controller.moderation ? controller.moderation.reportShown : false
+        sourceComponent: reportConfirm
     }
 
     Spinner {

@@ -39,6 +39,7 @@ HomeScreen::~HomeScreen() {
     m_camera.reset();
     m_publisher.reset();
     m_player.reset();
+    m_pm.reset();
     m_moderation.reset();
     m_connection.reset();
 }
@@ -56,11 +57,13 @@ void HomeScreen::initialize() {
 
     m_calls = std::make_unique<ServerCalls>([main = m_main] { return main && main->APPisIdle; });
     m_connection = std::make_unique<ChatConnection>(m_main, m_calls->client());
-    m_moderation = std::make_unique<Moderation>(m_main, m_connection.get());
-    m_chat = std::make_unique<RoomChat>(
-        m_main, [connection = m_connection.get()](const QString& name, const Args& arguments) {
-            connection->call(name, arguments);
-        });
+    const auto remoteCall = [connection = m_connection.get()](const QString& name,
+                                                              const Args& arguments) {
+        connection->call(name, arguments);
+    };
+    m_moderation = std::make_unique<Moderation>(m_main, remoteCall);
+    m_chat = std::make_unique<RoomChat>(m_main, remoteCall);
+    m_pm = std::make_unique<PrivateMessages>(m_main, remoteCall, m_chat.get());
     m_player = std::make_unique<BroadcastPlayer>(m_main, m_moderation.get());
     const Main::Services& services = m_main->services();
     if (services.makeCameraPublisher) {
@@ -78,6 +81,7 @@ void HomeScreen::initialize() {
     CameraBroadcast* camera = m_camera.get();
     connect(camera, &CameraBroadcast::chatTabWanted, this, [this] { selectTab(ChatTab); });
     connect(camera, &CameraBroadcast::chatViewWanted, this, &HomeScreen::buildChat);
+    wireModeration();
 
     ChatConnection* connection = m_connection.get();
     connect(connection, &ChatConnection::coverShownChanged, this, &HomeScreen::coverShownChanged);
@@ -125,7 +129,31 @@ void HomeScreen::registerServerCalls() {
              [this](const Args& a) { m_chat->receiveAdminMessage(a[0].toString()); });
     calls.on(toClient::ignoredMe, [this](const Args& a) { m_chat->ignoredMe(a[0].toString()); });
     calls.on(toClient::likeMe, [this](const Args& a) { m_moderation->likeMe(a[0].toString()); });
+    calls.on(toClient::flagMe, [this](const Args& a) { m_moderation->flaggedMe(a[0].toString()); });
+    calls.on(toClient::onPVChatMSG, [this](const Args& a) {
+        m_pm->onPVChatMSG(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString());
+    });
     calls.on(toClient::roomDeleted, [this](const Args&) { m_connection->roomDeleted(); });
+}
+
+// Private messages, reports, ignoring and likes reach the chat, the player
+// and the broadcast only through here.
+void HomeScreen::wireModeration() {
+    PrivateMessages* pm = m_pm.get();
+    Moderation* moderation = m_moderation.get();
+    connect(pm, &PrivateMessages::chatTabWanted, this, [this] { selectTab(ChatTab); });
+    connect(this, &HomeScreen::privateMessagesMustClose, pm, &PrivateMessages::removePanel);
+    connect(m_chat.get(), &RoomChat::ignoreRequested, moderation, &Moderation::showIgnorePopUp);
+    connect(moderation, &Moderation::ignoreConfirmed, m_chat.get(), &RoomChat::ignoreConfirmed);
+    connect(moderation, &Moderation::privateMessageAsked, this, [this](const QString& name) {
+        if (m_pm->openPanelFor(name) != PrivateMessages::Opening::LoginFirst) {
+            m_moderation->closeAuthorPopUp();
+        }
+    });
+    connect(moderation, &Moderation::playerMustClose, m_player.get(),
+            &BroadcastPlayer::closeIfOpen);
+    connect(moderation, &Moderation::broadcastMustStop, m_camera.get(),
+            &CameraBroadcast::stopIfSending);
 }
 
 void HomeScreen::setRoomNameAndID(const QString& roomName) {
