@@ -19,7 +19,7 @@ void UsersList::createUsers(bool showFlags) {
     emit modelChanged();
     old->deleteLater();
     m_usersArray.clear();
-    m_rowOfRecord.clear();
+    m_rowOfSlot.clear();
     m_records.clear();
     m_searchText.clear();
     m_search = QRegularExpression();
@@ -173,6 +173,12 @@ QString userKey(const RecordView& record) {
 // folds it, so that comparing the results code unit by code unit orders as
 // that compare does.
 QString caseFolded(const QString& text) {
+    // Most keys are digits and lower case already: those are shared as
+    // they are.
+    const auto unchanged = [](QChar c) { return c.unicode() < 0x80 && !(c >= u'A' && c <= u'Z'); };
+    if (std::all_of(text.cbegin(), text.cend(), unchanged)) {
+        return text;
+    }
     QString folded(text.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(folded.data());
     const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
@@ -261,37 +267,49 @@ std::vector<qsizetype> UsersList::sortedOrder(const QList<UserRow>& rows) {
 }
 
 int UsersList::updateUsers(const QMap<QString, rtmp::AmfValue>& records) {
+    // The slots come in key order, as they did last time, so each is
+    // matched with its previous self by walking both in step.
     QList<UserRow> rows;
-    QList<const void*> identities;
     rows.reserve(records.size());
-    identities.reserve(records.size());
-    QList<bool> taken(m_usersArray.size(), false);
-    for (const rtmp::AmfValue& record : records) {
-        const void* identity = recordIdentity(record);
-        const qsizetype known = identity ? m_rowOfRecord.value(identity, -1) : -1;
-        if (known >= 0 && !taken[known]) {
+    std::vector<qsizetype> rowOfSlot; // into rows, or -1
+    rowOfSlot.reserve(size_t(records.size()));
+    auto previous = m_records.cbegin();
+    qsizetype previousIndex = 0;
+    for (auto slot = records.cbegin(); slot != records.cend(); ++slot) {
+        while (previous != m_records.cend() && previous.key() < slot.key()) {
+            ++previous;
+            ++previousIndex;
+        }
+        const void* identity = recordIdentity(slot.value());
+        const qsizetype known = previous != m_records.cend() && previous.key() == slot.key() &&
+                                        identity && identity == recordIdentity(previous.value())
+                                    ? m_rowOfSlot[size_t(previousIndex)]
+                                    : -1;
+        if (known >= 0) {
             // Copied, not moved: the model shares the last refresh's rows.
-            taken[known] = true;
+            rowOfSlot.push_back(rows.size());
             rows.append(std::as_const(m_usersArray)[known]);
-        } else if (std::optional<UserRow> row = makeRow(record)) {
+        } else if (std::optional<UserRow> row = makeRow(slot.value())) {
+            rowOfSlot.push_back(rows.size());
             rows.append(std::move(*row));
         } else {
-            continue;
+            rowOfSlot.push_back(-1);
         }
-        identities.append(identity);
     }
     QList<UserRow> sorted;
     sorted.reserve(rows.size());
-    QHash<const void*, qsizetype> rowOfRecord;
-    rowOfRecord.reserve(rows.size());
+    std::vector<qsizetype> sortedPosition(size_t(rows.size()));
     for (const qsizetype i : sortedOrder(rows)) {
-        if (identities[i]) {
-            rowOfRecord.insert(identities[i], sorted.size());
-        }
+        sortedPosition[size_t(i)] = sorted.size();
         sorted.append(std::move(rows[i]));
     }
+    for (qsizetype& row : rowOfSlot) {
+        if (row >= 0) {
+            row = sortedPosition[size_t(row)];
+        }
+    }
     m_usersArray = std::move(sorted);
-    m_rowOfRecord = std::move(rowOfRecord);
+    m_rowOfSlot = std::move(rowOfSlot);
     m_records = records;
     showFiltered();
     emit refreshed(int(m_usersArray.size()));
