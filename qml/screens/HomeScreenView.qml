@@ -95,6 +95,18 @@ Page {
         id: reportConfirm
         ReportConfirm { moderation: controller.moderation }
     }
+    Component {
+        id: userPopup
+        UserPopup { calls: controller.privateCalls }
+    }
+    Component {
+        id: incomingCall
+        IncomingCallDialog { calls: controller.privateCalls }
+    }
+    Component {
+        id: exitPrivateRoom
+        ExitPrivateRoomDialog { calls: controller.privateCalls }
+    }
     // qmllint enable unqualified
 
     // Over the chat; every tab that hides the chat closes it first.
@@ -150,6 +162,20 @@ Page {
     Loader {
         active: controller.moderation ? controller.moderation.reportShown : false
         sourceComponent: reportConfirm
+    }
+
+    // The dialogs of private calls exist only while shown.
+    Loader {
+        active: controller.privateCalls ? controller.privateCalls.popupShown : false
+        sourceComponent: userPopup
+    }
+    Loader {
+        active: controller.privateCalls ? controller.privateCalls.callerShown : false
+        sourceComponent: incomingCall
+    }
+    Loader {
+        active: controller.privateCalls ? controller.privateCalls.exitShown : false
+        sourceComponent: exitPrivateRoom
     }
 
     Spinner {

@@ -36,6 +36,7 @@ HomeScreen::HomeScreen(QObject* parent)
 HomeScreen::~HomeScreen() {
     stopListTimers();
     // The connection goes before the table its client lives in.
+    m_privateCalls.reset();
     m_camera.reset();
     m_publisher.reset();
     m_player.reset();
@@ -71,6 +72,7 @@ void HomeScreen::initialize() {
     }
     m_camera = std::make_unique<CameraBroadcast>(m_main, m_connection.get(), m_publisher.get(),
                                                  services.cameraPermission);
+    m_privateCalls = std::make_unique<PrivateCalls>(m_main, m_connection.get());
     emit roomChatChanged();
     registerServerCalls();
 
@@ -96,15 +98,12 @@ void HomeScreen::initialize() {
         m_users->setSource(m_connection->usersSO());
         m_rooms->setSource(m_connection->roomsSO());
     });
-    connect(connection, &ChatConnection::shownChatMustEmpty, this, [this] {
-        if (m_tab == ChatTab) {
-            m_chat->clearShownList();
-        }
-    });
+    connect(connection, &ChatConnection::shownChatMustEmpty, this, &HomeScreen::emptyShownChat);
     connect(connection, &ChatConnection::enteringRoom, this, [this] {
         setScreenTitle(connectingTitle);
         selectTab(ChatTab);
     });
+    wirePrivateCalls();
 
     // Advertising comes with its own concern; the header starts empty until
     // the server names the room.
@@ -134,6 +133,45 @@ void HomeScreen::registerServerCalls() {
         m_pm->onPVChatMSG(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString());
     });
     calls.on(toClient::roomDeleted, [this](const Args&) { m_connection->roomDeleted(); });
+    PrivateCalls* privateCalls = m_privateCalls.get();
+    calls.on(toClient::rec2PV, [privateCalls](const Args& a) {
+        privateCalls->rec2PV(a[0].toString(), a[1].toString(), a[2].toString());
+    });
+    calls.on(toClient::callAccepted,
+             [privateCalls](const Args& a) { privateCalls->callAccepted(a[0].toString()); });
+    calls.on(toClient::rejectedPV,
+             [privateCalls](const Args& a) { privateCalls->rejectedCall(a[0].toString()); });
+    calls.on(toClient::serverMsg9,
+             [privateCalls](const Args& a) { privateCalls->serverMsg9(a[0].toString()); });
+}
+
+// The advertising hooks (bannerWanted, cameraViewsCheckWanted) wait for the
+// advertising concern.
+void HomeScreen::wirePrivateCalls() {
+    PrivateCalls* privateCalls = m_privateCalls.get();
+    connect(this, &HomeScreen::userPopupAsked, privateCalls, &PrivateCalls::openPrivatePopup);
+    connect(this, &HomeScreen::exitPrivateRoomAsked, privateCalls, &PrivateCalls::endPrivateAlert);
+    connect(privateCalls, &PrivateCalls::privateMessageRequested, this,
+            [this](const QString& name) {
+                if (m_pm->openPanelFor(name) == PrivateMessages::Opening::Opened) {
+                    m_privateCalls->privateMessageOpened();
+                }
+            });
+    connect(privateCalls, &PrivateCalls::chatTabWanted, this, [this] { selectTab(ChatTab); });
+    connect(privateCalls, &PrivateCalls::screenTitleWanted, this, &HomeScreen::setScreenTitle);
+    connect(privateCalls, &PrivateCalls::shownChatMustEmpty, this, &HomeScreen::emptyShownChat);
+    connect(privateCalls, &PrivateCalls::privateMessagesMustClose, this,
+            &HomeScreen::privateMessagesMustClose);
+    connect(privateCalls, &PrivateCalls::broadcastMustStop, m_camera.get(),
+            &CameraBroadcast::stopIfSending);
+    connect(privateCalls, &PrivateCalls::playerMustClose, m_player.get(),
+            &BroadcastPlayer::closeIfOpen);
+}
+
+void HomeScreen::emptyShownChat() {
+    if (m_tab == ChatTab) {
+        m_chat->clearShownList();
+    }
 }
 
 // Private messages, reports, ignoring and likes reach the chat, the player

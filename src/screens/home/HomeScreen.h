@@ -5,6 +5,7 @@
 #include "CameraBroadcast.h"
 #include "Main.h"
 #include "Moderation.h"
+#include "PrivateCalls.h"
 #include "PrivateMessages.h"
 #include "RoomChat.h"
 #include "RoomsList.h"
@@ -46,6 +47,7 @@ class HomeScreen : public ScreenController {
     Q_PROPERTY(CameraBroadcast* camera READ camera NOTIFY roomChatChanged)
     Q_PROPERTY(PrivateMessages* privateMessages READ privateMessages NOTIFY roomChatChanged)
     Q_PROPERTY(Moderation* moderation READ moderation NOTIFY roomChatChanged)
+    Q_PROPERTY(PrivateCalls* privateCalls READ privateCalls NOTIFY roomChatChanged)
     Q_PROPERTY(UsersList* usersList READ usersList CONSTANT)
     Q_PROPERTY(RoomsList* roomsList READ roomsList CONSTANT)
     // One busy indicator for both lists, over the whole screen.
@@ -103,6 +105,7 @@ public:
     CameraBroadcast* camera() const { return m_camera.get(); }
     PrivateMessages* privateMessages() const { return m_pm.get(); }
     Moderation* moderation() const { return m_moderation.get(); }
+    PrivateCalls* privateCalls() const { return m_privateCalls.get(); }
     UsersList* usersList() const { return m_users.get(); }
     RoomsList* roomsList() const { return m_rooms.get(); }
 
@@ -129,6 +132,8 @@ private:
     void setRoomNameAndID(const QString& roomName);
     void leaveFor(const QString& event);
     void buildChat();
+    void wirePrivateCalls();
+    void emptyShownChat();
     void stopListTimers();
     void setChatArea(bool shown);
     void setScreenTitle(const QString& title);
@@ -143,6 +148,7 @@ private:
     std::unique_ptr<BroadcastPlayer> m_player;
     std::unique_ptr<CameraPublisher> m_publisher;
     std::unique_ptr<CameraBroadcast> m_camera;
+    std::unique_ptr<PrivateCalls> m_privateCalls;
     std::unique_ptr<UsersList> m_users;
     std::unique_ptr<RoomsList> m_rooms;
     bool m_listsBusy = false;
