@@ -87,6 +87,11 @@ ApplicationWindow {
         sourceComponent: CameraPermissionPrompt { permission: Main.cameraPrompt }
     }
 
+    Loader {
+        active: Main.locationPrompt !== null
+        sourceComponent: LocationPermissionPrompt { permission: Main.locationPrompt }
+    }
+
     // Made while the picker browses: the dialog's module and the picture
     // formats it lists are loaded when a picture is first chosen, not at
     // start-up.
