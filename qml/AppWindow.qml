@@ -92,9 +92,12 @@ ApplicationWindow {
         sourceComponent: LocationPermissionPrompt { permission: Main.locationPrompt }
     }
 
+    // Made while the picker browses: the dialog's module and the picture
+    // formats it lists are loaded when a picture is first chosen, not at
+    // start-up.
     Loader {
-        active: Main.imagePicker !== null
-        sourceComponent: ImagePickerDialog { picker: Main.imagePicker }
+        active: Main.imagePicker !== null && Main.imagePicker.browsing
+        Component.onCompleted: setSource("ImagePickerDialog.qml", { picker: Main.imagePicker })
     }
 
     Loader {
