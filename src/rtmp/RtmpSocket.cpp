@@ -4,6 +4,9 @@
 #include <QLoggingCategory>
 #include <QtEndian>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -64,6 +67,16 @@ void RtmpSocket::send(const ChunkedMessage& message) {
     if (m_ready && !m_finished) {
         write(m_chunks.encode(message));
     }
+}
+
+qint64 RtmpSocket::queuedBytes() const {
+    qint64 queued = m_socket->bytesToWrite();
+    int inKernel = 0;
+    if (m_socket->socketDescriptor() >= 0 &&
+        ::ioctl(int(m_socket->socketDescriptor()), SIOCOUTQ, &inKernel) == 0) {
+        queued += inKernel;
+    }
+    return queued;
 }
 
 void RtmpSocket::write(const QByteArray& bytes) {
