@@ -11,9 +11,23 @@
 #include <QMetaEnum>
 #include <QPointer>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcMain, "brizzolan.main")
 
 namespace {
+// A camera rate that is no number or below one (zero once made whole)
+// would keep every broadcast from starting; the start value stands in.
+double cameraRate(const RemoteConfig& config, const QString& key, double startValue) {
+    const double value = config.number(key);
+    if (std::isnan(value) || value < 1) {
+        qCWarning(lcMain).noquote()
+            << key << "is no rate:" << config.text(key).left(40) << "- it stays" << startValue;
+        return startValue;
+    }
+    return value;
+}
+
 QPointer<Main> s_instance;
 } // namespace
 
@@ -122,8 +136,8 @@ void Main::setConfiguration(const RemoteConfig& config) {
     streamURL = config.text(QStringLiteral("streamURL"));
     rtmpURLP2P = config.text(QStringLiteral("P2PURI"));
     roomID = config.text(QStringLiteral("roomID"));
-    camQ = config.number(QStringLiteral("cameraQ"));
-    camFPS = config.number(QStringLiteral("cameraFPS"));
+    camQ = cameraRate(config, QStringLiteral("cameraQ"), startCamQ);
+    camFPS = cameraRate(config, QStringLiteral("cameraFPS"), startCamFPS);
     maxReports = config.number(QStringLiteral("maxReports"));
     roomChangeN = config.number(QStringLiteral("RoomChangeQ"));
     camViews = config.number(QStringLiteral("CamViews"));
