@@ -14,6 +14,7 @@
 #include "ChatModel.h"
 #include "DevStack.h"
 #include "HomeScreen.h"
+#include "NavigationEvents.h"
 #include "RoomChat.h"
 
 #include <QElapsedTimer>
@@ -118,7 +119,7 @@ RoomChat* signIn(AppRig& app) {
     }
     app.main->myNCObject.UserName = QStringLiteral("bencher");
     app.main->myNCObject.myGender = QStringLiteral("female");
-    if (!app.main->myNavigator->dispatch("goHomeScreen")) {
+    if (!app.main->myNavigator->dispatch(navigation::goHomeScreen)) {
         return nullptr;
     }
     QQuickItem* page = nullptr;

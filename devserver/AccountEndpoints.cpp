@@ -1,9 +1,9 @@
 #include "AccountEndpoints.h"
 
 #include "AccountRules.h"
+#include "BoundedWorkers.h"
 #include "BuildSettings.h"
 #include "ControlState.h"
-#include "PasswordWorkers.h"
 #include "Passwords.h"
 
 #include <QByteArrayList>
@@ -69,7 +69,7 @@ constexpr int maxWaitingHashes = 64;
 AccountEndpoints::AccountEndpoints(const QString& dataDir)
     : m_dataDir(dataDir)
     , m_outbox(dataDir)
-    , m_workers(std::make_unique<PasswordWorkers>(hashingThreads, maxWaitingHashes)) {}
+    , m_workers(std::make_unique<BoundedWorkers>(hashingThreads, maxWaitingHashes)) {}
 
 AccountEndpoints::~AccountEndpoints() = default;
 
@@ -165,6 +165,7 @@ void AccountEndpoints::registerAccount(const Form& form, const WebHost::Answer& 
 
     for (const QString& problem :
          {AccountRules::nameProblem(account.name), AccountRules::emailProblem(account.email),
+          AccountRules::lookAlikeProblem(form.value("user_email")),
           AccountRules::genderProblem(account.gender)}) {
         if (!problem.isEmpty())
             return answer(text(problem));
@@ -257,10 +258,25 @@ void AccountEndpoints::updateUser(const Form& form, const WebHost::Answer& answe
     if (!problem.isEmpty())
         return answer(text(problem));
     QString error;
+    const std::optional<QString> previous = m_store.pictureUrlOf(form.value("user_name"), &error);
     if (!m_store.setPublicValues(form.value("user_name"), picUrl, likes.toInt(), &error)) {
         return answer(error.isEmpty() ? text(QStringLiteral("fail"))
                                       : storeFailure("updateuser", error));
     }
     qInfo().noquote() << "updated" << form.value("user_name") << "likes" << likes;
+    if (previous && *previous != picUrl && m_pictureReleased)
+        m_pictureReleased(*previous);
     answer(text(QStringLiteral("OK")));
+}
+
+void AccountEndpoints::setPictureReleased(std::function<void(const QString& url)> released) {
+    m_pictureReleased = std::move(released);
+}
+
+QStringList AccountEndpoints::pictureUrls() {
+    QString error;
+    const QStringList urls = m_store.pictureUrls(&error);
+    if (!error.isEmpty())
+        qWarning().noquote() << "picture addresses unreadable:" << error;
+    return urls;
 }

@@ -8,9 +8,10 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
-class PasswordWorkers;
+class BoundedWorkers;
 
 // login.php, register.php, reset.php and updateuser.php under the web root (the client's
 // regPHP). Registration and reset never show a password in the answer: a
@@ -38,6 +39,10 @@ public:
     QString seed(const AccountSeed& seed);
     // The handlers keep this object alive as long as the host.
     void install(WebHost& host);
+    // Told the address an account showed before updateuser.php named another.
+    void setPictureReleased(std::function<void(const QString& url)> released);
+    // Every account's picture address.
+    QStringList pictureUrls();
 
 private:
     using Form = QHash<QString, QString>;
@@ -59,5 +64,6 @@ private:
     QString m_dataDir;
     AccountStore m_store;
     Outbox m_outbox;
-    std::unique_ptr<PasswordWorkers> m_workers;
+    std::unique_ptr<BoundedWorkers> m_workers;
+    std::function<void(const QString& url)> m_pictureReleased;
 };

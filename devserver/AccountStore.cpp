@@ -169,3 +169,28 @@ bool AccountStore::setPublicValues(const QString& name, const QString& picUrl, i
     }
     return query.numRowsAffected() > 0;
 }
+
+std::optional<QString> AccountStore::pictureUrlOf(const QString& name, QString* error) {
+    QSqlQuery query(m_db);
+    query.prepare("SELECT pic_url FROM accounts WHERE name = ?");
+    query.addBindValue(name);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+QStringList AccountStore::pictureUrls(QString* error) {
+    QSqlQuery query(m_db);
+    QStringList urls;
+    if (!query.exec("SELECT pic_url FROM accounts")) {
+        *error = query.lastError().text();
+        return urls;
+    }
+    while (query.next())
+        urls << query.value(0).toString();
+    return urls;
+}

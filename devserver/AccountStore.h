@@ -53,6 +53,11 @@ public:
     // The values the top users lists show, by account name. False when no
     // account has the name, or when the query failed.
     bool setPublicValues(const QString& name, const QString& picUrl, int likes, QString* error);
+    // The picture address of the account with the name; nullopt when none
+    // has it or the query failed.
+    std::optional<QString> pictureUrlOf(const QString& name, QString* error);
+    // Every account's picture address, once per account.
+    QStringList pictureUrls(QString* error);
 
 private:
     bool exists(const QString& sql, const QString& value, QString* error);

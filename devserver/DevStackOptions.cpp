@@ -65,9 +65,15 @@ std::optional<int> DevStackOptions::parse(const QStringList& arguments) {
         "Seconds the web host waits for a whole request, counted from the connection or the "
         "previous request, before closing the connection.",
         "S", "30");
+    const QCommandLineOption pictureBytesOption(
+        "picture-megabytes",
+        "MiB of accepted pictures the web host keeps; past it the oldest that no account shows "
+        "go first.",
+        "N", "256");
     parser.addOptions({webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
                        sentinelOption, noMediaOption, overrideOption, seedOption, countryOption,
-                       countryNameOption, banOption, busyOption, botsOption, requestTimeoutOption});
+                       countryNameOption, banOption, busyOption, botsOption, requestTimeoutOption,
+                       pictureBytesOption});
 
     if (const std::optional<int> exit = line.parse(arguments))
         return exit;
@@ -95,7 +101,8 @@ std::optional<int> DevStackOptions::parse(const QStringList& arguments) {
         int min;
     } counts[] = {{&busyOption, &busyUsers, 100000, 0},
                   {&botsOption, &bots, 500, 0},
-                  {&requestTimeoutOption, &requestTimeoutSeconds, 3600, 1}};
+                  {&requestTimeoutOption, &requestTimeoutSeconds, 3600, 1},
+                  {&pictureBytesOption, &pictureMegabytes, 65536, 1}};
     for (const auto& [option, count, max, min] : counts) {
         bool ok = false;
         *count = parser.value(*option).toInt(&ok);

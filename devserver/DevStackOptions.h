@@ -27,6 +27,7 @@ struct DevStackOptions {
     int bots = 0;                       // simulated users in the seeded rooms
     int requestTimeoutSeconds = 30;     // the web host closes a connection that takes longer
                                         // to send a whole request
+    int pictureMegabytes = 256;         // the accepted pictures kept, in all
 
     // arguments include the program name, as QCoreApplication::arguments().
     // Nothing when the servers start; otherwise the exit code, with the help

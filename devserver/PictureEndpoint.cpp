@@ -1,54 +1,54 @@
 #include "PictureEndpoint.h"
 
+#include "BoundedWorkers.h"
+
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QPointer>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 const QString picturesPath = QStringLiteral("pics/");
-// Only names this endpoint makes are served from the folder.
-const QRegularExpression storedName(QStringLiteral("^[0-9a-f]{32}\\.jpg$"));
+// Two decodes at once, each a picture of at most maxSide squared; a burst
+// of uploads waits in a short queue and is refused past it.
+constexpr int decodingThreads = 2;
+constexpr int maxWaitingDecodes = 16;
+
+WebHost::Reply busy() {
+    return {WebHost::Status::ServiceUnavailable, "text/plain",
+            "The server is busy, try again in a moment"};
+}
 } // namespace
 
-PictureEndpoint::PictureEndpoint(const QString& folder, const QString& base)
-    : m_folder(folder)
-    , m_base(base) {}
+PictureEndpoint::PictureEndpoint(const QString& folder, const QString& base,
+                                 std::function<QSet<QString>()> heldNames, qint64 maxBytes)
+    : m_store(folder, maxBytes)
+    , m_base(base)
+    , m_heldNames(std::move(heldNames))
+    , m_workers(std::make_unique<BoundedWorkers>(decodingThreads, maxWaitingDecodes)) {}
 
-QString PictureEndpoint::open() const {
-    if (!QDir().mkpath(m_folder)) {
-        return QStringLiteral("cannot create the picture folder ") + m_folder;
-    }
-    return {};
+PictureEndpoint::~PictureEndpoint() = default;
+
+QString PictureEndpoint::open() {
+    return m_store.open();
 }
 
-void PictureEndpoint::install(WebHost& host) const {
+void PictureEndpoint::install(WebHost& host) {
+    m_host = &host;
     host.addAsyncHandler("moderate.php", WebHost::Method::Post, "text/plain",
-                         [endpoint = *this, host = QPointer<WebHost>(&host)](
-                             const QHttpServerRequest& request, const WebHost::Answer& answer) {
-                             const auto [reply, stored] = endpoint.moderate(request.body());
-                             if (stored.isEmpty()) {
-                                 answer(reply);
-                                 return;
-                             }
-                             // The picture's route is added, and only then the answer naming
-                             // it sent, once this handler has returned: the host's table of
-                             // routes must not change under the handler it runs.
-                             QTimer::singleShot(0, host, [endpoint, host, stored, reply, answer] {
-                                 endpoint.serve(*host, stored);
-                                 answer(reply);
-                             });
+                         [self = shared_from_this()](const QHttpServerRequest& request,
+                                                     const WebHost::Answer& answer) {
+                             self->moderate(request.body(), answer);
                          });
-    const QStringList stored = QDir(m_folder).entryList({QStringLiteral("*.jpg")}, QDir::Files);
-    for (const QString& name : stored) {
-        if (storedName.match(name).hasMatch()) {
-            serve(host, name);
-        }
-    }
+    for (const QString& name : m_store.names())
+        serve(name);
+}
+
+void PictureEndpoint::released(const QString& url) {
+    const QString name = nameOf(url);
+    if (!name.isEmpty() && m_store.release(name, m_heldNames()) && m_host)
+        m_host->removeHandler(picturesPath + name);
 }
 
 bool PictureEndpoint::isWholeJpeg(const QByteArray& bytes) {
@@ -65,26 +65,46 @@ bool PictureEndpoint::isWholeJpeg(const QByteArray& bytes) {
     return !reader.read().isNull();
 }
 
-PictureEndpoint::Moderation PictureEndpoint::moderate(const QByteArray& body) const {
-    if (!isWholeJpeg(body)) {
-        return {{WebHost::Status::Ok, "text/plain", "validpic=0"}, {}};
-    }
-    const QString name = freshName();
-    QFile file(m_folder + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::NewOnly) || file.write(body) != body.size() || !file.flush()) {
-        return {{WebHost::Status::InternalServerError, "text/plain", "cannot store the picture"},
-                {}};
-    }
-    return {{WebHost::Status::Ok, "text/plain",
-             "validpic=1&base=" + QUrl::toPercentEncoding(m_base, "/:") +
-                 "&filename=" + name.toLatin1()},
-            name};
+void PictureEndpoint::moderate(const QByteArray& body, const WebHost::Answer& answer) {
+    const bool queued = m_workers->run<bool>(
+        [body] { return isWholeJpeg(body); },
+        [weak = weak_from_this(), body, answer](bool whole) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            if (!whole)
+                return answer({WebHost::Status::Ok, "text/plain", "validpic=0"});
+            self->store(body, answer);
+        });
+    if (!queued)
+        answer(busy());
 }
 
-void PictureEndpoint::serve(WebHost& host, const QString& name) const {
-    host.addHandler(
+void PictureEndpoint::store(const QByteArray& body, const WebHost::Answer& answer) {
+    const std::optional<PictureStore::Kept> kept = m_store.keep(body, m_heldNames());
+    if (!kept)
+        return answer(
+            {WebHost::Status::InternalServerError, "text/plain", "cannot store the picture"});
+    if (m_host) {
+        for (const QString& name : kept->removed)
+            m_host->removeHandler(picturesPath + name);
+    }
+    if (kept->full) {
+        qWarning() << "picture store full of pictures accounts show";
+        return answer(busy());
+    }
+    serve(kept->name);
+    answer({WebHost::Status::Ok, "text/plain",
+            "validpic=1&base=" + QUrl::toPercentEncoding(m_base, "/:") +
+                "&filename=" + kept->name.toLatin1()});
+}
+
+void PictureEndpoint::serve(const QString& name) {
+    if (!m_host)
+        return;
+    m_host->addHandler(
         picturesPath + name, WebHost::Method::Get, "image/jpeg",
-        [path = m_folder + QLatin1Char('/') + name](const QHttpServerRequest&) {
+        [path = m_store.path(name)](const QHttpServerRequest&) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 return WebHost::Reply{WebHost::Status::NotFound, "text/plain", "not found"};
@@ -93,8 +113,10 @@ void PictureEndpoint::serve(WebHost& host, const QString& name) const {
         });
 }
 
-QString PictureEndpoint::freshName() {
-    QRandomGenerator* random = QRandomGenerator::system();
-    return QString::asprintf("%016llx%016llx.jpg", qulonglong(random->generate64()),
-                             qulonglong(random->generate64()));
+QString PictureEndpoint::nameOf(const QString& url) const {
+    const QString prefix = QStringLiteral("http://") + m_base + QLatin1Char('/');
+    if (!url.startsWith(prefix))
+        return {};
+    const QString name = url.mid(prefix.size());
+    return PictureStore::isStoredName(name) ? name : QString();
 }

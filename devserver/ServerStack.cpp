@@ -90,14 +90,32 @@ bool ServerStack::installAccountEndpoints() {
     }
     accounts->install(*m_webHost);
     CountryEndpoint(m_options.country, m_options.countryName).install(*m_webHost);
-    const PictureEndpoint pictures(m_dataDir + QStringLiteral("/pics"),
-                                   m_addresses.web.mid(QStringLiteral("http://").size()) +
-                                       QStringLiteral("pics"));
-    if (const QString picturesError = pictures.open(); !picturesError.isEmpty()) {
+    const QString picturesBase =
+        m_addresses.web.mid(QStringLiteral("http://").size()) + QStringLiteral("pics");
+    const auto heldNames = [weakAccounts = std::weak_ptr<AccountEndpoints>(accounts),
+                            prefix = QStringLiteral("http://") + picturesBase + '/'] {
+        QSet<QString> names;
+        if (const auto accounts = weakAccounts.lock()) {
+            for (const QString& url : accounts->pictureUrls()) {
+                if (url.startsWith(prefix))
+                    names.insert(url.mid(prefix.size()));
+            }
+        }
+        return names;
+    };
+    const auto pictures = std::make_shared<PictureEndpoint>(
+        m_dataDir + QStringLiteral("/pics"), picturesBase, heldNames,
+        qint64(m_options.pictureMegabytes) * 1024 * 1024);
+    if (const QString picturesError = pictures->open(); !picturesError.isEmpty()) {
         emit failed(picturesError);
         return false;
     }
-    pictures.install(*m_webHost);
+    pictures->install(*m_webHost);
+    accounts->setPictureReleased(
+        [weakPictures = std::weak_ptr<PictureEndpoint>(pictures)](const QString& url) {
+            if (const auto pictures = weakPictures.lock())
+                pictures->released(url);
+        });
     return true;
 }
 

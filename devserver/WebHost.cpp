@@ -21,6 +21,16 @@ QString describe(const QHttpServerRequest& request, bool withQuery) {
         request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority |
                                (withQuery ? QUrl::None : QUrl::RemoveQuery)));
 }
+// HTTP/1.1 keeps a connection open unless the client says "close".
+bool asksToClose(const QHttpServerRequest& request) {
+    return request.value("connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
+}
+
+void answer(QTcpSocket& client, const WebHost::Reply& reply, bool closing) {
+    HttpAnswer::write(client, int(reply.status), reply.contentType, reply.body, closing);
+    if (closing)
+        client.disconnectFromHost();
+}
 } // namespace
 
 WebHost::WebHost(const QString& sentinel, QObject* parent)
@@ -75,6 +85,10 @@ void WebHost::addHandler(const QString& path, Method method, const QByteArray& c
 void WebHost::addAsyncHandler(const QString& path, Method method, const QByteArray& contentType,
                               AsyncHandler handler) {
     m_routes.insert(ControlState::normalisedPath(path), {method, contentType, std::move(handler)});
+}
+
+void WebHost::removeHandler(const QString& path) {
+    m_routes.remove(ControlState::normalisedPath(path));
 }
 
 void WebHost::setControlExtension(const QStringList& keys, ControlExtension apply) {
@@ -163,19 +177,22 @@ void WebHost::serve(const QHttpServerRequest& request, QTcpSocket* socket, const
         return;
     }
     // The request object is the server's and is reused; the answer keeps
-    // only what it needs.
+    // only what it needs. The handler runs from a copy: it may change the
+    // table of routes it came from.
     const QString description = describe(request, false);
-    route->handler(request,
-                   [description, client = QPointer<QTcpSocket>(socket)](const Reply& reply) {
-                       if (!client || client->state() != QAbstractSocket::ConnectedState) {
-                           qInfo().noquote() << description << "->" << int(reply.status)
-                                             << "not sent, the client has gone";
-                           return;
-                       }
-                       qInfo().noquote() << description << "->" << int(reply.status)
-                                         << reply.body.size() << "bytes";
-                       HttpAnswer::write(*client, int(reply.status), reply.contentType, reply.body);
-                   });
+    const bool closing = asksToClose(request);
+    const AsyncHandler handler = route->handler;
+    handler(request,
+            [description, closing, client = QPointer<QTcpSocket>(socket)](const Reply& reply) {
+                if (!client || client->state() != QAbstractSocket::ConnectedState) {
+                    qInfo().noquote() << description << "->" << int(reply.status)
+                                      << "not sent, the client has gone";
+                    return;
+                }
+                qInfo().noquote() << description << "->" << int(reply.status) << reply.body.size()
+                                  << "bytes";
+                answer(*client, reply, closing);
+            });
 }
 
 WebHost::Reply WebHost::document(const QHttpServerRequest& request, const QString& path) {
@@ -191,5 +208,5 @@ void WebHost::respond(const QHttpServerRequest& request, QTcpSocket* socket, con
     const bool withQuery = !m_routes.contains(ControlState::normalisedPath(request.url().path()));
     qInfo().noquote() << describe(request, withQuery) << "->" << int(reply.status)
                       << reply.body.size() << "bytes";
-    HttpAnswer::write(*socket, int(reply.status), reply.contentType, reply.body);
+    answer(*socket, reply, asksToClose(request));
 }

@@ -59,6 +59,8 @@ public:
     using AsyncHandler = std::function<void(const QHttpServerRequest&, Answer answer)>;
     void addAsyncHandler(const QString& path, Method method, const QByteArray& contentType,
                          AsyncHandler handler);
+    // The path answers 404 again. Handlers may add and remove routes.
+    void removeHandler(const QString& path);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -23,13 +23,8 @@ ModalPanel {
         Accessible.name: popup.title
         spacing: 12
 
-        Label {
+        PopupTitle {
             text: popup.title
-            textFormat: Text.PlainText
-            font.family: "Roboto"
-            font.bold: true
-            font.pixelSize: 20
-            color: "#3C3C3C"
             Layout.alignment: Qt.AlignHCenter
         }
         ScrollView {
@@ -43,9 +38,8 @@ ModalPanel {
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignLeft
-                font.family: "Roboto"
                 font.pixelSize: 14
-                color: "#3C3C3C"
+                color: Style.panelText
             }
         }
         RowLayout {
@@ -54,14 +48,14 @@ ModalPanel {
 
             SkinButton {
                 text: popup.agreeLabel
-                skinColor: "#089535"
-                pressedColor: "#08762D"
+                skinColor: Style.acceptSkin
+                pressedColor: Style.acceptPressed
                 onClicked: popup.agreed()
             }
             SkinButton {
                 text: popup.declineLabel
-                skinColor: "#C30511"
-                pressedColor: "#A20511"
+                skinColor: Style.declineSkin
+                pressedColor: Style.declinePressed
                 onClicked: popup.declined()
             }
         }

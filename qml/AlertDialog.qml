@@ -35,7 +35,6 @@ Dialog {
         text: alert.message
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
-        font.family: "Roboto"
         font.pixelSize: 16
     }
 
@@ -53,7 +52,6 @@ Dialog {
                 objectName: "alertButton"
                 text: modelData.label
                 flat: true
-                font.family: "Roboto"
                 font.bold: true
                 // The language file's text as written; the style would
                 // draw it in capitals.

@@ -27,9 +27,8 @@ ModalPanel {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: "Roboto"
             font.pixelSize: 17
-            color: "#3C3C3C"
+            color: Style.panelText
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
@@ -38,14 +37,14 @@ ModalPanel {
             SkinButton {
                 objectName: "cameraPermissionDeny"
                 text: "Don't allow"
-                skinColor: "#8C8C8C"
+                skinColor: Style.refuseSkin
                 onClicked: popup.permission.answer(false)
             }
             SkinButton {
                 objectName: "cameraPermissionAllow"
                 text: "Allow"
-                skinColor: "#089535"
-                pressedColor: "#08762D"
+                skinColor: Style.acceptSkin
+                pressedColor: Style.acceptPressed
                 onClicked: popup.permission.answer(true)
             }
         }

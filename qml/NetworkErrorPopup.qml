@@ -19,30 +19,26 @@ ModalPanel {
         Accessible.name: "Network Error"
         spacing: 16
 
-        Label {
+        PopupTitle {
             text: "Network Error"
-            font.family: "Roboto"
-            font.bold: true
             font.pixelSize: 22
-            color: "#3C3C3C"
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
             text: popup.message
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            font.family: "Roboto"
             font.bold: true
             font.pixelSize: 17
-            color: "#FF0000"
+            color: Style.errorText
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
         SkinButton {
             text: "Try Again"
-            skinColor: "#FF9900"
-            pressedColor: "#E68A00"
+            skinColor: Style.retrySkin
+            pressedColor: Style.retryPressed
             Layout.alignment: Qt.AlignHCenter
             onClicked: popup.tryAgain()
         }

@@ -20,16 +20,12 @@ ModalPanel {
         Accessible.name: popup.sheet.title
         spacing: 16
 
-        Label {
+        PopupTitle {
             Layout.fillWidth: true
             text: popup.sheet.title
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: "Roboto"
-            font.bold: true
             font.pixelSize: 18
-            color: "#3C3C3C"
         }
         TextArea {
             objectName: "shareMessage"
@@ -39,7 +35,6 @@ ModalPanel {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font.family: "Roboto"
             font.pixelSize: 16
             Accessible.name: text
         }
@@ -50,20 +45,20 @@ ModalPanel {
             SkinButton {
                 objectName: "shareCopy"
                 text: "Copy"
-                skinColor: "#089535"
-                pressedColor: "#08762D"
+                skinColor: Style.acceptSkin
+                pressedColor: Style.acceptPressed
                 onClicked: popup.sheet.copy()
             }
             SkinButton {
                 objectName: "shareMail"
                 text: "Send by mail"
-                skinColor: "#1A9FE0"
+                skinColor: Style.mailSkin
                 onClicked: popup.sheet.openWith()
             }
             SkinButton {
                 objectName: "shareClose"
                 text: "Close"
-                skinColor: "#8C8C8C"
+                skinColor: Style.refuseSkin
                 onClicked: popup.sheet.close()
             }
         }

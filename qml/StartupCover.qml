@@ -8,7 +8,7 @@ Rectangle {
 
     property bool busy: false
 
-    color: "#FFFFFF"
+    color: Style.screenBackground
     Accessible.role: Accessible.Pane
     Accessible.name: "Starting"
 
@@ -16,7 +16,7 @@ Rectangle {
         anchors.centerIn: parent
         running: cover.busy
         visible: cover.busy
-        color: "#86BCE0"
+        color: Style.startupSpinner
     }
 
     // Nothing under the cover may be touched while it is up.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
 // A brief notice at the bottom of the screen that fades in and out; it
 // never takes a touch from what lies under it.
@@ -23,7 +24,7 @@ Item {
         width: Math.min(label.implicitWidth + 40, toast.width)
         height: label.implicitHeight + 24
         radius: height / 2
-        color: "#DD333333"
+        color: Style.toastBackground
 
         Label {
             id: label
@@ -34,9 +35,8 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: "Roboto"
             font.pixelSize: 15
-            color: "#FFFFFF"
+            color: Style.skinText
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }

@@ -5,7 +5,7 @@
 Q_IMPORT_QML_PLUGIN(BrizzolanPlugin)
 Q_IMPORT_QML_PLUGIN(Brizzolan_PlatformPlugin)
 Q_IMPORT_QML_PLUGIN(Brizzolan_UtilsPlugin)
-Q_IMPORT_QML_PLUGIN(Brizzolan_RenderersPlugin)
+Q_IMPORT_QML_PLUGIN(Brizzolan_ModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Brizzolan_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Brizzolan_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Brizzolan_HomePlugin)

@@ -18,7 +18,7 @@ Page {
     }
 
     background: Rectangle {
-        color: "white"
+        color: Style.screenBackground
         CachedImage {
             anchors.fill: parent
             visible: controller.backgroundShown
@@ -45,9 +45,9 @@ Page {
         anchors.fill: parent
         sourceComponent: {
             switch (controller.content) {
-            case "chat": return chatView
-            case "users": return usersView
-            case "rooms": return roomsView
+            case HomeScreen.ChatContent: return chatView
+            case HomeScreen.UsersContent: return usersView
+            case HomeScreen.RoomsContent: return roomsView
             default: return null
             }
         }
@@ -123,7 +123,7 @@ Page {
         parent: view
         anchors.centerIn: parent
         z: 50
-        color: "#E6E6E6"
+        color: Style.listsSpinner
         running: controller.listsBusy
         visible: running
     }

@@ -42,7 +42,7 @@ Page {
     Spinner {
         objectName: "screenSpinner"
         anchors.centerIn: parent
-        color: "#0099FF"
+        color: Style.signInSpinner
         running: controller.screenBusy
         visible: running
     }

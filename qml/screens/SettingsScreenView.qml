@@ -75,8 +75,8 @@ Page {
                 objectName: "top100Button"
                 text: " " + (Main.texts.top100 ?? "")
                 iconSource: AssetPath.url("assets/images/likewhite.png")
-                skinColor: "#E8505B"
-                textColor: "#FFFFFF"
+                skinColor: Style.topUsersSkin
+                textColor: Style.skinText
                 onClicked: controller.goLikes()
             }
             SettingsButton {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
 // The pop-up pattern: a fixed-size light panel, modal and centred over a
 // dimmed overlay. `open` drives it, so the state lives in C++.
@@ -10,8 +11,8 @@ Popup {
 
     property bool open: false
     property real overlayOpacity: 0.5
-    property color overlayColor: "#000000"
-    property color panelColor: "#F9F9F9"
+    property color overlayColor: Style.modalOverlay
+    property color panelColor: Style.panelBackground
 
     parent: Overlay.overlay
     anchors.centerIn: parent

@@ -1,16 +1,16 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
-// A text field of a pop-up: dark Roboto on a rounded box.
+// A text field of a pop-up: dark text on a rounded box.
 TextField {
     id: field
 
-    property color fieldColor: "#F0F0F5"
+    property color fieldColor: Style.popupFieldBackground
 
-    font.family: "Roboto"
     font.pixelSize: 16
-    color: "#3C3C3C"
-    placeholderTextColor: "#9A9AA0"
+    color: Style.panelText
+    placeholderTextColor: Style.popupFieldPrompt
     leftPadding: 14
     rightPadding: 14
     topPadding: 10
@@ -23,7 +23,7 @@ TextField {
 
     background: RoundedBackground {
         implicitWidth: 240
-        implicitHeight: 44
+        implicitHeight: Style.controlHeight
         color: field.fieldColor
     }
 }

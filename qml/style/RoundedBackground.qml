@@ -1,4 +1,5 @@
 import QtQuick
+import Brizzolan
 
 // The rounded box of the app's look in any colour and size: the tinted
 // picture stretched on its grid. The 25-pixel borders keep the corners
@@ -6,7 +7,7 @@ import QtQuick
 Item {
     id: box
 
-    property color color: "#FF0000"
+    property color color: Style.roundedDefault
 
     function hex(component) {
         return ("0" + Math.round(component * 255).toString(16)).slice(-2)

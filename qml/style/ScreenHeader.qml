@@ -12,8 +12,8 @@ ToolBar {
 
     signal back()
 
-    height: 56
-    Material.background: "white"
+    height: Style.headerHeight
+    Material.background: Style.screenBackground
 
     HeaderButton {
         objectName: "backButton"
@@ -32,7 +32,7 @@ ToolBar {
         width: parent.width - 2 * (36 + 12)
         text: header.title
         textFormat: Text.PlainText
-        color: "#333333"
+        color: Style.screenTitleText
         font.bold: true
         font.pixelSize: 18
         horizontalAlignment: Text.AlignHCenter

@@ -1,15 +1,15 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
-// A pop-up button: bold white Roboto on a rounded skin, darker when pressed.
+// A pop-up button: bold white text on a rounded skin, darker when pressed.
 Button {
     id: button
 
-    property color skinColor: "#FF0000"
+    property color skinColor: Style.roundedDefault
     property color pressedColor: Qt.darker(skinColor, 1.2)
-    property color textColor: "#FFFFFF"
+    property color textColor: Style.skinText
 
-    font.family: "Roboto"
     font.bold: true
     // The caller's text as written, whatever the style's habit.
     font.capitalization: Font.MixedCase
@@ -32,7 +32,7 @@ Button {
 
     background: RoundedBackground {
         implicitWidth: 120
-        implicitHeight: 44
+        implicitHeight: Style.controlHeight
         color: button.down ? button.pressedColor : button.skinColor
         opacity: button.enabled ? 1 : 0.5
     }

@@ -1,5 +1,6 @@
 #include "ScreenTable.h"
 
+#include "NavigationEvents.h"
 #include "Navigator.h"
 
 namespace {
@@ -9,24 +10,29 @@ QUrl screenView(const char* file) {
 } // namespace
 
 void ScreenTable::registerAll(Navigator& navigator) {
-    navigator.registerScreen(QStringLiteral("loginScreen"),
-                             {screenView("LoginScreenView.qml"),
-                              {{QStringLiteral("goHomeScreen"), QStringLiteral("homeScreen")}},
-                              {}});
-    navigator.registerScreen(QStringLiteral("homeScreen"),
-                             {screenView("HomeScreenView.qml"),
-                              {{QStringLiteral("goSettings"), QStringLiteral("settingsScreen")},
-                               {QStringLiteral("goLogin"), QStringLiteral("loginScreen")},
-                               {QStringLiteral("goMap"), QStringLiteral("userMap")},
-                               {QStringLiteral("goLikes"), QStringLiteral("likesScreen")}},
-                              {}});
-    navigator.registerScreen(QStringLiteral("settingsScreen"),
-                             {screenView("SettingsScreenView.qml"),
-                              {{QStringLiteral("goMap"), QStringLiteral("userMap")},
-                               {QStringLiteral("goLikes"), QStringLiteral("likesScreen")}},
-                              QStringLiteral("complete")});
-    navigator.registerScreen(QStringLiteral("likesScreen"),
-                             {screenView("LikesScreenView.qml"), {}, QStringLiteral("complete")});
-    navigator.registerScreen(QStringLiteral("userMap"),
-                             {screenView("UserMapView.qml"), {}, QStringLiteral("complete")});
+    navigator.registerScreen(
+        QStringLiteral("loginScreen"),
+        {screenView("LoginScreenView.qml"),
+         {{QString::fromLatin1(navigation::goHomeScreen), QStringLiteral("homeScreen")}},
+         {}});
+    navigator.registerScreen(
+        QStringLiteral("homeScreen"),
+        {screenView("HomeScreenView.qml"),
+         {{QString::fromLatin1(navigation::goSettings), QStringLiteral("settingsScreen")},
+          {QString::fromLatin1(navigation::goLogin), QStringLiteral("loginScreen")},
+          {QString::fromLatin1(navigation::goMap), QStringLiteral("userMap")},
+          {QString::fromLatin1(navigation::goLikes), QStringLiteral("likesScreen")}},
+         {}});
+    navigator.registerScreen(
+        QStringLiteral("settingsScreen"),
+        {screenView("SettingsScreenView.qml"),
+         {{QString::fromLatin1(navigation::goMap), QStringLiteral("userMap")},
+          {QString::fromLatin1(navigation::goLikes), QStringLiteral("likesScreen")}},
+         QString::fromLatin1(navigation::complete)});
+    navigator.registerScreen(
+        QStringLiteral("likesScreen"),
+        {screenView("LikesScreenView.qml"), {}, QString::fromLatin1(navigation::complete)});
+    navigator.registerScreen(
+        QStringLiteral("userMap"),
+        {screenView("UserMapView.qml"), {}, QString::fromLatin1(navigation::complete)});
 }

@@ -123,7 +123,7 @@ QList<EncodedMedia> AudioEncoder::encode(const QByteArray& pcm, const QAudioForm
     if (!m_headerSent) {
         const QByteArray config(reinterpret_cast<const char*>(m_context->extradata),
                                 m_context->extradata_size);
-        out.append({timestamp, aacTagBody(true, 1, config)});
+        out.append({timestamp, rtmp::aacTagBody(true, 1, config)});
         m_headerSent = true;
     }
     const int inputSamples = int(pcm.size() / format.bytesPerFrame());
@@ -169,9 +169,10 @@ QList<EncodedMedia> AudioEncoder::drain() {
             }
             const qint64 pts = m_packet->pts;
             const quint32 at = m_firstTimestamp + quint32(pts * 1000 / m_context->sample_rate);
-            out.append({at, aacTagBody(false, 1,
-                                       QByteArray(reinterpret_cast<const char*>(m_packet->data),
-                                                  m_packet->size))});
+            out.append(
+                {at, rtmp::aacTagBody(false, 1,
+                                      QByteArray(reinterpret_cast<const char*>(m_packet->data),
+                                                 m_packet->size))});
             av_packet_unref(m_packet.get());
         }
     }

@@ -1,6 +1,5 @@
 #include "MediaDecoder.h"
 
-#include "FlvTags.h"
 #include "LibavLog.h"
 
 #include <QLoggingCategory>
@@ -8,6 +7,8 @@
 Q_LOGGING_CATEGORY(lcMediaDecoder, "brizzolan.media.decoder")
 
 namespace media {
+
+using rtmp::VideoTag;
 
 MediaDecoder::MediaDecoder() {
     quietenLibav();
@@ -20,45 +21,60 @@ void MediaDecoder::logOnce(const QString& problem) {
     }
 }
 
+// A stream that changes codec starts over with a decoder of the new one.
+template <typename Decoder, typename Codec>
+Decoder* MediaDecoder::decoderFor(Codec codec, std::unique_ptr<Decoder>& current,
+                                  Codec& currentCodec, std::unique_ptr<Decoder> (*make)(Codec),
+                                  const char* kind) {
+    if (!current || codec != currentCodec) {
+        auto decoder = make(codec);
+        if (!decoder) {
+            logOnce(QStringLiteral("%1 codec %2 is not decoded").arg(kind).arg(int(codec)));
+            return nullptr;
+        }
+        current = std::move(decoder);
+        currentCodec = codec;
+        m_waitForKeyFrame = true;
+    }
+    return current.get();
+}
+
 std::optional<QVideoFrame> MediaDecoder::video(quint32 timestamp, const QByteArray& body) {
-    const auto tag = parseVideoTag(body);
+    const auto tag = rtmp::parseVideoTag(body);
     if (!tag) {
         logOnce(QStringLiteral("malformed video message skipped"));
         return std::nullopt;
     }
-    if (tag->codec != int(VideoCodec::Avc)) {
-        logOnce(QStringLiteral("video codec %1 is not decoded").arg(tag->codec));
+    VideoCodecDecoder* decoder =
+        decoderFor(tag->codec, m_video, m_videoCodec, makeVideoDecoder, "video");
+    if (!decoder) {
         return std::nullopt;
     }
     switch (tag->packet) {
-    case VideoTag::Packet::SequenceHeader: {
-        const auto config = parseAvcConfiguration(tag->data);
-        if (!config || !m_video.configure(tag->data)) {
-            logOnce(QStringLiteral("broken AVC sequence header"));
-            return std::nullopt;
+    case VideoTag::Packet::SequenceHeader:
+        if (!decoder->configure(tag->data)) {
+            logOnce(QStringLiteral("broken video sequence header"));
         }
-        m_nalLengthSize = config->nalLengthSize;
         m_waitForKeyFrame = true;
         return std::nullopt;
-    }
     case VideoTag::Packet::EndOfSequence:
         return std::nullopt;
     case VideoTag::Packet::NalUnits:
         break;
     }
-    if (!m_video.isConfigured()) {
+    if (!decoder->isConfigured()) {
         logOnce(QStringLiteral("video before its sequence header"));
         return std::nullopt;
     }
     if (m_waitForKeyFrame && !tag->keyFrame) {
         return std::nullopt;
     }
-    if (!isWellFormedNalUnits(tag->data, m_nalLengthSize)) {
-        logOnce(QStringLiteral("malformed NAL units skipped"));
+    if (!decoder->isWellFormed(tag->data)) {
+        logOnce(QStringLiteral("malformed video data skipped"));
         return std::nullopt;
     }
     m_waitForKeyFrame = false;
-    auto frame = m_video.decode(tag->data, qint64(timestamp) + tag->compositionTime);
+    auto frame = decoder->decode(tag->data, qint64(timestamp) + tag->compositionTime);
     if (frame && !frame->isValid()) {
         logOnce(QStringLiteral("a picture could not be converted"));
         return std::nullopt;
@@ -67,26 +83,27 @@ std::optional<QVideoFrame> MediaDecoder::video(quint32 timestamp, const QByteArr
 }
 
 QByteArray MediaDecoder::audio(const QByteArray& body) {
-    const auto tag = parseAudioTag(body);
+    const auto tag = rtmp::parseAudioTag(body);
     if (!tag) {
         logOnce(QStringLiteral("malformed audio message skipped"));
         return {};
     }
-    if (tag->codec != int(AudioCodec::Aac)) {
-        logOnce(QStringLiteral("audio codec %1 is not decoded").arg(tag->codec));
+    AudioCodecDecoder* decoder =
+        decoderFor(tag->codec, m_audio, m_audioCodec, makeAudioDecoder, "audio");
+    if (!decoder) {
         return {};
     }
     if (tag->sequenceHeader) {
-        if (!m_audio.configure(tag->data)) {
-            logOnce(QStringLiteral("broken AAC sequence header"));
+        if (!decoder->configure(tag->data)) {
+            logOnce(QStringLiteral("broken audio sequence header"));
         }
         return {};
     }
-    if (!m_audio.isConfigured()) {
+    if (!decoder->isConfigured()) {
         logOnce(QStringLiteral("audio before its sequence header"));
         return {};
     }
-    return m_audio.decode(tag->data);
+    return decoder->decode(tag->data);
 }
 
 } // namespace media

@@ -1,35 +1,41 @@
 #pragma once
 
-#include "AudioDecoder.h"
-#include "VideoDecoder.h"
+#include "CodecDecoder.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QVideoFrame>
 
+#include <memory>
 #include <optional>
 
 namespace media {
 
-// Turns the FLV tag bodies of one played stream into pictures and PCM.
-// What it cannot use (a codec other than H.264/AAC, a broken or missing
-// sequence header, malformed NAL units) is skipped and logged once per
-// kind; video waits for a key frame after each configuration.
+// Turns the FLV tag bodies of one played stream into pictures and PCM,
+// each with the decoder class of its tag's codec. What it cannot use (a
+// codec without a decoder, a broken or missing sequence header, malformed
+// data) is skipped and logged once per kind; video waits for a key frame
+// after each configuration.
 class MediaDecoder {
 public:
     MediaDecoder();
 
     std::optional<QVideoFrame> video(quint32 timestamp, const QByteArray& body);
-    // Interleaved PCM in AudioDecoder::outputFormat(); empty when nothing decoded.
+    // Interleaved PCM in AudioCodecDecoder::outputFormat(); empty when
+    // nothing decoded.
     QByteArray audio(const QByteArray& body);
 
 private:
     void logOnce(const QString& problem);
+    template <typename Decoder, typename Codec>
+    Decoder* decoderFor(Codec codec, std::unique_ptr<Decoder>& current, Codec& currentCodec,
+                        std::unique_ptr<Decoder> (*make)(Codec), const char* kind);
 
-    VideoDecoder m_video;
-    AudioDecoder m_audio;
-    int m_nalLengthSize = 4;
+    std::unique_ptr<VideoCodecDecoder> m_video;
+    rtmp::VideoCodec m_videoCodec{};
+    std::unique_ptr<AudioCodecDecoder> m_audio;
+    rtmp::AudioCodec m_audioCodec{};
     bool m_waitForKeyFrame = true;
     QSet<QString> m_logged;
 };

@@ -15,13 +15,13 @@ QByteArray streamMetadata(const VideoSettings& video, const std::optional<AudioS
     add("height", double(video.height));
     add("framerate", double(video.frameRate));
     add("videodatarate", video.bitRate / 1000.0);
-    add("videocodecid", double(VideoCodec::Avc));
+    add("videocodecid", double(rtmp::VideoCodec::Avc));
     if (audio) {
         add("audiodatarate", audio->bitRate / 1000.0);
         add("audiosamplerate", double(audio->sampleRate));
         add("audiosamplesize", 16.0);
         add("stereo", false);
-        add("audiocodecid", double(AudioCodec::Aac));
+        add("audiocodecid", double(rtmp::AudioCodec::Aac));
     }
     return rtmp::amf0::encode(
         QList<rtmp::AmfValue>{"@setDataFrame", "onMetaData", rtmp::AmfValue(values)});

@@ -151,8 +151,8 @@ void StreamPublisher::publishAudio(const QByteArray& pcm, const QAudioFormat& fo
 }
 
 void StreamPublisher::sendVideo(quint32 timestamp, const QByteArray& body) {
-    const auto tag = parseVideoTag(body);
-    const bool header = tag && tag->packet == VideoTag::Packet::SequenceHeader;
+    const auto tag = rtmp::parseVideoTagHeader(body);
+    const bool header = tag && tag->packet == rtmp::VideoTagHeader::Packet::SequenceHeader;
     if (!header) {
         const qint64 waiting = m_backlog.waitingMs(m_connection.queuedBytes());
         if (!m_dropping && waiting > maxWaitingMs) {

@@ -1,5 +1,6 @@
 #include "VideoEncoder.h"
 
+#include "AvcFormat.h"
 #include "FlvTags.h"
 
 extern "C" {
@@ -144,7 +145,7 @@ QList<EncodedMedia> VideoEncoder::header(quint32 timestamp) {
         return {};
     }
     m_headerSent = true;
-    return {{timestamp, avcTagBody(true, VideoTag::Packet::SequenceHeader, 0, record)}};
+    return {{timestamp, rtmp::avcTagBody(true, rtmp::VideoTag::Packet::SequenceHeader, 0, record)}};
 }
 
 bool VideoEncoder::prepareInput(const QVideoFrame& mapped) {
@@ -248,7 +249,7 @@ QList<EncodedMedia> VideoEncoder::drain() {
         if (!units.isEmpty()) {
             const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
             const qint32 composition = qint32(m_packet->pts - m_packet->dts);
-            out.append({quint32(m_packet->dts), avcTagBody(key, VideoTag::Packet::NalUnits,
+            out.append({quint32(m_packet->dts), rtmp::avcTagBody(key, rtmp::VideoTag::Packet::NalUnits,
                                                            composition, lengthPrefixed(units))});
         }
         av_packet_unref(m_packet.get());

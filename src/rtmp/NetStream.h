@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AmfValue.h"
-#include "PlayBuffer.h"
+#include "ClientBuffer.h"
 #include "RtmpMessage.h"
 
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@ class NetConnection;
 // before the answer wait for it. Media goes out and comes in as raw FLV-tag
 // bodies (types 8, 9, 18) on the stream's own chunk streams.
 //
-// A playing stream is a live player with a client buffer (PlayBuffer):
+// A playing stream is a live player with a client buffer (ClientBuffer):
 // received audio and video are held and leave as audioReceived /
 // videoReceived at play time; status() carries, besides the server's codes,
 // "NetStream.Buffer.Full" and "NetStream.Buffer.Empty" raised here.
@@ -78,7 +78,7 @@ private:
 
     QPointer<NetConnection> m_connection;
     quint32 m_streamId = 0;
-    PlayBuffer m_buffer;
+    ClientBuffer m_buffer;
     QElapsedTimer m_clock;
     QTimer m_releaseTimer;
     // Grows whenever the buffer is dropped, so a release loop notices that

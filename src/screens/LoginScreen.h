@@ -54,7 +54,6 @@ public:
     };
     Q_ENUM(Field)
 
-    static constexpr const char* GO_HOMESCREEN = "goHomeScreen";
     // The shortest e-mail address, password and nickname an account takes.
     static constexpr int minAccountLength = 5;
 

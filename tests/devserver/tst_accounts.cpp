@@ -279,6 +279,14 @@ private slots:
         QTest::newRow("full-width letter") << QStringLiteral("\uFF53afe@brizzolan.test");
         QTest::newRow("full-width domain") << QStringLiteral("safe@\uFF22RIZZOLAN.test");
         QTest::newRow("tab and newline around") << QStringLiteral("\tsafe@brizzolan.test\r\n");
+        QTest::newRow("zero-width space inside") << QStringLiteral("sa\u200Bfe@brizzolan.test");
+        QTest::newRow("zero-width joiner inside") << QStringLiteral("sa\u200Dfe@brizzolan.test");
+        QTest::newRow("soft hyphen inside") << QStringLiteral("sa\u00ADfe@brizzolan.test");
+        QTest::newRow("word joiner inside") << QStringLiteral("safe@brizzo\u2060lan.test");
+        QTest::newRow("left-to-right mark inside") << QStringLiteral("saf\u200Ee@brizzolan.test");
+        QTest::newRow("variation selector inside") << QStringLiteral("safe\uFE0F@brizzolan.test");
+        QTest::newRow("right-to-left mark before") << QStringLiteral("\u200Fsafe@brizzolan.test");
+        QTest::newRow("trailing dot of the domain") << QStringLiteral("safe@brizzolan.test.");
     }
     void lookAlikeAddressIsTheSameAccount() {
         QFETCH(QString, email);
@@ -293,6 +301,39 @@ private slots:
         QVERIFY2(reply.body.startsWith("An account with this e-mail address exists"),
                  reply.body.constData());
         QCOMPARE(outbox().size(), mailsBefore);
+    }
+
+    void lookAlikeRegistrationIsRefused_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("Cyrillic a among Latin")
+            << QStringLiteral("s\u0430fe2@brizzolan.test") << true;
+        QTest::newRow("Greek omicron among Latin")
+            << QStringLiteral("r\u03BFbert@brizzolan.test") << true;
+        QTest::newRow("accent typed as a mark")
+            << QStringLiteral("safe\u0301@brizzolan.test") << true;
+        QTest::newRow("accented letter as a keyboard types it")
+            << QStringLiteral("jos\u00E9@brizzolan.test") << false;
+        QTest::newRow("all Cyrillic")
+            << QStringLiteral("\u0438\u0432\u0430\u043D@brizzolan.test") << false;
+        QTest::newRow("plus tag is its own mailbox")
+            << QStringLiteral("safe+chat@brizzolan.test") << false;
+    }
+    void lookAlikeRegistrationIsRefused() {
+        QFETCH(QString, email);
+        QFETCH(bool, refused);
+        static int next = 0;
+        const DevStack::Reply reply = m_stack->postForm(
+            "register.php",
+            {{"user_name", QStringLiteral("@Spoof%1").arg(++next, 3, 10, QChar('0'))},
+             {"user_gender", "male"},
+             {"user_email", email},
+             {"user_lang", "en"}});
+        if (refused)
+            QVERIFY2(reply.body.startsWith("This e-mail address looks like another one"),
+                     reply.body.constData());
+        else
+            QCOMPARE(reply.body, QByteArray("SUCCESS"));
     }
 
     void addressIsStoredNormalised() {

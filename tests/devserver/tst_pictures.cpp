@@ -1,12 +1,14 @@
 #include "support/DevStack.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageWriter>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -48,13 +50,37 @@ QUrlQuery upload(const DevStack& stack, const QByteArray& body) {
 class TestPictures : public QObject {
     Q_OBJECT
 
+    static constexpr qint64 keptBytes = 1024 * 1024;
     QTemporaryDir m_data;
     std::unique_ptr<DevStack> m_stack;
 
+    QStringList stackArguments() const {
+        return {"--no-media",
+                "--data-dir",
+                m_data.path(),
+                "--picture-megabytes",
+                "1",
+                "--seed-account",
+                "one@brizzolan.test:pass-one1:@Picture1:female",
+                "--seed-account",
+                "two@brizzolan.test:pass-two2:@Picture2:male"};
+    }
+    static QString pictureUrl(const QUrlQuery& answer) {
+        if (answer.queryItemValue("validpic") != "1")
+            return {};
+        return "http://" + answer.queryItemValue("base") + '/' + answer.queryItemValue("filename");
+    }
+    bool setPicture(const QString& name, const QString& url) const {
+        return m_stack
+                   ->postForm("updateuser.php",
+                              {{"user_name", name}, {"user_picurl", url}, {"user_likes", "0"}})
+                   .body == "OK";
+    }
+    int served(const QString& url) const { return m_stack->get(QUrl(url).path().mid(1)).status; }
+
 private slots:
     void initTestCase() {
-        m_stack =
-            std::make_unique<DevStack>(QStringList{"--no-media", "--data-dir", m_data.path()});
+        m_stack = std::make_unique<DevStack>(stackArguments());
         QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
         QVERIFY(!face().isEmpty());
     }
@@ -97,10 +123,54 @@ private slots:
 
         // The same data folder serves the picture after a restart.
         QVERIFY(m_stack->stop());
-        m_stack =
-            std::make_unique<DevStack>(QStringList{"--no-media", "--data-dir", m_data.path()});
+        m_stack = std::make_unique<DevStack>(stackArguments());
         QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
         QCOMPARE(m_stack->get("pics/" + name).body, jpeg);
+    }
+
+    // An account keeps one current picture: the one it showed before goes
+    // when updateuser.php names another, unless another account shows it.
+    void earlierPictureOfAnAccountGoes() {
+        const QString first = pictureUrl(upload(*m_stack, face()));
+        const QString second = pictureUrl(upload(*m_stack, face()));
+        QVERIFY(setPicture("@Picture1", first));
+        QVERIFY(setPicture("@Picture2", first));
+        QVERIFY(setPicture("@Picture1", second));
+        QCOMPARE(served(first), 200);
+        QVERIFY(setPicture("@Picture2", second));
+        QCOMPARE(served(first), 404);
+        QCOMPARE(served(second), 200);
+    }
+
+    // Past the bound the oldest pictures no account shows go first; a
+    // shown picture stays however old.
+    void keptPicturesStayWithinTheBound() {
+        const QString shown = pictureUrl(upload(*m_stack, face()));
+        QVERIFY(setPicture("@Picture1", shown));
+        QStringList later;
+        const int fitting = int(keptBytes / face().size());
+        for (int i = 0; i < fitting + 5; ++i)
+            later << pictureUrl(upload(*m_stack, face()));
+        QVERIFY(!later.contains(QString()));
+        QCOMPARE(served(shown), 200);
+        QCOMPARE(served(later.first()), 404);
+        QCOMPARE(served(later.last()), 200);
+        qint64 held = 0;
+        for (const QFileInfo& file : QDir(m_data.path() + "/pics").entryInfoList(QDir::Files))
+            held += file.size();
+        QVERIFY2(held <= keptBytes, qPrintable(QString::number(held)));
+    }
+
+    void closingRequestIsAnsweredThenClosed() {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(m_stack->webUrl().port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /check.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                                5000));
+        const QByteArray answer = socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        QVERIFY(answer.toLower().contains("connection: close"));
     }
 };
 

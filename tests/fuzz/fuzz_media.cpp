@@ -1,15 +1,15 @@
 // Any bytes as a played stream's media: the input is cut into messages
 // (one byte kind and clock step, two bytes length, the body), which go
 // through the play buffer and then the media parsing and decoders.
+#include "ClientBuffer.h"
 #include "MediaDecoder.h"
-#include "PlayBuffer.h"
 #include "RtmpMessage.h"
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     media::MediaDecoder decoder;
-    rtmp::PlayBuffer buffer;
+    rtmp::ClientBuffer buffer;
     buffer.setBufferTime(data && size > 0 ? data[0] * 8 : 0);
     buffer.setMaxBufferTime(size > 1 ? data[1] * 16 : 0);
     qint64 now = 0;

@@ -9,7 +9,7 @@
 #include "NetConnection.h"
 #include "NetStream.h"
 #include "RemoteClient.h"
-#include "StreamPlayback.h"
+#include "StreamPresenter.h"
 #include "TestServices.h"
 #include "support/FfmpegTools.h"
 #include "support/NginxRtmp.h"
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(viewer.frameSize, QSize(160, 120));
         QCOMPARE(viewer.player->playStream()->bufferTime(), BroadcastPlayer::bufferTimeMs);
         QCOMPARE(viewer.player->playStream()->maxBufferTime(), 0u);
-        QVERIFY(viewer.player->playback()->isAudioEnabled());
+        QVERIFY(viewer.player->presenter()->isAudioEnabled());
         QTRY_COMPARE(m_sound.playingStreams(), 1);
 
         // The sound goes off; the pictures go on on the same stream. The
@@ -136,13 +136,13 @@ private slots:
         rtmp::NetStream* stream = viewer.player->playStream();
         viewer.player->toggleSound();
         QVERIFY(viewer.player->isMuted());
-        QVERIFY(!viewer.player->playback()->isAudioEnabled());
+        QVERIFY(!viewer.player->presenter()->isAudioEnabled());
         QTRY_COMPARE(m_sound.playingStreams(), 0);
         QVERIFY(viewer.framesGrow());
         QCOMPARE(m_sound.playingStreams(), 0);
         viewer.player->toggleSound();
         QVERIFY(!viewer.player->isMuted());
-        QVERIFY(viewer.player->playback()->isAudioEnabled());
+        QVERIFY(viewer.player->presenter()->isAudioEnabled());
         QTRY_COMPARE(m_sound.playingStreams(), 1);
         QVERIFY(viewer.framesGrow());
         QCOMPARE(viewer.player->playStream(), stream);
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(viewer.frames, 0);
         QCOMPARE(m_sound.playingStreams(), 0);
         QVERIFY(!viewer.player->playStream());
-        QVERIFY(!viewer.player->playback());
+        QVERIFY(!viewer.player->presenter());
 
         // The next player starts with sound on.
         viewer.watch(QStringLiteral("early"));

@@ -3,6 +3,7 @@
 // notice to the room is what is tested.
 #include "CameraBroadcast.h"
 #include "ChatConnection.h"
+#include "ChatWire.h"
 #include "Main.h"
 #include "RecordingRtmpServer.h"
 #include "RemoteClient.h"
@@ -348,7 +349,7 @@ private slots:
         const auto updates = [&] {
             QList<rtmp::AmfValue> values;
             for (const auto& call : server.calls) {
-                if (call.name == "updateStatus") {
+                if (call.name == wire::toServer::updateStatus) {
                     values.append(call.arguments.value(0));
                 }
             }

@@ -1,8 +1,10 @@
 #include "ChatConnection.h"
 #include "ChatLines.h"
+#include "ChatWire.h"
 #include "DevStack.h"
 #include "HomeRig.h"
 #include "HomeScreen.h"
+#include "NavigationEvents.h"
 #include "RoomsList.h"
 #include "ServerCalls.h"
 #include "UsersList.h"
@@ -104,11 +106,12 @@ private slots:
         HomeRig ana(*m_stack, "ana");
         QVERIFY(ana.signIn());
         QVERIFY(ana.inRoom("Lobby (1)"));
-        QVERIFY(ana.home()->serverCalls()->invoke("currentRoomUsers", {count}));
+        QVERIFY(ana.home()->serverCalls()->invoke(wire::toClient::currentRoomUsers, {count}));
         QCOMPARE(ana.home()->roomTitle(), title);
         QCOMPARE(ana.home()->roomTitleColor(),
                  QColor(busy ? HomeScreen::busyTitleColor : HomeScreen::titleColor));
-        QVERIFY(ana.home()->serverCalls()->invoke("setRoomNameAndID", {"Lobby", "lobby"}));
+        QVERIFY(ana.home()->serverCalls()->invoke(wire::toClient::setRoomNameAndID,
+                                                  {"Lobby", "lobby"}));
         QCOMPARE(ana.home()->roomTitle(), QString("Lobby"));
         QCOMPARE(ana.home()->roomTitleColor(), QColor(HomeScreen::titleColor));
     }
@@ -162,7 +165,8 @@ private slots:
             QVERIFY(ana.inRoom(title));
         }
         ana.home()->tabHandler(tab);
-        QVERIFY(ana.home()->serverCalls()->invoke("serverMSG", {"before the room went"}));
+        QVERIFY(
+            ana.home()->serverCalls()->invoke(wire::toClient::serverMSG, {"before the room went"}));
         const int changesBefore = ana.home()->roomChangeTimes();
 
         QVERIFY(m_stack->control({{"deleteRoom", room}}));
@@ -232,7 +236,7 @@ private slots:
             ana.main->rtmpURL = QString("rtmp://127.0.0.1:%1/chat/").arg(closed.serverPort());
             closed.close();
         }
-        QVERIFY(ana.main->myNavigator->dispatch("complete"));
+        QVERIFY(ana.main->myNavigator->dispatch(navigation::complete));
         QTRY_COMPARE(ana.screen(), QString("loginScreen"));
         QCOMPARE(ana.toast.shown, QStringList{notice});
         QCOMPARE(ana.toast.longOnes, QList<bool>{longNotice});
@@ -273,7 +277,7 @@ private slots:
         QTRY_COMPARE(bob.home()->roomTitle(), QString("Music (1)"));
         QCOMPARE(ana.screen(), screen);
 
-        QVERIFY(ana.main->myNavigator->dispatch("complete"));
+        QVERIFY(ana.main->myNavigator->dispatch(navigation::complete));
         QCOMPARE(ana.homesMade(), 2);
         QCOMPARE(ana.home()->roomTitle(), QString());
         QCOMPARE(ana.home()->currentTab(), int(HomeScreen::ChatTab));
@@ -358,18 +362,19 @@ private slots:
         ana.main->APPisIdle = true;
         const qsizetype cachedBefore = ana.main->MESSAGES_CACHE.size();
         // One connection keeps its order: the message is in before the like.
-        bob.home()->chatConnection()->call("onChatMSG", {"while you were away", 0x112233});
-        bob.home()->chatConnection()->call("likeUser", {"ana"});
+        bob.home()->chatConnection()->call(wire::toServer::onChatMSG,
+                                           {"while you were away", 0x112233});
+        bob.home()->chatConnection()->call(wire::toServer::likeUser, {"ana"});
         QTRY_COMPARE(ana.main->myNCObject.likes, std::optional<double>(5));
         QVERIFY(ana.toast.shown.isEmpty());
         QCOMPARE(ana.main->MESSAGES_CACHE.size(), cachedBefore);
         QCOMPARE(ana.home()->roomChat()->model()->rowCount(), int(cachedBefore));
 
         ana.main->APPisIdle = false;
-        cid.home()->chatConnection()->call("likeUser", {"ana"});
+        cid.home()->chatConnection()->call(wire::toServer::likeUser, {"ana"});
         QTRY_COMPARE(ana.main->myNCObject.likes, std::optional<double>(6));
         QCOMPARE(ana.toast.shown, QStringList{"cid \u2764"});
-        bob.home()->chatConnection()->call("onChatMSG", {"welcome back", 0x112233});
+        bob.home()->chatConnection()->call(wire::toServer::onChatMSG, {"welcome back", 0x112233});
         QTRY_COMPARE(ana.main->MESSAGES_CACHE.size(), cachedBefore + 1);
         QCOMPARE(ana.main->MESSAGES_CACHE.last().message, QString("welcome back"));
     }
@@ -386,7 +391,7 @@ private slots:
             fans.push_back(std::make_unique<HomeRig>(*m_stack, QString("fan%1").arg(i)));
             QVERIFY(fans.back()->signIn());
             QVERIFY(fans.back()->inRoom(QString("Lobby (%1)").arg(i + 2)));
-            fans.back()->home()->chatConnection()->call("likeUser", {"ana"});
+            fans.back()->home()->chatConnection()->call(wire::toServer::likeUser, {"ana"});
             QTRY_COMPARE(ana.main->myNCObject.likes, std::optional<double>(i + 1));
             if (i < 5) {
                 QCOMPARE(ana.main->updateEvery5, double(i + 1));
@@ -410,12 +415,13 @@ private slots:
         QVERIFY(ana.inRoom("Lobby (1)"));
         HomeScreen* home = ana.home();
         QSignalSpy exitAsked(home, &HomeScreen::exitPrivateRoomAsked);
-        QVERIFY(home->serverCalls()->invoke("setRoomNameAndID", {"PRIVATE CHAT", "P2P_x"}));
+        QVERIFY(home->serverCalls()->invoke(wire::toClient::setRoomNameAndID,
+                                            {wire::privateRoomName, "P2P_x"}));
         QVERIFY(ana.main->activeCall);
 
         home->tabHandler(HomeScreen::RoomsTab);
         QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
-        QCOMPARE(home->content(), QString("chat"));
+        QCOMPARE(home->content(), HomeScreen::ChatContent);
         home->openTopUsers();
         home->tabHandler(HomeScreen::SettingsTab);
         QCOMPARE(exitAsked.size(), 3);
@@ -492,10 +498,10 @@ private slots:
         QVERIFY(ana.signIn());
         HomeScreen* home = ana.home();
         const auto anaFlag = [home]() -> std::optional<QString> {
-            const UserModel* model = home->usersList()->model();
+            const UsersModel* model = home->usersList()->model();
             for (int row = 0; row < model->rowCount(); ++row) {
                 if (model->rows().at(row).label == "ana") {
-                    return model->index(row).data(UserModel::FlagSourceRole).toString();
+                    return model->index(row).data(UsersModel::FlagSourceRole).toString();
                 }
             }
             return std::nullopt;
@@ -516,7 +522,7 @@ private slots:
         QVERIFY(ana.signIn());
         HomeScreen* home = ana.home();
         QCOMPARE(home->currentTab(), int(HomeScreen::ChatTab));
-        QCOMPARE(home->content(), QString("chat"));
+        QCOMPARE(home->content(), HomeScreen::ChatContent);
         QVERIFY(home->chatArea());
         QVERIFY(home->backgroundShown());
 
@@ -528,17 +534,17 @@ private slots:
 
         home->tabHandler(HomeScreen::UsersTab);
         QVERIFY(!home->chatArea());
-        QCOMPARE(home->content(), QString("users"));
+        QCOMPARE(home->content(), HomeScreen::UsersContent);
         home->tabHandler(HomeScreen::RoomsTab);
-        QCOMPARE(home->content(), QString("rooms"));
+        QCOMPARE(home->content(), HomeScreen::RoomsContent);
         home->tabHandler(HomeScreen::CameraTab);
         QVERIFY(home->camera()->warningShown());
-        QCOMPARE(home->content(), QString());
+        QCOMPARE(home->content(), HomeScreen::NoContent);
         // The background stays under the other tabs.
         QVERIFY(home->backgroundShown());
         home->camera()->declineWarning();
         QVERIFY(home->chatArea());
-        QCOMPARE(home->content(), QString("chat"));
+        QCOMPARE(home->content(), HomeScreen::ChatContent);
         QCOMPARE(tabs.size(), 4);
     }
 

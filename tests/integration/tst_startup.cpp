@@ -4,6 +4,7 @@
 #include "KeepAwake.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
+#include "NavigationEvents.h"
 #include "ProfileManager.h"
 #include "RemoteConfig.h"
 #include "ScriptedWebHost.h"
@@ -171,23 +172,28 @@ private slots:
     void screensAndTheirEvents_data() {
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QStringList>("stack");
-        QTest::newRow("enter") << QStringList{"goHomeScreen"}
+        QTest::newRow("enter") << QStringList{navigation::goHomeScreen}
                                << QStringList{"loginScreen", "homeScreen"};
         QTest::newRow("home to login pushes")
-            << QStringList{"goHomeScreen", "goLogin"}
+            << QStringList{navigation::goHomeScreen, navigation::goLogin}
             << QStringList{"loginScreen", "homeScreen", "loginScreen"};
-        QTest::newRow("home to map and back") << QStringList{"goHomeScreen", "goMap", "complete"}
-                                              << QStringList{"loginScreen", "homeScreen"};
-        QTest::newRow("home to likes") << QStringList{"goHomeScreen", "goLikes", "goMap"}
-                                       << QStringList{"loginScreen", "homeScreen", "likesScreen"};
+        QTest::newRow("home to map and back")
+            << QStringList{navigation::goHomeScreen, navigation::goMap, navigation::complete}
+            << QStringList{"loginScreen", "homeScreen"};
+        QTest::newRow("home to likes")
+            << QStringList{navigation::goHomeScreen, navigation::goLikes, navigation::goMap}
+            << QStringList{"loginScreen", "homeScreen", "likesScreen"};
         QTest::newRow("settings to map and likes")
-            << QStringList{"goHomeScreen", "goSettings", "goMap", "complete", "goLikes"}
+            << QStringList{navigation::goHomeScreen, navigation::goSettings, navigation::goMap,
+                           navigation::complete, navigation::goLikes}
             << QStringList{"loginScreen", "homeScreen", "settingsScreen", "likesScreen"};
         QTest::newRow("settings answers no home events")
-            << QStringList{"goHomeScreen", "goSettings", "goSettings", "goLogin", "goHomeScreen"}
+            << QStringList{navigation::goHomeScreen, navigation::goSettings, navigation::goSettings,
+                           navigation::goLogin, navigation::goHomeScreen}
             << QStringList{"loginScreen", "homeScreen", "settingsScreen"};
         QTest::newRow("login answers only entry")
-            << QStringList{"goSettings", "goMap", "goLikes", "goLogin", "complete"}
+            << QStringList{navigation::goSettings, navigation::goMap, navigation::goLikes,
+                           navigation::goLogin, navigation::complete}
             << QStringList{"loginScreen"};
     }
 

@@ -1,6 +1,7 @@
 // Our encoders against our decoders (libavcodec on both sides), the test
 // pattern's capture-time code through that round trip, and what the
 // decoder does with input that is not a valid stream.
+#include "AvcFormat.h"
 #include "FlvTags.h"
 #include "MediaDecoder.h"
 #include "MediaEncoder.h"
@@ -45,8 +46,8 @@ private slots:
         const EncodedPattern encoded =
             EncodedPattern::make({width, height, bitRate, 15}, 45, false);
         QVERIFY(!encoded.video.isEmpty());
-        const auto header = parseVideoTag(encoded.video.first().body);
-        QVERIFY(header && header->packet == VideoTag::Packet::SequenceHeader);
+        const auto header = rtmp::parseVideoTag(encoded.video.first().body);
+        QVERIFY(header && header->packet == rtmp::VideoTag::Packet::SequenceHeader);
         QVERIFY(parseAvcConfiguration(header->data));
 
         MediaDecoder decoder;
@@ -79,7 +80,7 @@ private slots:
         for (const auto& message : encoded.video.mid(1)) {
             QVERIFY(message.timestamp >= previous);
             previous = message.timestamp;
-            const auto tag = parseVideoTag(message.body);
+            const auto tag = rtmp::parseVideoTag(message.body);
             QVERIFY(tag);
             QCOMPARE(tag->compositionTime, 0);
             if (tag->keyFrame) {
@@ -99,8 +100,8 @@ private slots:
     void audioRoundTrip() {
         const EncodedPattern encoded = EncodedPattern::make({320, 240, 200000, 15}, 45);
         QVERIFY(encoded.audio.size() > 20);
-        const auto header = parseAudioTag(encoded.audio.first().body);
-        QVERIFY(header && header->sequenceHeader && header->codec == int(AudioCodec::Aac));
+        const auto header = rtmp::parseAudioTag(encoded.audio.first().body);
+        QVERIFY(header && header->sequenceHeader && header->codec == rtmp::AudioCodec::Aac);
         QCOMPARE(encoded.audio.first().timestamp, 0u);
         QCOMPARE(encoded.video.first().timestamp, 0u);
         // 1024 samples a frame at 22050 Hz: 46 or 47 ms apart.
@@ -114,7 +115,7 @@ private slots:
         for (const auto& message : encoded.audio) {
             pcm.append(decoder.audio(message.body));
         }
-        const QAudioFormat format = AudioDecoder::outputFormat();
+        const QAudioFormat format = AudioCodecDecoder::outputFormat();
         const qint64 ms = format.durationForBytes(pcm.size()) / 1000;
         QVERIFY2(ms > 2500, qPrintable(QString::number(ms)));
         // The base time is 123 ms into its second: the beep of the next second

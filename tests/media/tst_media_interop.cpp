@@ -5,7 +5,7 @@
 #include "MediaStreamName.h"
 #include "NetConnection.h"
 #include "NetStream.h"
-#include "StreamPlayback.h"
+#include "StreamPresenter.h"
 #include "media/FrameLog.h"
 #include "support/FfmpegTools.h"
 #include "support/NginxRtmp.h"
@@ -15,15 +15,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using media::StreamPlayback;
+using media::StreamPresenter;
 
 namespace {
 // What the player does: its own connection to the server address, and on
-// success a play stream with a 2 s buffer and a playback into a sink.
+// success a play stream with a 2 s buffer and a presenter into a sink.
 struct Viewer {
     rtmp::NetConnection connection;
     std::unique_ptr<rtmp::NetStream> stream;
-    std::unique_ptr<StreamPlayback> playback;
+    std::unique_ptr<StreamPresenter> presenter;
     FrameLog frames;
     QStringList statuses;
 
@@ -38,8 +38,8 @@ struct Viewer {
                                               [this](const QString& c, const rtmp::AmfValue&) {
                                                   statuses.append(c);
                                               });
-                             playback = std::make_unique<StreamPlayback>(stream.get());
-                             playback->setVideoSink(&frames.sink);
+                             presenter = std::make_unique<StreamPresenter>(stream.get());
+                             presenter->setVideoSink(&frames.sink);
                              stream->setBufferTime(2000);
                              stream->play(name, -1);
                          });
@@ -99,8 +99,8 @@ private slots:
         publishFfmpeg(ffmpeg, "ffsrc", 20);
         Viewer viewer;
         viewer.open(m_nginx.url("live"), "ffsrc");
-        QTRY_VERIFY_WITH_TIMEOUT(viewer.playback, 5000);
-        QSignalSpy first(viewer.playback.get(), &StreamPlayback::firstFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.presenter, 5000);
+        QSignalSpy first(viewer.presenter.get(), &StreamPresenter::firstFrame);
         QTRY_VERIFY_WITH_TIMEOUT(viewer.frames.sizes.size() >= 10, 15000);
         QVERIFY2(viewer.statuses.contains("NetStream.Buffer.Full"),
                  qPrintable(viewer.statuses.join(',')));
@@ -257,13 +257,13 @@ private slots:
         {
             auto viewer = std::make_unique<Viewer>();
             viewer->open(m_nginx.url("live"), "early");
-            QVERIFY(!viewer->playback);
+            QVERIFY(!viewer->presenter);
         }
         Viewer control; // the same, left open, does play
         control.open(m_nginx.url("live"), "early");
         QTRY_VERIFY_WITH_TIMEOUT(!control.frames.sizes.isEmpty(), 15000);
         QTRY_COMPARE(m_sound.playingStreams(), 1);
-        control.playback.reset();
+        control.presenter.reset();
         QTRY_COMPARE(m_sound.playingStreams(), 0);
         QTest::qWait(1000);
         QCOMPARE(m_sound.playingStreams(), 0);

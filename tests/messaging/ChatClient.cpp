@@ -114,11 +114,11 @@ AmfObject connectRecord(const QString& name, const QString& deviceId) {
 bool syncRoom(ChatClient& via, const QList<ChatClient*>& clients) {
     static int round = 0;
     const QString marker = QStringLiteral("sync %1").arg(++round);
-    via.connection.call("onChatMSG", {marker, 0.0});
+    via.connection.call(wire::toServer::onChatMSG, {marker, 0.0});
     return QTest::qWaitFor(
         [&] {
             for (const ChatClient* client : clients) {
-                const auto chats = client->callsNamed("onChatMSG");
+                const auto chats = client->callsNamed(wire::toClient::onChatMSG);
                 if (std::none_of(chats.cbegin(), chats.cend(), [&](const ChatClient::Call& c) {
                         return c.arguments.value(0).toString() == marker;
                     }))

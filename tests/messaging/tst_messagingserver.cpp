@@ -2,6 +2,7 @@
 // the two shared objects, relays between users, private calls, rejections
 // and the admin controls.
 #include "ChatClient.h"
+#include "ChatWire.h"
 #include "messaging/DevBots.h"
 #include "messaging/MessagingServer.h"
 #include "support/FfmpegTools.h"
@@ -54,14 +55,16 @@ private slots:
     void entryNamesTheRoomAndCountsFollowEveryChange() {
         ChatClient ana, bob;
         QVERIFY(ana.enter(room("lobby"), connectRecord("@ana", "dev-ana")));
-        QCOMPARE(lastArguments(ana, "setRoomNameAndID"), (QList<AmfValue>{"Lobby", "lobby"}));
-        QCOMPARE(ana.count("serverMSG"), 1);
-        QVERIFY(ana.callsNamed("serverMSG")[0].arguments[0].toString().contains("@ana"));
-        QTRY_COMPARE(lastArguments(ana, "currentRoomUsers"), QList<AmfValue>{1.0});
+        QCOMPARE(lastArguments(ana, wire::toClient::setRoomNameAndID),
+                 (QList<AmfValue>{"Lobby", "lobby"}));
+        QCOMPARE(ana.count(wire::toClient::serverMSG), 1);
+        QVERIFY(
+            ana.callsNamed(wire::toClient::serverMSG)[0].arguments[0].toString().contains("@ana"));
+        QTRY_COMPARE(lastArguments(ana, wire::toClient::currentRoomUsers), QList<AmfValue>{1.0});
 
         QVERIFY(bob.enter(room("lobby"), connectRecord("bob", "dev-bob")));
-        QTRY_COMPARE(lastArguments(bob, "currentRoomUsers"), QList<AmfValue>{2.0});
-        QTRY_COMPARE(lastArguments(ana, "currentRoomUsers"), QList<AmfValue>{2.0});
+        QTRY_COMPARE(lastArguments(bob, wire::toClient::currentRoomUsers), QList<AmfValue>{2.0});
+        QTRY_COMPARE(lastArguments(ana, wire::toClient::currentRoomUsers), QList<AmfValue>{2.0});
         QTRY_COMPARE(ana.users->data().size(), 2);
         QTRY_COMPARE(bob.users->data().size(), 2);
         QCOMPARE(bob.userRecord("@ana")["deviceID"].toString(), QString("dev-ana"));
@@ -70,12 +73,13 @@ private slots:
         // A user in another room sees the lobby's count in its own list.
         ChatClient cid;
         QVERIFY(cid.enter(room("music"), connectRecord("cid", "dev-cid")));
-        QCOMPARE(lastArguments(cid, "setRoomNameAndID"), (QList<AmfValue>{"Music", "music"}));
+        QCOMPARE(lastArguments(cid, wire::toClient::setRoomNameAndID),
+                 (QList<AmfValue>{"Music", "music"}));
         QCOMPARE(cid.roomRecord("lobby")["roomUsers"].toNumber(), 2.0);
         QTRY_COMPARE(ana.roomRecord("music")["roomUsers"].toNumber(), 1.0);
 
         bob.leave();
-        QTRY_COMPARE(lastArguments(ana, "currentRoomUsers"), QList<AmfValue>{1.0});
+        QTRY_COMPARE(lastArguments(ana, wire::toClient::currentRoomUsers), QList<AmfValue>{1.0});
         QTRY_COMPARE(ana.users->data().size(), 1);
         QVERIFY(ana.userRecord("bob").isUndefined());
         QTRY_COMPARE(cid.roomRecord("lobby")["roomUsers"].toNumber(), 1.0);
@@ -143,7 +147,7 @@ private slots:
         QVERIFY(bob.enter(room("party"), connectRecord("bob", "dev-bob")));
         m_server->setBusyUsers(299);
         QTRY_COMPARE(ana.roomRecord("party")["roomUsers"].toNumber(), 300.0);
-        QTRY_COMPARE(lastArguments(bob, "currentRoomUsers"), QList<AmfValue>{300.0});
+        QTRY_COMPARE(lastArguments(bob, wire::toClient::currentRoomUsers), QList<AmfValue>{300.0});
     }
 
     void busyUsersOptionAppliesFromTheStart() {
@@ -160,14 +164,14 @@ private slots:
         QVERIFY(bob.enter(room("lobby"), connectRecord("bob", "dev-bob")));
         QVERIFY(cid.enter(room("music"), connectRecord("cid", "dev-cid")));
 
-        ana.connection.call("onChatMSG", {"hello all", 16711680.0});
+        ana.connection.call(wire::toServer::onChatMSG, {"hello all", 16711680.0});
         const QList<AmfValue> expected = {"hello all", "@ana", "16711680", "dev-ana",
                                           "http://127.0.0.1/pics/dev-ana.png"};
-        QTRY_COMPARE(lastArguments(bob, "onChatMSG"), expected);
-        QTRY_COMPARE(lastArguments(ana, "onChatMSG"), expected);
+        QTRY_COMPARE(lastArguments(bob, wire::toClient::onChatMSG), expected);
+        QTRY_COMPARE(lastArguments(ana, wire::toClient::onChatMSG), expected);
 
         QVERIFY(syncRoom(cid, {&cid}));
-        QCOMPARE(cid.count("onChatMSG"), 1); // only its own sync line
+        QCOMPARE(cid.count(wire::toClient::onChatMSG), 1); // only its own sync line
     }
 
     void roomMessageArguments_data() {
@@ -193,9 +197,9 @@ private slots:
         ChatClient ana, bob;
         QVERIFY(ana.enter(room("lobby"), connectRecord("@ana", "dev-ana")));
         QVERIFY(bob.enter(room("lobby"), connectRecord("bob", "dev-bob")));
-        ana.connection.call("onChatMSG", sent);
+        ana.connection.call(wire::toServer::onChatMSG, sent);
         QVERIFY(syncRoom(ana, {&bob}));
-        const auto chats = bob.callsNamed("onChatMSG");
+        const auto chats = bob.callsNamed(wire::toClient::onChatMSG);
         if (relayed.isEmpty()) {
             QCOMPARE(chats.size(), 1);
         } else {
@@ -211,18 +215,19 @@ private slots:
         QTest::addColumn<QList<AmfValue>>("expected");
         const QString pic = "http://127.0.0.1/pics/dev-ana.png";
         QTest::newRow("private message")
-            << "onPrivateChatMSG" << QList<AmfValue>{"Psst 42 !", "@bob"} << "onPVChatMSG"
-            << QList<AmfValue>{"Psst 42 !", "@ana", "dev-ana", pic};
-        QTest::newRow("ignore") << "IgnoUser" << QList<AmfValue>{"@bob"} << "ignoredMe"
-                                << QList<AmfValue>{"@ana"};
-        QTest::newRow("report") << "flagThis" << QList<AmfValue>{"@bob"} << "flagMe"
-                                << QList<AmfValue>{"dev-ana"};
-        QTest::newRow("like") << "likeUser" << QList<AmfValue>{"@bob"} << "likeMe"
-                              << QList<AmfValue>{"@ana"};
+            << wire::toServer::onPrivateChatMSG << QList<AmfValue>{"Psst 42 !", "@bob"}
+            << wire::toClient::onPVChatMSG << QList<AmfValue>{"Psst 42 !", "@ana", "dev-ana", pic};
+        QTest::newRow("ignore") << wire::toServer::IgnoUser << QList<AmfValue>{"@bob"}
+                                << wire::toClient::ignoredMe << QList<AmfValue>{"@ana"};
+        QTest::newRow("report") << wire::toServer::flagThis << QList<AmfValue>{"@bob"}
+                                << wire::toClient::flagMe << QList<AmfValue>{"dev-ana"};
+        QTest::newRow("like") << wire::toServer::likeUser << QList<AmfValue>{"@bob"}
+                              << wire::toClient::likeMe << QList<AmfValue>{"@ana"};
         // The caller's name and device come from its connection, not from
         // what it claims.
-        QTest::newRow("invitation") << "invite2PV" << QList<AmfValue>{"@bob", "@cid", "dev-cid"}
-                                    << "rec2PV" << QList<AmfValue>{"@ana", "dev-ana", pic};
+        QTest::newRow("invitation")
+            << wire::toServer::invite2PV << QList<AmfValue>{"@bob", "@cid", "dev-cid"}
+            << wire::toClient::rec2PV << QList<AmfValue>{"@ana", "dev-ana", pic};
     }
 
     void callsReachOnlyTheNamedUser() {
@@ -252,11 +257,15 @@ private slots:
         QTest::addColumn<QList<AmfValue>>("arguments");
         QTest::addColumn<QString>("serverCall");
         QTest::newRow("private message")
-            << "onPrivateChatMSG" << QList<AmfValue>{"note to self", "@ana"} << "onPVChatMSG";
-        QTest::newRow("ignore") << "IgnoUser" << QList<AmfValue>{"@ana"} << "ignoredMe";
-        QTest::newRow("report") << "flagThis" << QList<AmfValue>{"@ana"} << "flagMe";
+            << wire::toServer::onPrivateChatMSG << QList<AmfValue>{"note to self", "@ana"}
+            << wire::toClient::onPVChatMSG;
+        QTest::newRow("ignore") << wire::toServer::IgnoUser << QList<AmfValue>{"@ana"}
+                                << wire::toClient::ignoredMe;
+        QTest::newRow("report") << wire::toServer::flagThis << QList<AmfValue>{"@ana"}
+                                << wire::toClient::flagMe;
         QTest::newRow("invitation")
-            << "invite2PV" << QList<AmfValue>{"@ana", "@ana", "dev-ana"} << "rec2PV";
+            << wire::toServer::invite2PV << QList<AmfValue>{"@ana", "@ana", "dev-ana"}
+            << wire::toClient::rec2PV;
     }
 
     void callsNamingTheSenderReachNobody() {
@@ -276,13 +285,13 @@ private slots:
         ChatClient guest, bob;
         QVERIFY(guest.enter(room("lobby"), connectRecord("guest", "dev-g")));
         QVERIFY(bob.enter(room("lobby"), connectRecord("@bob", "dev-bob")));
-        guest.connection.call("onPrivateChatMSG", {"hi", "@bob"});
-        guest.connection.call("invite2PV", {"@bob", "guest", "dev-g"});
-        guest.connection.call("IgnoUser", {"@bob"});
-        QTRY_COMPARE(bob.count("ignoredMe"), 1);
+        guest.connection.call(wire::toServer::onPrivateChatMSG, {"hi", "@bob"});
+        guest.connection.call(wire::toServer::invite2PV, {"@bob", "guest", "dev-g"});
+        guest.connection.call(wire::toServer::IgnoUser, {"@bob"});
+        QTRY_COMPARE(bob.count(wire::toClient::ignoredMe), 1);
         QVERIFY(syncRoom(guest, {&bob}));
-        QCOMPARE(bob.count("onPVChatMSG"), 0);
-        QCOMPARE(bob.count("rec2PV"), 0);
+        QCOMPARE(bob.count(wire::toClient::onPVChatMSG), 0);
+        QCOMPARE(bob.count(wire::toClient::rec2PV), 0);
     }
 
     void ownerUpdatesItsRecord_data() {
@@ -290,15 +299,16 @@ private slots:
         QTest::addColumn<AmfValue>("argument");
         QTest::addColumn<QString>("field");
         QTest::addColumn<AmfValue>("expected");
-        QTest::newRow("likes") << "updateLikes" << AmfValue(12.0) << "likes" << AmfValue(12.0);
+        QTest::newRow("likes") << wire::toServer::updateLikes << AmfValue(12.0) << "likes"
+                               << AmfValue(12.0);
         QTest::newRow("negative likes ignored")
-            << "updateLikes" << AmfValue(-3.0) << "likes" << AmfValue(7.0);
+            << wire::toServer::updateLikes << AmfValue(-3.0) << "likes" << AmfValue(7.0);
         QTest::newRow("likes as text ignored")
-            << "updateLikes" << AmfValue("99") << "likes" << AmfValue(7.0);
+            << wire::toServer::updateLikes << AmfValue("99") << "likes" << AmfValue(7.0);
         QTest::newRow("streaming")
-            << "updateStatus" << AmfValue(true) << "streaming" << AmfValue(true);
+            << wire::toServer::updateStatus << AmfValue(true) << "streaming" << AmfValue(true);
         QTest::newRow("status not boolean ignored")
-            << "updateStatus" << AmfValue("true") << "streaming" << AmfValue(false);
+            << wire::toServer::updateStatus << AmfValue("true") << "streaming" << AmfValue(false);
     }
 
     void ownerUpdatesItsRecord() {
@@ -319,8 +329,8 @@ private slots:
         ChatClient ana, bob;
         QVERIFY(ana.enter(room("lobby"), connectRecord("@ana", "dev-ana")));
         QVERIFY(bob.enter(room("lobby"), connectRecord("@bob", "dev-bob")));
-        ana.connection.call("updateStatus", {true});
-        ana.connection.call("updateStatus", {false});
+        ana.connection.call(wire::toServer::updateStatus, {true});
+        ana.connection.call(wire::toServer::updateStatus, {false});
         QVERIFY(syncRoom(ana, {&bob}));
         QCOMPARE(bob.userRecord("@ana")["streaming"], AmfValue(false));
     }
@@ -330,13 +340,13 @@ private slots:
         QVERIFY(ana.enter(room("lobby"), connectRecord("@ana", "dev-ana")));
         QVERIFY(bob.enter(room("lobby"), connectRecord("@bob", "dev-bob")));
         QVERIFY(cid.enter(room("lobby"), connectRecord("@cid", "dev-cid")));
-        ana.connection.call("likeUser", {"@bob"});
-        ana.connection.call("likeUser", {"@bob"});
-        cid.connection.call("likeUser", {"@bob"});
-        ana.connection.call("likeUser", {"@ana"});
+        ana.connection.call(wire::toServer::likeUser, {"@bob"});
+        ana.connection.call(wire::toServer::likeUser, {"@bob"});
+        cid.connection.call(wire::toServer::likeUser, {"@bob"});
+        ana.connection.call(wire::toServer::likeUser, {"@ana"});
         QVERIFY(syncRoom(ana, {&ana, &bob}));
-        QCOMPARE(bob.count("likeMe"), 2);
-        QCOMPARE(ana.count("likeMe"), 0);
+        QCOMPARE(bob.count(wire::toClient::likeMe), 2);
+        QCOMPARE(ana.count(wire::toClient::likeMe), 0);
     }
 
     void privateCallFromInvitationToEnd() {
@@ -346,15 +356,16 @@ private slots:
         QVERIFY(cid.enter(room("lobby"), connectRecord("@cid", "dev-cid")));
 
         const QString id = "P2P_abcdefghij0123456789";
-        ana.connection.call("invite2PV", {"@bob", "@ana", "dev-ana"});
-        QTRY_COMPARE(bob.count("rec2PV"), 1);
-        bob.connection.call("connectPVRoom", {"@ana", id});
-        QTRY_COMPARE(lastArguments(ana, "callAccepted"), QList<AmfValue>{id});
+        ana.connection.call(wire::toServer::invite2PV, {"@bob", "@ana", "dev-ana"});
+        QTRY_COMPARE(bob.count(wire::toClient::rec2PV), 1);
+        bob.connection.call(wire::toServer::connectPVRoom, {"@ana", id});
+        QTRY_COMPARE(lastArguments(ana, wire::toClient::callAccepted), QList<AmfValue>{id});
 
         QVERIFY(ana.enter(privateRoom(id), connectRecord("@ana", "dev-ana")));
         QVERIFY(bob.enter(privateRoom(id), connectRecord("@bob", "dev-bob")));
-        QCOMPARE(lastArguments(bob, "setRoomNameAndID"), (QList<AmfValue>{"PRIVATE CHAT", id}));
-        QTRY_COMPARE(lastArguments(ana, "currentRoomUsers"), QList<AmfValue>{2.0});
+        QCOMPARE(lastArguments(bob, wire::toClient::setRoomNameAndID),
+                 (QList<AmfValue>{wire::privateRoomName, id}));
+        QTRY_COMPARE(lastArguments(ana, wire::toClient::currentRoomUsers), QList<AmfValue>{2.0});
         QTRY_VERIFY(!ana.userRecord("@bob").isUndefined());
         QVERIFY(ana.roomRecord("lobby")["roomName"] == AmfValue("Lobby"));
 
@@ -364,9 +375,10 @@ private slots:
         QVERIFY(!other.rejectionText().isEmpty());
 
         bob.leave();
-        QTRY_COMPARE(ana.count("roomDeleted"), 1);
-        QCOMPARE(ana.count("serverMsg9"), 1);
-        QVERIFY(ana.callsNamed("serverMsg9")[0].arguments[0].toString().contains("@bob"));
+        QTRY_COMPARE(ana.count(wire::toClient::roomDeleted), 1);
+        QCOMPARE(ana.count(wire::toClient::serverMsg9), 1);
+        QVERIFY(
+            ana.callsNamed(wire::toClient::serverMsg9)[0].arguments[0].toString().contains("@bob"));
         ana.leave();
         QVERIFY(!bob.enter(privateRoom(id), connectRecord("@bob", "dev-bob")));
     }
@@ -377,23 +389,23 @@ private slots:
         QVERIFY(bob.enter(room("lobby"), connectRecord("@bob", "dev-bob")));
         const QString id = "P2P_abcdefghij0123456789";
 
-        bob.connection.call("connectPVRoom", {"@ana", id});
-        bob.connection.call("PVrejected", {"@ana", "@bob"});
+        bob.connection.call(wire::toServer::connectPVRoom, {"@ana", id});
+        bob.connection.call(wire::toServer::PVrejected, {"@ana", "@bob"});
         QVERIFY(syncRoom(bob, {&ana}));
-        QCOMPARE(ana.count("callAccepted"), 0);
-        QCOMPARE(ana.count("rejectedPV"), 0);
+        QCOMPARE(ana.count(wire::toClient::callAccepted), 0);
+        QCOMPARE(ana.count(wire::toClient::rejectedPV), 0);
         ChatClient intruder;
         QVERIFY(!intruder.enter(privateRoom(id), connectRecord("@bob", "dev-bob")));
 
-        ana.connection.call("invite2PV", {"@bob", "@ana", "dev-ana"});
-        QTRY_COMPARE(bob.count("rec2PV"), 1);
-        bob.connection.call("connectPVRoom", {"@ana", "../chat/lobby"});
-        bob.connection.call("PVrejected", {"@ana", "@someone"});
-        bob.connection.call("PVrejected", {"@ana", "@bob"});
+        ana.connection.call(wire::toServer::invite2PV, {"@bob", "@ana", "dev-ana"});
+        QTRY_COMPARE(bob.count(wire::toClient::rec2PV), 1);
+        bob.connection.call(wire::toServer::connectPVRoom, {"@ana", "../chat/lobby"});
+        bob.connection.call(wire::toServer::PVrejected, {"@ana", "@someone"});
+        bob.connection.call(wire::toServer::PVrejected, {"@ana", "@bob"});
         QVERIFY(syncRoom(bob, {&ana}));
-        QCOMPARE(ana.count("callAccepted"), 0);
-        QCOMPARE(ana.callsNamed("rejectedPV").size(), 1);
-        QCOMPARE(lastArguments(ana, "rejectedPV"), QList<AmfValue>{"@bob"});
+        QCOMPARE(ana.count(wire::toClient::callAccepted), 0);
+        QCOMPARE(ana.callsNamed(wire::toClient::rejectedPV).size(), 1);
+        QCOMPARE(lastArguments(ana, wire::toClient::rejectedPV), QList<AmfValue>{"@bob"});
     }
 
     void rejections_data() {
@@ -448,11 +460,11 @@ private slots:
         QVERIFY(ana.enter(room("lobby"), connectRecord("ana", "dev-ana")));
         QVERIFY(bob.enter(room("music"), connectRecord("bob", "dev-bob")));
         QVERIFY(m_server->applyControl({{"deleteRoom", "music"}}).isEmpty());
-        QTRY_COMPARE(bob.count("roomDeleted"), 1);
-        QCOMPARE(bob.callsNamed("roomDeleted")[0].arguments, QList<AmfValue>{});
+        QTRY_COMPARE(bob.count(wire::toClient::roomDeleted), 1);
+        QCOMPARE(bob.callsNamed(wire::toClient::roomDeleted)[0].arguments, QList<AmfValue>{});
         QTRY_VERIFY(ana.roomRecord("music").isUndefined());
         QVERIFY(syncRoom(ana, {&ana}));
-        QCOMPARE(ana.count("roomDeleted"), 0);
+        QCOMPARE(ana.count(wire::toClient::roomDeleted), 0);
 
         ChatClient late;
         QVERIFY(!late.enter(room("music"), connectRecord("cid", "dev-cid")));
@@ -465,7 +477,7 @@ private slots:
         ChatClient ana;
         QVERIFY(ana.enter(room("lobby"), connectRecord("ana", "dev-ana")));
         QVERIFY(m_server->applyControl({{"deleteRoom", "lobby"}}).isEmpty());
-        QTRY_COMPARE(ana.count("roomDeleted"), 1);
+        QTRY_COMPARE(ana.count(wire::toClient::roomDeleted), 1);
         QVERIFY(ana.enter(room("lobby"), connectRecord("ana", "dev-ana")));
         QVERIFY(!ana.roomRecord("lobby").isUndefined());
     }
@@ -476,7 +488,7 @@ private slots:
         QVERIFY(bob.enter(room("lobby"), connectRecord("bob", "dev-bob")));
         QVERIFY(m_server->applyControl({{"dropUser", "bob"}}).isEmpty());
         QTRY_VERIFY(bob.codes.contains("NetConnection.Connect.Closed"));
-        QTRY_COMPARE(lastArguments(ana, "currentRoomUsers"), QList<AmfValue>{1.0});
+        QTRY_COMPARE(lastArguments(ana, wire::toClient::currentRoomUsers), QList<AmfValue>{1.0});
         QTRY_VERIFY(ana.userRecord("bob").isUndefined());
         QVERIFY(ana.connection.isConnected());
     }
@@ -485,12 +497,10 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("serverCall");
         QTest::addColumn<QString>("argument");
-        QTest::newRow("admin message") << "adminMessage"
-                                       << "receiveAdminMessage"
-                                       << "maintenance at noon";
-        QTest::newRow("server message") << "serverMessage"
-                                        << "serverMSG"
-                                        << "be nice";
+        QTest::newRow("admin message")
+            << "adminMessage" << wire::toClient::receiveAdminMessage << "maintenance at noon";
+        QTest::newRow("server message")
+            << "serverMessage" << wire::toClient::serverMSG << "be nice";
     }
 
     void broadcastsReachEveryRoom() {
@@ -510,12 +520,12 @@ private slots:
         ChatClient ana, bob;
         QVERIFY(ana.enter(room("lobby"), connectRecord("ana", "dev-ana")));
         QVERIFY(bob.enter(room("lobby"), connectRecord("bob", "dev-bob")));
-        ana.connection.call("flagThis", {"bob"});
-        QTRY_COMPARE(bob.count("flagMe"), 1);
-        QVERIFY(bob.callsNamed("flagMe")[0].arguments[0] != AmfValue("127.0.0.1"));
+        ana.connection.call(wire::toServer::flagThis, {"bob"});
+        QTRY_COMPARE(bob.count(wire::toClient::flagMe), 1);
+        QVERIFY(bob.callsNamed(wire::toClient::flagMe)[0].arguments[0] != AmfValue("127.0.0.1"));
         QVERIFY(m_server->applyControl({{"flagUser", "bob"}}).isEmpty());
-        QTRY_COMPARE(bob.count("flagMe"), 2);
-        QCOMPARE(lastArguments(bob, "flagMe"), QList<AmfValue>{"127.0.0.1"});
+        QTRY_COMPARE(bob.count(wire::toClient::flagMe), 2);
+        QCOMPARE(lastArguments(bob, wire::toClient::flagMe), QList<AmfValue>{"127.0.0.1"});
     }
 
     void faultyControlChangesNothing_data() {
@@ -540,8 +550,9 @@ private slots:
             m_server->applyControl({{"adminMessage", "first"}, {key, value.toUtf8()}});
         QVERIFY(!error.isEmpty());
         QVERIFY(m_server->applyControl({{"adminMessage", "second"}}).isEmpty());
-        QTRY_COMPARE(ana.count("receiveAdminMessage"), 1);
-        QCOMPARE(lastArguments(ana, "receiveAdminMessage"), QList<AmfValue>{"second"});
+        QTRY_COMPARE(ana.count(wire::toClient::receiveAdminMessage), 1);
+        QCOMPARE(lastArguments(ana, wire::toClient::receiveAdminMessage),
+                 QList<AmfValue>{"second"});
     }
 
     void unknownCallChangesNothing() {
@@ -551,7 +562,7 @@ private slots:
         const auto before = bob.users->data();
         const qsizetype callsBefore = bob.calls.size();
         ana.connection.call("noSuchCall", {"bob"});
-        ana.connection.call("roomDeleted", {});
+        ana.connection.call(wire::toClient::roomDeleted, {});
         QVERIFY(syncRoom(ana, {&bob}));
         QCOMPARE(bob.calls.size(), callsBefore + 1); // the sync line
         QCOMPARE(bob.users->data(), before);
@@ -563,7 +574,7 @@ private slots:
         bots.start();
         ChatClient ana;
         QVERIFY(ana.enter(room("lobby"), connectRecord("@ana", "dev-ana")));
-        QTRY_COMPARE(lastArguments(ana, "currentRoomUsers"), QList<AmfValue>{3.0});
+        QTRY_COMPARE(lastArguments(ana, wire::toClient::currentRoomUsers), QList<AmfValue>{3.0});
         const AmfValue kenji = ana.userRecord("@Kenji");
         QCOMPARE(kenji["gender"], AmfValue("male"));
         QCOMPARE(kenji["userReg"], AmfValue(true));
@@ -572,12 +583,13 @@ private slots:
         QCOMPARE(kenji["streaming"], AmfValue(false));
         QCOMPARE(ana.userRecord("@Giulia")["streaming"], AmfValue(false));
         QTRY_COMPARE(ana.roomRecord("music")["roomUsers"].toNumber(), 2.0);
-        QTRY_VERIFY(ana.callsNamed("onChatMSG").size() > 0);
-        const QString speaker = ana.callsNamed("onChatMSG")[0].arguments[1].toString();
+        QTRY_VERIFY(ana.callsNamed(wire::toClient::onChatMSG).size() > 0);
+        const QString speaker =
+            ana.callsNamed(wire::toClient::onChatMSG)[0].arguments[1].toString();
         QVERIFY2(speaker == "@Giulia" || speaker == "@Kenji", qPrintable(speaker));
 
-        ana.connection.call("invite2PV", {"@Kenji", "@ana", "dev-ana"});
-        QTRY_COMPARE(lastArguments(ana, "rejectedPV"), QList<AmfValue>{"@Kenji"});
+        ana.connection.call(wire::toServer::invite2PV, {"@Kenji", "@ana", "dev-ana"});
+        QTRY_COMPARE(lastArguments(ana, wire::toClient::rejectedPV), QList<AmfValue>{"@Kenji"});
 
         // A bot whose room goes comes to the lobby, as a client does.
         QVERIFY(m_server->applyControl({{"deleteRoom", "music"}}).isEmpty());

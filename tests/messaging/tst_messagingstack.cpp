@@ -1,6 +1,7 @@
 // The messaging server as part of brizzolan-devstack: its address in the
 // READY line and chat02.xml, its options, and its controls on /_control.
 #include "ChatClient.h"
+#include "ChatWire.h"
 #include "DevStack.h"
 
 #include <QDomDocument>
@@ -47,8 +48,8 @@ private slots:
         QCOMPARE(banned.rejectionText(), QString("This device is banned from the chat."));
 
         QVERIFY(stack.control({{"adminMessage", "hello from the operator"}}));
-        QTRY_COMPARE(ana.callsNamed("receiveAdminMessage").size(), 1);
-        QCOMPARE(ana.callsNamed("receiveAdminMessage")[0].arguments,
+        QTRY_COMPARE(ana.callsNamed(wire::toClient::receiveAdminMessage).size(), 1);
+        QCOMPARE(ana.callsNamed(wire::toClient::receiveAdminMessage)[0].arguments,
                  QList<AmfValue>{"hello from the operator"});
 
         // The web host's own fields still work beside the messaging ones.

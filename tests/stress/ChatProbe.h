@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatWire.h"
 #include "messaging/ChatClient.h"
 
 #include <QElapsedTimer>
@@ -18,16 +19,17 @@ public:
     bool enter(const QString& roomUrl, const QString& name) {
         if (!client.enter(roomUrl, connectRecord(name, "probe-" + name.mid(1))))
             return false;
-        client.handlers.on("onChatMSG", [this](const QList<rtmp::AmfValue>& arguments) {
-            const QString line = arguments.value(0).toString();
-            m_heard.insert(line);
-            const auto sent = m_sent.find(line);
-            if (sent == m_sent.end())
-                return;
-            m_worstMs = std::max(m_worstMs, m_clock.elapsed() - *sent);
-            m_sent.erase(sent);
-            ++m_answered;
-        });
+        client.handlers.on(wire::toClient::onChatMSG,
+                           [this](const QList<rtmp::AmfValue>& arguments) {
+                               const QString line = arguments.value(0).toString();
+                               m_heard.insert(line);
+                               const auto sent = m_sent.find(line);
+                               if (sent == m_sent.end())
+                                   return;
+                               m_worstMs = std::max(m_worstMs, m_clock.elapsed() - *sent);
+                               m_sent.erase(sent);
+                               ++m_answered;
+                           });
         QObject::connect(&m_timer, &QTimer::timeout, [this] { say(); });
         m_clock.start();
         m_timer.start(100);
@@ -37,7 +39,7 @@ public:
     QString say() {
         const QString line = QStringLiteral("probe %1").arg(m_count++);
         m_sent.insert(line, m_clock.elapsed());
-        client.connection.call("onChatMSG", {line, 0.0});
+        client.connection.call(wire::toServer::onChatMSG, {line, 0.0});
         return line;
     }
     bool heard(const QString& line) const { return m_heard.contains(line); }

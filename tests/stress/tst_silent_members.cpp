@@ -2,6 +2,7 @@
 // sends them: the server drops them instead of buffering for them, its
 // memory stays bounded and comes back, and the members who do read keep
 // chatting meanwhile.
+#include "ChatWire.h"
 #include "Command.h"
 #include "DevStack.h"
 #include "RawRtmpPeer.h"
@@ -79,7 +80,7 @@ private slots:
         // What the readers log is this process's memory, not the server's:
         // keep only what the listener says.
         const auto forgetFlood = [&] {
-            for (const auto& call : listener.callsNamed("onChatMSG")) {
+            for (const auto& call : listener.callsNamed(wire::toClient::onChatMSG)) {
                 if (call.arguments.value(0).toString() != line) {
                     heardWords.append(call.arguments.value(0).toString());
                 }
@@ -90,7 +91,7 @@ private slots:
         QTimer flood;
         connect(&flood, &QTimer::timeout, this, [&] {
             for (int i = 0; i < 20; ++i) {
-                talker.connection.call("onChatMSG", {line, 0.0});
+                talker.connection.call(wire::toServer::onChatMSG, {line, 0.0});
             }
             forgetFlood();
         });
@@ -104,7 +105,7 @@ private slots:
             if (said > 0 && !heardWords.contains(QStringLiteral("still here %1").arg(said))) {
                 return;
             }
-            listener.connection.call("onChatMSG",
+            listener.connection.call(wire::toServer::onChatMSG,
                                      {QStringLiteral("still here %1").arg(++said), 0.0});
             waiting.start();
         });

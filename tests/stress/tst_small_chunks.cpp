@@ -4,6 +4,7 @@
 // such a message reaches the room while the others keep chatting, and the
 // server's memory grows by little more than the message.
 #include "ChatProbe.h"
+#include "ChatWire.h"
 #include "Command.h"
 #include "DevStack.h"
 #include "RawRtmpPeer.h"
@@ -63,7 +64,7 @@ private slots:
         video.payload = QByteArray(messageSize, 'v');
         sender.send(video);
         const QString after = QStringLiteral("after %1 bytes").arg(messageSize);
-        sender.send(Command{"onChatMSG", 0, AmfValue::null(), {after, 0.0}}.encode());
+        sender.send(Command{wire::toServer::onChatMSG, 0, AmfValue::null(), {after, 0.0}}.encode());
 
         QElapsedTimer clock;
         clock.start();

@@ -4,6 +4,7 @@
 #include "DevStack.h"
 #include "HomeScreen.h"
 #include "Main.h"
+#include "NavigationEvents.h"
 #include "TestServices.h"
 
 #include <QObject>
@@ -51,7 +52,7 @@ public:
         return main->myNavigator->currentScreen() == "loginScreen" && enter();
     }
 
-    bool enter() { return main->myNavigator->dispatch("goHomeScreen") && home(); }
+    bool enter() { return main->myNavigator->dispatch(navigation::goHomeScreen) && home(); }
 
     QString screen() const { return main->myNavigator->currentScreen(); }
     // The home screen on show; null while another screen is shown.

@@ -1,6 +1,7 @@
 #include "AppRig.h"
 #include "DevStack.h"
 #include "EmbeddedAssets.h"
+#include "NavigationEvents.h"
 #include "StoredProfile.h"
 
 #include <QFont>
@@ -41,7 +42,7 @@ bool enterLobby(AppRig& app, const QString& title) {
     app.main->myNCObject.UserName = QStringLiteral("Maria");
     app.main->myNCObject.myGender = QStringLiteral("female");
     app.main->myNCObject.myCountryCode = QStringLiteral("it");
-    if (!app.main->myNavigator->dispatch("goHomeScreen")) {
+    if (!app.main->myNavigator->dispatch(navigation::goHomeScreen)) {
         return false;
     }
     return QTest::qWaitFor(

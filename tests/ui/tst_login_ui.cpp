@@ -48,6 +48,7 @@ private slots:
         QQuickItem* nameField = nullptr;
         QTRY_VERIFY((nameField = app.visible("objectName", "UserNameInput")));
         QVERIFY(app.visible("text", "Sign in"));
+        app.screenshot("login-guest");
         app.click(nameField);
         QTRY_VERIFY(nameField->hasActiveFocus());
         // The field takes letters only: the digit never arrives.
@@ -92,6 +93,7 @@ private slots:
         QVERIFY(app.clickWhenShown("text", "Sign in"));
         QVERIFY(app.type("loginEmail", email));
         QVERIFY(app.type("loginPassword", password));
+        app.screenshot("login-account");
         QVERIFY(app.clickWhenShown("objectName", "lginButton"));
 
         QTRY_COMPARE_WITH_TIMEOUT(app.main->myNavigator->currentScreen(), QString("homeScreen"),
@@ -132,6 +134,7 @@ private slots:
         QVERIFY(app.type("regEmail", email));
         QVERIFY(app.type("regEmailConfirm", email));
         QVERIFY(app.clickWhenShown("objectName", "femaleRadio"));
+        app.screenshot("login-register");
         QVERIFY(app.clickWhenShown("objectName", "regButton"));
 
         QTRY_VERIFY(alerts->isShowing());
@@ -139,6 +142,7 @@ private slots:
         QVERIFY(DevStack::outbox(hostData.path()).isEmpty());
         QQuickItem* confirm = nullptr;
         QTRY_VERIFY((confirm = alertButton(app, app.main->text("register"))));
+        app.screenshot("alert");
         app.click(confirm);
 
         QTRY_COMPARE_WITH_TIMEOUT(alerts->message(), app.main->text("regSuccess") + " " + email,

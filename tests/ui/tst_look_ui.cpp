@@ -194,6 +194,7 @@ private slots:
         toast.show("Settings saved");
         QTRY_VERIFY(app.visible("text", "Settings saved"));
         QQuickItem* notice = app.visible("text", "Settings saved");
+        app.screenshot("toast");
         const QPointF at = notice->mapToScene(QPointF(0, notice->height()));
         QVERIFY(at.y() > app.window()->height() * 0.75);
         QTRY_VERIFY_WITH_TIMEOUT(!app.visible("text", "Settings saved"), 10000);

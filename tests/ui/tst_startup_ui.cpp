@@ -20,6 +20,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.visible("text", "ACCEPT"), 15000);
         QVERIFY(app.visible("text", "PRIVACY POLICY"));
         QVERIFY(app.visible("text", "DECLINE"));
+        app.screenshot("agreement");
         app.click(app.visible("text", "ACCEPT"));
 
         QTRY_COMPARE(app.main->myNavigator->currentScreen(), QString("loginScreen"));
@@ -49,6 +50,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(app.visible("text", "Network Error"), 15000);
         QVERIFY(app.visible("text", "Please check your internet connection"));
+        app.screenshot("network-error");
         QQuickItem* tryAgain = app.visible("text", "Try Again");
         QVERIFY(tryAgain);
         QSignalSpy requests(app.main->startup(), &Startup::requestStarted);

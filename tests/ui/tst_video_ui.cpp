@@ -3,6 +3,7 @@
 // and the own test-pattern camera goes out with its preview box.
 #include "AppRig.h"
 #include "DevStack.h"
+#include "NavigationEvents.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -52,7 +53,7 @@ private slots:
         QVERIFY(app.startToLogin());
         app.main->myNCObject.UserName = QStringLiteral("Maria");
         app.main->myNCObject.myGender = QStringLiteral("female");
-        QVERIFY(app.main->myNavigator->dispatch("goHomeScreen"));
+        QVERIFY(app.main->myNavigator->dispatch(navigation::goHomeScreen));
         QQuickItem* title = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((title = app.visible("objectName", "roomTitle")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), QString("Lobby (3)"), 10000);

@@ -1,3 +1,4 @@
+#include "ChatWire.h"
 #include "CountryStep.h"
 #include "LoginScreenRig.h"
 
@@ -34,7 +35,7 @@ private slots:
         LoginScreenRig rig;
         // Any stored colour counts, black included.
         QVERIFY(rig.open({.myColor = 0}));
-        QCOMPARE(rig.record().appVer, QString("0.0.2"));
+        QCOMPARE(rig.record().appVer, QString(wire::protocolVersion));
         QCOMPARE(rig.record().myAge, 18.0);
         QCOMPARE(rig.record().myGender, QString("male"));
         QCOMPARE(rig.record().myPicURL, QString("http://127.0.0.1:9/pics/guest.png"));

@@ -1,3 +1,4 @@
+#include "NavigationEvents.h"
 #include "Navigator.h"
 #include "ScreenTable.h"
 
@@ -11,21 +12,25 @@ private slots:
     void events_data() {
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QStringList>("stack");
-        QTest::newRow("enter") << QStringList{"goHomeScreen"}
+        QTest::newRow("enter") << QStringList{navigation::goHomeScreen}
                                << QStringList{"loginScreen", "homeScreen"};
         QTest::newRow("login pushes a new login screen")
-            << QStringList{"goHomeScreen", "goLogin"}
+            << QStringList{navigation::goHomeScreen, navigation::goLogin}
             << QStringList{"loginScreen", "homeScreen", "loginScreen"};
-        QTest::newRow("settings and back") << QStringList{"goHomeScreen", "goSettings", "complete"}
-                                           << QStringList{"loginScreen", "homeScreen"};
+        QTest::newRow("settings and back")
+            << QStringList{navigation::goHomeScreen, navigation::goSettings, navigation::complete}
+            << QStringList{"loginScreen", "homeScreen"};
         QTest::newRow("map from settings, back twice")
-            << QStringList{"goHomeScreen", "goSettings", "goMap", "complete", "complete"}
+            << QStringList{navigation::goHomeScreen, navigation::goSettings, navigation::goMap,
+                           navigation::complete, navigation::complete}
             << QStringList{"loginScreen", "homeScreen"};
         QTest::newRow("events another screen answers are ignored")
-            << QStringList{"goSettings", "complete", "goHomeScreen", "goHomeScreen"}
+            << QStringList{navigation::goSettings, navigation::complete, navigation::goHomeScreen,
+                           navigation::goHomeScreen}
             << QStringList{"loginScreen", "homeScreen"};
         QTest::newRow("home has no way back")
-            << QStringList{"goHomeScreen", "complete"} << QStringList{"loginScreen", "homeScreen"};
+            << QStringList{navigation::goHomeScreen, navigation::complete}
+            << QStringList{"loginScreen", "homeScreen"};
     }
 
     void events() {
@@ -45,9 +50,9 @@ private slots:
         ScreenTable::registerAll(navigator);
         QSignalSpy shown(&navigator, &Navigator::showScreen);
         navigator.setRootScreen("loginScreen");
-        navigator.dispatch("goHomeScreen");
-        navigator.dispatch("goSettings");
-        navigator.dispatch("complete");
+        navigator.dispatch(navigation::goHomeScreen);
+        navigator.dispatch(navigation::goSettings);
+        navigator.dispatch(navigation::complete);
         QCOMPARE(shown.size(), 4);
         QCOMPARE(shown.last().at(0).toString(), QString("homeScreen"));
         QCOMPARE(shown.last().at(1).toUrl(), navigator.viewOf("homeScreen"));
@@ -59,7 +64,7 @@ private slots:
         ScreenTable::registerAll(navigator);
         QVERIFY(!navigator.setRootScreen("nowhere"));
         QVERIFY(navigator.setRootScreen("loginScreen"));
-        navigator.dispatch("goHomeScreen");
+        navigator.dispatch(navigation::goHomeScreen);
         QVERIFY(!navigator.setRootScreen("loginScreen"));
         QCOMPARE(navigator.currentScreen(), QString("homeScreen"));
     }
@@ -68,8 +73,8 @@ private slots:
         Navigator navigator;
         ScreenTable::registerAll(navigator);
         navigator.setRootScreen("loginScreen");
-        navigator.dispatch("goHomeScreen");
-        navigator.dispatch("goSettings");
+        navigator.dispatch(navigation::goHomeScreen);
+        navigator.dispatch(navigation::goSettings);
         QSignalSpy shown(&navigator, &Navigator::showScreen);
         navigator.popToRoot();
         QCOMPARE(navigator.stack(), QStringList{"loginScreen"});

@@ -1,4 +1,5 @@
 #include "ChatLines.h"
+#include "ChatWire.h"
 #include "WordFilter.h"
 #include "support/RoomChatRig.h"
 
@@ -126,7 +127,7 @@ private slots:
 
         QCOMPARE(sentTexts(rig.calls), sent);
         for (const auto& call : rig.calls) {
-            QCOMPARE(call.name, QString("onChatMSG"));
+            QCOMPARE(call.name, QString(wire::toServer::onChatMSG));
             QCOMPARE(call.args.size(), 2);
             QVERIFY(call.args.at(1).isNumber());
             QCOMPARE(call.args.at(1).toNumber(), double(0x336699));
@@ -211,7 +212,8 @@ private slots:
             << "ignored" << QStringList{"<i>bob</i> has been ignored|b|i|#666666"} << "@DMIN"
             << false;
         QTest::newRow("ignored me")
-            << "ignoredMe" << QStringList{"bob ignored me|b|i|#CD6155"} << "@DMIN" << false;
+            << wire::toClient::ignoredMe << QStringList{"bob ignored me|b|i|#CD6155"} << "@DMIN"
+            << false;
         QTest::newRow("private message")
             << "pm" << QStringList{"ann {PM}:|b|-|#0000FF", " |b|-|", "<hi>|b|-|#FF0000"} << "ann"
             << true;
@@ -239,7 +241,7 @@ private slots:
             rig.chat->serverMSG("<b>Welcome</b>");
         } else if (kind == "ignored") {
             rig.chat->ignoreConfirmed("<i>bob</i>");
-        } else if (kind == "ignoredMe") {
+        } else if (kind == wire::toClient::ignoredMe) {
             rig.chat->ignoredMe("bob");
         } else if (kind == "pm") {
             // Private lines are made by their own concern, cached by it.

@@ -1,3 +1,4 @@
+#include "ChatWire.h"
 #include "ServerCalls.h"
 
 #include <QTest>
@@ -41,21 +42,25 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<Args>("arguments");
         QTest::addColumn<bool>("dropsWhileIdle");
-        QTest::newRow("setRoomNameAndID") << "setRoomNameAndID" << Args{"Lobby", "lobby"} << false;
-        QTest::newRow("currentRoomUsers") << "currentRoomUsers" << Args{3.0} << false;
-        QTest::newRow("onChatMSG") << "onChatMSG" << Args{"hi", "ann", "255", "dev", "pic"} << true;
-        QTest::newRow("onPVChatMSG") << "onPVChatMSG" << Args{"hi", "ann", "dev", "pic"} << true;
-        QTest::newRow("serverMSG") << "serverMSG" << Args{"maintenance"} << true;
-        QTest::newRow("receiveAdminMessage") << "receiveAdminMessage" << Args{"noon"} << false;
-        QTest::newRow("ignoredMe") << "ignoredMe" << Args{"bob"} << true;
-        QTest::newRow("likeMe") << "likeMe" << Args{"bob"} << false;
-        QTest::newRow("flagMe") << "flagMe" << Args{"bob"} << false;
-        QTest::newRow("rec2PV") << "rec2PV" << Args{"bob", "dev", "pic"} << true;
-        QTest::newRow("callAccepted") << "callAccepted" << Args{"P2P_1"} << false;
-        QTest::newRow("rejectedPV") << "rejectedPV" << Args{"bob"} << false;
-        QTest::newRow("serverMsg9") << "serverMsg9" << Args{"gone"} << true;
-        QTest::newRow("roomDeleted") << "roomDeleted" << Args{} << false;
-        QTest::newRow("close") << "close" << Args{} << false;
+        QTest::newRow("setRoomNameAndID")
+            << wire::toClient::setRoomNameAndID << Args{"Lobby", "lobby"} << false;
+        QTest::newRow("currentRoomUsers") << wire::toClient::currentRoomUsers << Args{3.0} << false;
+        QTest::newRow("onChatMSG")
+            << wire::toClient::onChatMSG << Args{"hi", "ann", "255", "dev", "pic"} << true;
+        QTest::newRow("onPVChatMSG")
+            << wire::toClient::onPVChatMSG << Args{"hi", "ann", "dev", "pic"} << true;
+        QTest::newRow("serverMSG") << wire::toClient::serverMSG << Args{"maintenance"} << true;
+        QTest::newRow("receiveAdminMessage")
+            << wire::toClient::receiveAdminMessage << Args{"noon"} << false;
+        QTest::newRow("ignoredMe") << wire::toClient::ignoredMe << Args{"bob"} << true;
+        QTest::newRow("likeMe") << wire::toClient::likeMe << Args{"bob"} << false;
+        QTest::newRow("flagMe") << wire::toClient::flagMe << Args{"bob"} << false;
+        QTest::newRow("rec2PV") << wire::toClient::rec2PV << Args{"bob", "dev", "pic"} << true;
+        QTest::newRow("callAccepted") << wire::toClient::callAccepted << Args{"P2P_1"} << false;
+        QTest::newRow("rejectedPV") << wire::toClient::rejectedPV << Args{"bob"} << false;
+        QTest::newRow("serverMsg9") << wire::toClient::serverMsg9 << Args{"gone"} << true;
+        QTest::newRow("roomDeleted") << wire::toClient::roomDeleted << Args{} << false;
+        QTest::newRow("close") << wire::toClient::close << Args{} << false;
     }
 
     void wire() {
@@ -75,7 +80,7 @@ private slots:
 
         // Every argument the handler reads is checked: a wrong type refuses
         // the call, and so do too few (the room identifier is not read).
-        const qsizetype read = name == "setRoomNameAndID" ? 1 : arguments.size();
+        const qsizetype read = name == wire::toClient::setRoomNameAndID ? 1 : arguments.size();
         for (qsizetype i = 0; i < read; ++i) {
             Args wrong = arguments;
             wrong[i] = wrongFor(arguments[i]);
@@ -99,10 +104,14 @@ private slots:
             names.append(call.name);
         }
         names.sort();
-        QCOMPARE(names, QStringList({"callAccepted", "close", "currentRoomUsers", "flagMe",
-                                     "ignoredMe", "likeMe", "onChatMSG", "onPVChatMSG", "rec2PV",
-                                     "receiveAdminMessage", "rejectedPV", "roomDeleted",
-                                     "serverMSG", "serverMsg9", "setRoomNameAndID"}));
+        QCOMPARE(names, QStringList({wire::toClient::callAccepted, wire::toClient::close,
+                                     wire::toClient::currentRoomUsers, wire::toClient::flagMe,
+                                     wire::toClient::ignoredMe, wire::toClient::likeMe,
+                                     wire::toClient::onChatMSG, wire::toClient::onPVChatMSG,
+                                     wire::toClient::rec2PV, wire::toClient::receiveAdminMessage,
+                                     wire::toClient::rejectedPV, wire::toClient::roomDeleted,
+                                     wire::toClient::serverMSG, wire::toClient::serverMsg9,
+                                     wire::toClient::setRoomNameAndID}));
     }
 
     // What servers send differently from the wire's own form, and what no
@@ -112,25 +121,28 @@ private slots:
         QTest::addColumn<Args>("arguments");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("colour as a number")
-            << "onChatMSG" << Args{"hi", "ann", 65280.0, "dev", "pic"} << true;
+            << wire::toClient::onChatMSG << Args{"hi", "ann", 65280.0, "dev", "pic"} << true;
         QTest::newRow("colour text with spaces")
-            << "onChatMSG" << Args{"hi", "ann", " 255 ", "dev", "pic"} << true;
-        QTest::newRow("room id missing") << "setRoomNameAndID" << Args{"Lobby"} << true;
-        QTest::newRow("room id a number") << "setRoomNameAndID" << Args{"Lobby", 7.0} << true;
-        QTest::newRow("more arguments than read") << "likeMe" << Args{"bob", 1.0} << true;
+            << wire::toClient::onChatMSG << Args{"hi", "ann", " 255 ", "dev", "pic"} << true;
+        QTest::newRow("room id missing")
+            << wire::toClient::setRoomNameAndID << Args{"Lobby"} << true;
+        QTest::newRow("room id a number")
+            << wire::toClient::setRoomNameAndID << Args{"Lobby", 7.0} << true;
+        QTest::newRow("more arguments than read")
+            << wire::toClient::likeMe << Args{"bob", 1.0} << true;
         QTest::newRow("colour not a number")
-            << "onChatMSG" << Args{"hi", "ann", "red", "dev", "pic"} << false;
+            << wire::toClient::onChatMSG << Args{"hi", "ann", "red", "dev", "pic"} << false;
         QTest::newRow("colour negative")
-            << "onChatMSG" << Args{"hi", "ann", "-1", "dev", "pic"} << false;
+            << wire::toClient::onChatMSG << Args{"hi", "ann", "-1", "dev", "pic"} << false;
         QTest::newRow("colour above 24 bits")
-            << "onChatMSG" << Args{"hi", "ann", 16777216.0, "dev", "pic"} << false;
+            << wire::toClient::onChatMSG << Args{"hi", "ann", 16777216.0, "dev", "pic"} << false;
         QTest::newRow("colour not finite")
-            << "onChatMSG" << Args{"hi", "ann", std::nan(""), "dev", "pic"} << false;
+            << wire::toClient::onChatMSG << Args{"hi", "ann", std::nan(""), "dev", "pic"} << false;
         QTest::newRow("colour a boolean")
-            << "onChatMSG" << Args{"hi", "ann", true, "dev", "pic"} << false;
-        QTest::newRow("null device")
-            << "onChatMSG" << Args{"hi", "ann", "255", AmfValue::null(), "pic"} << false;
-        QTest::newRow("count as text") << "currentRoomUsers" << Args{"300"} << false;
+            << wire::toClient::onChatMSG << Args{"hi", "ann", true, "dev", "pic"} << false;
+        QTest::newRow("null device") << wire::toClient::onChatMSG
+                                     << Args{"hi", "ann", "255", AmfValue::null(), "pic"} << false;
+        QTest::newRow("count as text") << wire::toClient::currentRoomUsers << Args{"300"} << false;
         QTest::newRow("unknown name") << "setRoomName" << Args{"X", "x"} << false;
     }
 
@@ -166,7 +178,7 @@ private slots:
     // the wire's names can be given a handler.
     void callsWithoutHandlerAreAccepted() {
         ServerCalls calls([] { return false; });
-        QVERIFY(calls.invoke("rec2PV", {"bob", "dev", "pic"}));
+        QVERIFY(calls.invoke(wire::toClient::rec2PV, {"bob", "dev", "pic"}));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no server call"));
         QVERIFY(!calls.on("setRoomName", [](const Args&) {}));
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("unknown"));

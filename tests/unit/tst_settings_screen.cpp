@@ -1,4 +1,5 @@
 #include "AssetPath.h"
+#include "NavigationEvents.h"
 #include "ScreenTable.h"
 #include "SettingsScreen.h"
 #include "StoredProfile.h"
@@ -26,8 +27,8 @@ struct SettingsRig : TestServices {
         main->myNCObject.UserName = QStringLiteral("Maria");
         ScreenTable::registerAll(*main->myNavigator);
         main->myNavigator->setRootScreen(QStringLiteral("loginScreen"));
-        main->myNavigator->dispatch(QStringLiteral("goHomeScreen"));
-        main->myNavigator->dispatch(QStringLiteral("goSettings"));
+        main->myNavigator->dispatch(QString::fromLatin1(navigation::goHomeScreen));
+        main->myNavigator->dispatch(QString::fromLatin1(navigation::goSettings));
     }
 
     bool ready() const {
@@ -101,8 +102,8 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::newRow("back arrow") << "back" << true << "homeScreen";
         QTest::newRow("save button") << "saveProfile" << true << "homeScreen";
-        QTest::newRow("top users") << "goLikes" << false << "likesScreen";
-        QTest::newRow("map") << "goMap" << false << "userMap";
+        QTest::newRow("top users") << navigation::goLikes << false << "likesScreen";
+        QTest::newRow("map") << navigation::goMap << false << "userMap";
         QTest::newRow("logout") << "logOut" << false << "loginScreen";
     }
 

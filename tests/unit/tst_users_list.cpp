@@ -1,5 +1,5 @@
-#include "UserModel.h"
 #include "UsersList.h"
+#include "UsersModel.h"
 #include "support/ModelChecks.h"
 #include "support/SlotRecords.h"
 
@@ -33,7 +33,7 @@ AmfValue user(const QString& name, const QString& gender, int flags = Registered
 }
 
 QStringList labels(const QAbstractItemModel& model) {
-    return roleTexts(model, UserModel::LabelRole);
+    return roleTexts(model, UsersModel::LabelRole);
 }
 
 } // namespace
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(reset.size(), 0);
         QCOMPARE(bob.row(), 1);
         QCOMPARE(dan.row(), 3);
-        QCOMPARE(dan.data(UserModel::LabelRole).toString(), QString("Dan"));
+        QCOMPARE(dan.data(UsersModel::LabelRole).toString(), QString("Dan"));
     }
 
     void unchangedRefreshEmitsNoRowSignals() {
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(moved.size(), 1);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(cy.row(), 0);
-        QVERIFY(cy.data(UserModel::LiveIconVisibleRole).toBool());
+        QVERIFY(cy.data(UsersModel::LiveIconVisibleRole).toBool());
     }
 
     void badRecords_data() {
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(!row->userReg);
         QCOMPARE(row->likes, 0);
         QCOMPARE(row->countryCode, QString());
-        QCOMPARE(UserModel::flagPath(row->countryCode), QString());
+        QCOMPARE(UsersModel::flagPath(row->countryCode), QString());
     }
 
     void looks_data() {
@@ -357,11 +357,11 @@ private slots:
         UsersList list;
         list.updateUsers(slotsOf({record}));
         const QModelIndex row = list.model()->index(0);
-        QCOMPARE(row.data(UserModel::LiveIconVisibleRole).toBool(), live);
-        QCOMPARE(row.data(UserModel::GenderIconRole).toString(), icon);
-        QCOMPARE(row.data(UserModel::GenderIconOpacityRole).toDouble(), opacity);
-        QCOMPARE(row.data(UserModel::NameColorRole).value<QColor>(), nameColor);
-        QCOMPARE(row.data(UserModel::LikesVisibleRole).toBool(), likesShown);
+        QCOMPARE(row.data(UsersModel::LiveIconVisibleRole).toBool(), live);
+        QCOMPARE(row.data(UsersModel::GenderIconRole).toString(), icon);
+        QCOMPARE(row.data(UsersModel::GenderIconOpacityRole).toDouble(), opacity);
+        QCOMPARE(row.data(UsersModel::NameColorRole).value<QColor>(), nameColor);
+        QCOMPARE(row.data(UsersModel::LikesVisibleRole).toBool(), likesShown);
     }
 
     void flags_data() {
@@ -404,13 +404,13 @@ private slots:
         const auto records = slotsOf({user("Ann", "female", Registered, 0, code)});
         list.createUsers(true);
         list.updateUsers(records);
-        QCOMPARE(list.model()->index(0).data(UserModel::FlagSourceRole).toString(), path);
+        QCOMPARE(list.model()->index(0).data(UsersModel::FlagSourceRole).toString(), path);
         // A code without a flag file still keeps the flag's place.
-        QVERIFY(list.model()->index(0).data(UserModel::FlagShownRole).toBool());
+        QVERIFY(list.model()->index(0).data(UsersModel::FlagShownRole).toBool());
         list.createUsers(false);
         list.updateUsers(records);
-        QCOMPARE(list.model()->index(0).data(UserModel::FlagSourceRole).toString(), QString());
-        QVERIFY(!list.model()->index(0).data(UserModel::FlagShownRole).toBool());
+        QCOMPARE(list.model()->index(0).data(UsersModel::FlagSourceRole).toString(), QString());
+        QVERIFY(!list.model()->index(0).data(UsersModel::FlagShownRole).toBool());
     }
 
     void rowFieldsComeFromTheRecord() {
@@ -437,7 +437,7 @@ private slots:
         QVERIFY(row.userReg);
         QCOMPARE(row.deviceID, QString("device-Ann"));
         QCOMPARE(row.likes, 77);
-        QCOMPARE(list.model()->index(0).data(UserModel::LikesRole).toLongLong(), 77);
+        QCOMPARE(list.model()->index(0).data(UsersModel::LikesRole).toLongLong(), 77);
     }
 
     void createUsersStartsAFreshView() {

@@ -16,7 +16,7 @@ Rectangle {
     y: camera.boxPosition.y
     width: camera.boxSize.width
     height: camera.boxSize.height
-    color: "black"
+    color: Style.videoBackground
     Accessible.role: Accessible.Animation
     Accessible.name: "Own camera"
 
@@ -57,7 +57,7 @@ Rectangle {
             objectName: "ownLikesLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: box.camera.likesText
-            color: "white"
+            color: Style.videoText
             font.bold: true
             font.pixelSize: 14
             Accessible.name: "Likes " + text

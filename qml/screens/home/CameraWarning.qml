@@ -26,10 +26,9 @@ ModalPanel {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: "Roboto"
             font.bold: true
             font.pixelSize: 18
-            color: "#FF0000"
+            color: Style.errorText
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
@@ -38,14 +37,14 @@ ModalPanel {
             SkinButton {
                 objectName: "cameraWarningDecline"
                 text: Main.texts.Decline ?? ""
-                skinColor: "#8C8C8C"
+                skinColor: Style.refuseSkin
                 onClicked: popup.camera.declineWarning()
             }
             SkinButton {
                 objectName: "cameraWarningAgree"
                 text: Main.texts.Agree ?? ""
-                skinColor: "#089535"
-                pressedColor: "#08762D"
+                skinColor: Style.acceptSkin
+                pressedColor: Style.acceptPressed
                 onClicked: popup.camera.acceptWarning()
             }
         }

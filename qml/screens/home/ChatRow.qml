@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Brizzolan
 
 // One line of the room chat. Authors' lines carry the red ignore cross at
@@ -38,7 +39,7 @@ Item {
         }
     }
 
-    Text {
+    Label {
         id: line
         objectName: "chatLine"
         x: row.showsIgnore ? 20 : 0
@@ -46,9 +47,8 @@ Item {
         text: row.label
         textFormat: Text.StyledText
         wrapMode: Text.Wrap
-        font.family: "Roboto"
         font.pixelSize: row.textSize
         lineHeight: 1
-        color: row.fontColor ?? "#000000"
+        color: row.fontColor ?? Style.chatText
     }
 }

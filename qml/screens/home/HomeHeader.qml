@@ -10,8 +10,8 @@ ToolBar {
 
     required property HomeScreen screen
 
-    height: 56
-    Material.background: "white"
+    height: Style.headerHeight
+    Material.background: Style.screenBackground
 
     RowLayout {
         anchors.fill: parent
@@ -49,7 +49,7 @@ ToolBar {
                 visible: text !== "" && text !== header.screen.roomNameTitle
                 text: header.screen.screenTitle
                 textFormat: Text.PlainText
-                color: "#777777"
+                color: Style.homeTitleText
                 font.pixelSize: 12
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight

@@ -18,7 +18,7 @@ Item {
     Rectangle {
         objectName: "videoArea"
         anchors.fill: parent
-        color: "black"
+        color: Style.videoBackground
         Accessible.role: Accessible.Animation
         Accessible.name: "Camera of " + view.player.shownName
     }
@@ -46,7 +46,7 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         height: 36
-        color: "black"
+        color: Style.videoBackground
 
         Row {
             anchors.left: parent.left
@@ -73,7 +73,7 @@ Item {
                 text: view.player.shownName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: "white"
+                color: Style.videoText
                 font.bold: true
                 font.pixelSize: 15
             }

@@ -5,7 +5,7 @@ import Brizzolan
 // white, takes every touch, a spinner in the middle.
 Rectangle {
     // Only the white is half transparent; the spinner shows in full.
-    color: Qt.rgba(1, 1, 1, 0.5)
+    color: Style.roomChangeVeil
     objectName: "roomChangeCover"
     Accessible.role: Accessible.Pane
     Accessible.name: "Changing room"
@@ -19,7 +19,7 @@ Rectangle {
 
     Spinner {
         anchors.centerIn: parent
-        color: "#00BCD4"
+        color: Style.roomChangeSpinner
         running: parent.visible
     }
 }

@@ -72,8 +72,7 @@ Item {
         validator: view.chat.inputValidator
         maximumLength: view.chat.inputMaxLength
         placeholderText: view.chat.prompt
-        placeholderTextColor: "#B6B6B6"
-        font.family: "Roboto"
+        placeholderTextColor: Style.inputPrompt
         font.bold: true
         font.pixelSize: 18
         color: view.chat.textColor
@@ -81,7 +80,7 @@ Item {
         rightPadding: 12
         Accessible.name: placeholderText
         background: RoundedBackground {
-            color: "#F8FBFC"
+            color: Style.inputBackground
         }
     }
 

@@ -33,7 +33,7 @@ ListView {
         highlighted: ListView.isCurrentItem
         Accessible.name: label
         background: Rectangle {
-            color: row.down ? "#DDDDDD" : row.highlighted ? "#EEEEEE" : "white"
+            color: row.down ? Style.rowPressed : row.highlighted ? Style.rowSelected : Style.rowBackground
         }
         onClicked: {
             rooms.currentIndex = index

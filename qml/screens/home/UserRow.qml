@@ -25,7 +25,7 @@ ItemDelegate {
     height: 40
     Accessible.name: label
     background: Rectangle {
-        color: row.down ? "#DDDDDD" : row.highlighted ? "#EEEEEE" : "white"
+        color: row.down ? Style.rowPressed : row.highlighted ? Style.rowSelected : Style.rowBackground
     }
 
     contentItem: RowLayout {
@@ -62,7 +62,7 @@ ItemDelegate {
             textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: 14
-            color: "#018337"
+            color: Style.likesText
         }
         Item {
             objectName: "flagPlace"

@@ -25,7 +25,7 @@ Item {
 
         RoundedBackground {
             anchors.fill: parent
-            color: "#F8FBFC"
+            color: Style.inputBackground
         }
         Image {
             id: searchIcon
@@ -49,9 +49,9 @@ Item {
             anchors.leftMargin: 6
             background: null
             font.pixelSize: 20
-            color: "#444444"
+            color: Style.searchText
             placeholderText: "Search Users"
-            placeholderTextColor: "#B6B6B6"
+            placeholderTextColor: Style.inputPrompt
             text: usersView.list.searchText
             onTextEdited: usersView.list.searchText = text
             Accessible.name: "Search Users"

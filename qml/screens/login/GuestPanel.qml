@@ -42,8 +42,8 @@ ModalPanel {
         SkinButton {
             objectName: "chatButton"
             text: Main.texts.chat ?? ""
-            skinColor: "#0099FF"
-            pressedColor: "#007ACC"
+            skinColor: Style.signInSkin
+            pressedColor: Style.signInPressed
             Layout.fillWidth: true
             onClicked: panel.form.chatButtonHandler()
         }

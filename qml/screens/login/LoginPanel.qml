@@ -66,15 +66,15 @@ ModalPanel {
                 anchors.fill: parent
                 visible: panel.form.lginButtonVisible
                 text: Main.texts.login ?? ""
-                skinColor: "#0099FF"
-                pressedColor: "#007ACC"
+                skinColor: Style.signInSkin
+                pressedColor: Style.signInPressed
                 onClicked: panel.form.loginButtonHandler()
             }
             Spinner {
                 objectName: "regSpinner"
                 anchors.centerIn: parent
                 height: parent.height
-                color: "#0099FF"
+                color: Style.signInSpinner
                 running: panel.screen.regSpinner
                 visible: running
             }

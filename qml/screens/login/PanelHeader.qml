@@ -15,14 +15,9 @@ RowLayout {
 
     spacing: 8
 
-    Label {
+    PopupTitle {
         text: header.title
-        textFormat: Text.PlainText
         elide: Text.ElideRight
-        font.family: "Roboto"
-        font.bold: true
-        font.pixelSize: 20
-        color: "#3C3C3C"
         horizontalAlignment: Text.AlignHCenter
         Layout.fillWidth: true
         Layout.leftMargin: header.closable ? 40 : 0

@@ -55,8 +55,7 @@ ModalPanel {
         Label {
             text: Main.texts.yourEmail ?? ""
             textFormat: Text.PlainText
-            font.family: "Roboto"
-            color: "#3C3C3C"
+            color: Style.panelText
         }
         PopupTextField {
             id: emailField
@@ -71,8 +70,7 @@ ModalPanel {
         Label {
             text: Main.texts.confirmEmail ?? ""
             textFormat: Text.PlainText
-            font.family: "Roboto"
-            color: "#3C3C3C"
+            color: Style.panelText
         }
         PopupTextField {
             id: confirmField
@@ -123,14 +121,14 @@ ModalPanel {
                 anchors.fill: parent
                 visible: panel.form.regButtonVisible
                 text: Main.texts.register ?? ""
-                skinColor: "#089535"
-                pressedColor: "#08762D"
+                skinColor: Style.acceptSkin
+                pressedColor: Style.acceptPressed
                 onClicked: panel.form.regButtonHandler()
             }
             Spinner {
                 anchors.centerIn: parent
                 height: parent.height
-                color: "#0099FF"
+                color: Style.signInSpinner
                 running: panel.screen.regSpinner
                 visible: running
             }

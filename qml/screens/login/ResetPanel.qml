@@ -47,8 +47,8 @@ ModalPanel {
         SkinButton {
             objectName: "resetButton"
             text: Main.texts.resetPass ?? ""
-            skinColor: "#FF9900"
-            pressedColor: "#E68A00"
+            skinColor: Style.retrySkin
+            pressedColor: Style.retryPressed
             Layout.fillWidth: true
             onClicked: panel.form.resetButtonHandler()
         }

@@ -1,20 +1,21 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
 // An underlined text that acts as a button.
 AbstractButton {
     id: link
 
-    property color color: "#0099FF"
+    property color color: Style.link
 
     Accessible.role: Accessible.Link
     Accessible.name: text
+    font.pixelSize: 15
+    font.underline: true
     contentItem: Text {
         text: link.text
         textFormat: Text.PlainText
-        font.family: "Roboto"
-        font.pixelSize: 15
-        font.underline: true
+        font: link.font
         color: link.down ? Qt.darker(link.color, 1.3) : link.color
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap

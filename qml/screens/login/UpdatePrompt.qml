@@ -9,7 +9,7 @@ ModalPanel {
 
     required property LoginScreen screen
 
-    overlayColor: "#333333"
+    overlayColor: Style.softModalOverlay
     overlayOpacity: 0.3
     width: 320
     height: 260
@@ -21,22 +21,16 @@ ModalPanel {
         Accessible.role: Accessible.Dialog
         Accessible.name: Main.texts.updateAvailable ?? ""
 
-        Label {
+        PopupTitle {
             text: Main.texts.updateAvailable ?? ""
-            textFormat: Text.PlainText
-            font.family: "Roboto"
-            font.bold: true
-            font.pixelSize: 20
-            color: "#3C3C3C"
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
             text: Main.texts.updateDesc ?? ""
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            font.family: "Roboto"
             font.pixelSize: 15
-            color: "#3C3C3C"
+            color: Style.panelText
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -47,14 +41,14 @@ ModalPanel {
 
             SkinButton {
                 text: Main.texts.notNow ?? ""
-                skinColor: "#9C9C9C"
-                pressedColor: "#7D7D7D"
+                skinColor: Style.cancelSkin
+                pressedColor: Style.cancelPressed
                 onClicked: panel.screen.notNow()
             }
             SkinButton {
                 text: Main.texts.updateNow ?? ""
-                skinColor: "#089535"
-                pressedColor: "#08762D"
+                skinColor: Style.acceptSkin
+                pressedColor: Style.acceptPressed
                 onClicked: panel.screen.updateNow()
             }
         }

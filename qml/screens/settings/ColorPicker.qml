@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
 // The call-out of the font colour button: "Pick a color" over the palette's
 // swatches in rows of ten. `shown` drives it; a tap outside dismisses it.
@@ -25,9 +26,9 @@ Popup {
     onClosed: if (shown) dismissed()
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Style.colorPickerBackground
         radius: 8
-        border.color: "#CCCCCC"
+        border.color: Style.colorPickerBorder
     }
 
     contentItem: Column {
@@ -35,10 +36,9 @@ Popup {
 
         Label {
             text: "Pick a color"
-            font.family: "Roboto"
             font.bold: true
             font.pixelSize: 16
-            color: "#3C3C3C"
+            color: Style.panelText
         }
         Grid {
             columns: 10
@@ -68,7 +68,7 @@ Popup {
 
         background: Rectangle {
             color: swatch.modelData
-            border.color: swatch.down ? "#333333" : "transparent"
+            border.color: swatch.down ? Style.swatchPressedBorder : "transparent"
             border.width: 2
         }
     }

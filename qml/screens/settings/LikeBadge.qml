@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Brizzolan
 
 // The heart with the user's like count on it.
@@ -20,7 +21,7 @@ Item {
         sourceSize.height: 128
         fillMode: Image.PreserveAspectFit
     }
-    Text {
+    Label {
         objectName: "likeCount"
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -2
@@ -29,10 +30,9 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 9
-        font.family: "Roboto"
         font.bold: true
         font.pixelSize: 18
-        color: "#FFFFFF"
+        color: Style.skinText
         Accessible.ignored: true
     }
 }

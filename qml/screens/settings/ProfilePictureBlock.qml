@@ -75,14 +75,9 @@ Item {
             Accessible.role: Accessible.Dialog
             Accessible.name: title.text
 
-            Label {
+            PopupTitle {
                 id: title
                 text: "Profile picture"
-                textFormat: Text.PlainText
-                font.family: "Roboto"
-                font.bold: true
-                font.pixelSize: 20
-                color: "#3C3C3C"
                 Layout.alignment: Qt.AlignHCenter
             }
             Image {
@@ -108,13 +103,13 @@ Item {
                 SkinButton {
                     objectName: "pictureCancel"
                     text: Main.texts.cancel ?? ""
-                    skinColor: "#9C9C9C"
+                    skinColor: Style.cancelSkin
                     onClicked: controller.cancelChosen()
                 }
                 SkinButton {
                     objectName: "pictureSave"
                     text: Main.texts.save ?? ""
-                    skinColor: "#089535"
+                    skinColor: Style.acceptSkin
                     onClicked: controller.saveChosen()
                 }
             }
@@ -132,7 +127,7 @@ Item {
         // Readable over dark and light pictures alike.
         background: Rectangle {
             radius: width / 2
-            color: pictureButton.down ? "#E6FFFFFF" : "#B3FFFFFF"
+            color: pictureButton.down ? Style.pictureButtonPressed : Style.pictureButton
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Brizzolan
 
 // A preference of the settings screen: the label after a switch drawn the
 // same on every renderer (the style's knob needs shader effects).
@@ -7,7 +8,6 @@ Switch {
     id: control
 
     width: parent ? parent.width : implicitWidth
-    font.family: "Roboto"
     font.pixelSize: 16
 
     indicator: Rectangle {
@@ -16,7 +16,7 @@ Switch {
         implicitWidth: 44
         implicitHeight: 24
         radius: 12
-        color: control.checked ? "#4DC9D9" : "#BDBDBD"
+        color: control.checked ? Style.switchTrackOn : Style.switchTrackOff
 
         Rectangle {
             x: control.checked ? parent.width - width - 2 : 2
@@ -24,8 +24,8 @@ Switch {
             width: 20
             height: 20
             radius: 10
-            color: control.checked ? "#00A5BD" : "#FFFFFF"
-            border.color: "#9E9E9E"
+            color: control.checked ? Style.switchKnobOn : Style.switchKnobOff
+            border.color: Style.switchKnobBorder
             border.width: control.checked ? 0 : 1
         }
     }
@@ -36,7 +36,7 @@ Switch {
         text: control.text
         textFormat: Text.PlainText
         font: control.font
-        color: "#3C3C3C"
+        color: Style.panelText
         wrapMode: Text.WordWrap
     }
 }

@@ -11,9 +11,9 @@ SkinButton {
     property color swatch: "transparent"
 
     width: parent ? parent.width : implicitWidth
-    skinColor: "#F0F0F0"
-    pressedColor: "#DCDCDC"
-    textColor: "#3C3C3C"
+    skinColor: Style.settingsSkin
+    pressedColor: Style.settingsPressed
+    textColor: Style.panelText
     font.bold: false
     font.pixelSize: 16
     padding: 8
@@ -43,7 +43,7 @@ SkinButton {
             Layout.preferredHeight: 22
             radius: 11
             color: button.swatch
-            border.color: "#9C9C9C"
+            border.color: Style.swatchBorder
         }
     }
 }

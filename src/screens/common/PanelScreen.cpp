@@ -1,7 +1,9 @@
 #include "PanelScreen.h"
 
+#include "NavigationEvents.h"
+
 void PanelScreen::back() {
-    dispatch(QStringLiteral("complete"));
+    dispatch(QString::fromLatin1(navigation::complete));
 }
 
 void PanelScreen::setTitle(const QString& title) {

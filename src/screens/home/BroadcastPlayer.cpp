@@ -6,8 +6,8 @@
 #include "NetConnection.h"
 #include "NetStream.h"
 #include "StatusCodes.h"
-#include "StreamPlayback.h"
-#include "UserModel.h"
+#include "StreamPresenter.h"
+#include "UsersModel.h"
 
 #include <QLoggingCategory>
 #include <QVideoSink>
@@ -112,10 +112,10 @@ void BroadcastPlayer::startPlaying(bool restart) {
     m_stream.reset(new rtmp::NetStream(m_connection.get()));
     connect(m_stream.get(), &rtmp::NetStream::status, this,
             [this](const QString& code, const rtmp::AmfValue&) { streamStatus(code); });
-    m_playback = std::make_unique<media::StreamPlayback>(m_stream.get());
-    m_playback->setVideoSink(m_sink);
-    m_playback->setAudioEnabled(!m_isMuted);
-    connect(m_playback.get(), &media::StreamPlayback::firstFrame, this,
+    m_presenter = std::make_unique<media::StreamPresenter>(m_stream.get());
+    m_presenter->setVideoSink(m_sink);
+    m_presenter->setAudioEnabled(!m_isMuted);
+    connect(m_presenter.get(), &media::StreamPresenter::firstFrame, this,
             [this] { setVideoShown(true); });
     m_stream->setBufferTime(bufferTimeMs);
     if (restart) {
@@ -158,8 +158,8 @@ void BroadcastPlayer::closeIfOpen() {
 // Video plays on in both states.
 void BroadcastPlayer::toggleSound() {
     setMuted(!m_isMuted);
-    if (m_playback) {
-        m_playback->setAudioEnabled(!m_isMuted);
+    if (m_presenter) {
+        m_presenter->setAudioEnabled(!m_isMuted);
     }
     if (m_stream) {
         m_stream->receiveAudio(!m_isMuted);
@@ -176,18 +176,18 @@ void BroadcastPlayer::report() {
 
 void BroadcastPlayer::setVideoSink(QVideoSink* sink) {
     m_sink = sink;
-    if (m_playback) {
-        m_playback->setVideoSink(sink);
+    if (m_presenter) {
+        m_presenter->setVideoSink(sink);
     }
 }
 
 QString BroadcastPlayer::flagSource() const {
-    return UserModel::flagPath(m_user.countryCode);
+    return UsersModel::flagPath(m_user.countryCode);
 }
 
-// The playback goes first: no sound and no picture after this.
+// The presenter goes first: no sound and no picture after this.
 void BroadcastPlayer::releaseStream() {
-    m_playback.reset();
+    m_presenter.reset();
     if (!m_stream) {
         return;
     }

@@ -14,7 +14,7 @@ class Main;
 class Moderation;
 
 namespace media {
-class StreamPlayback;
+class StreamPresenter;
 }
 namespace rtmp {
 class AmfValue;
@@ -97,7 +97,7 @@ public:
     // The player's connection and stream, null while there is none.
     rtmp::NetConnection* streamConnection() const { return m_connection.get(); }
     rtmp::NetStream* playStream() const { return m_stream.get(); }
-    media::StreamPlayback* playback() const { return m_playback.get(); }
+    media::StreamPresenter* presenter() const { return m_presenter.get(); }
     QString playedName() const { return m_streamName; }
 
 signals:
@@ -133,7 +133,7 @@ private:
     QPointer<QVideoSink> m_sink;
     std::unique_ptr<rtmp::NetConnection, LaterDeleter> m_connection;
     std::unique_ptr<rtmp::NetStream, LaterDeleter> m_stream;
-    std::unique_ptr<media::StreamPlayback> m_playback;
+    std::unique_ptr<media::StreamPresenter> m_presenter;
     UserRow m_user;
     QString m_streamName;
     int m_currentCamviews = 0;

@@ -2,6 +2,7 @@
 
 #include "ChatWire.h"
 #include "Main.h"
+#include "NavigationEvents.h"
 #include "RemoteClient.h"
 #include "StatusCodes.h"
 
@@ -130,7 +131,7 @@ void ChatConnection::manageSO() {
 void ChatConnection::goLogin() {
     m_finished = true;
     emit leavingForLogin();
-    m_main->myNavigator->dispatch(QStringLiteral("goLogin"));
+    m_main->myNavigator->dispatch(QString::fromLatin1(navigation::goLogin));
 }
 
 void ChatConnection::setCover(bool shown) {

@@ -5,6 +5,7 @@
 #include "ChatWire.h"
 #include "Main.h"
 #include "Moderation.h"
+#include "NavigationEvents.h"
 #include "ProfileManager.h"
 #include "RecordFields.h"
 #include "RoomsList.h"
@@ -173,7 +174,7 @@ void HomeScreen::tabHandler(int tab) {
         m_player->closeIfOpen();
         // Read now, so a preference changed since the last visit shows.
         m_users->createUsers(m_main->services().profiles->profile().showFlags.value_or(false));
-        setContent(QStringLiteral("users"));
+        setContent(UsersContent);
         break;
     case RoomsTab:
         if (m_main->activeCall) {
@@ -183,24 +184,24 @@ void HomeScreen::tabHandler(int tab) {
         }
         m_player->closeIfOpen();
         m_rooms->createRooms();
-        setContent(QStringLiteral("rooms"));
+        setContent(RoomsContent);
         break;
     case CameraTab:
-        setContent(QString());
+        setContent(NoContent);
         m_camera->cameraTab();
         break;
     case SettingsTab:
-        leaveFor(QStringLiteral("goSettings"));
+        leaveFor(QString::fromLatin1(navigation::goSettings));
         break;
     }
 }
 
 void HomeScreen::openMap() {
-    leaveFor(QStringLiteral("goMap"));
+    leaveFor(QString::fromLatin1(navigation::goMap));
 }
 
 void HomeScreen::openTopUsers() {
-    leaveFor(QStringLiteral("goLikes"));
+    leaveFor(QString::fromLatin1(navigation::goLikes));
 }
 
 void HomeScreen::onRoomClick(int row) {
@@ -273,7 +274,7 @@ void HomeScreen::leaveFor(const QString& event) {
 }
 
 void HomeScreen::buildChat() {
-    setContent(QStringLiteral("chat"));
+    setContent(ChatContent);
     m_chat->createChat();
     if (!m_backgroundShown) {
         m_backgroundShown = true;
@@ -314,7 +315,7 @@ void HomeScreen::setScreenTitle(const QString& title) {
     emit titleChanged();
 }
 
-void HomeScreen::setContent(const QString& content) {
+void HomeScreen::setContent(Content content) {
     if (m_content == content) {
         return;
     }

@@ -35,8 +35,8 @@ class HomeScreen : public ScreenController {
     Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY titleChanged)
     Q_PROPERTY(QString roomNameTitle READ roomNameTitle NOTIFY titleChanged)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY currentTabChanged)
-    // What the content area shows: "chat", "users", "rooms" or nothing.
-    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    // What the content area shows.
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
     Q_PROPERTY(bool chatArea READ chatArea NOTIFY chatAreaChanged)
     Q_PROPERTY(bool backgroundShown READ backgroundShown NOTIFY backgroundShownChanged)
     Q_PROPERTY(bool coverShown READ coverShown NOTIFY coverShownChanged)
@@ -51,6 +51,9 @@ class HomeScreen : public ScreenController {
 public:
     enum Tab { ChatTab, UsersTab, RoomsTab, CameraTab, SettingsTab };
     Q_ENUM(Tab)
+    // The camera and settings tabs show nothing in the content area.
+    enum Content { NoContent, ChatContent, UsersContent, RoomsContent };
+    Q_ENUM(Content)
 
     static constexpr int busyRoomUsers = 300;
     static constexpr QRgb titleColor = 0x333333;
@@ -80,7 +83,7 @@ public:
     QString screenTitle() const { return m_screenTitle; }
     QString roomNameTitle() const { return m_roomNameTitle; }
     int currentTab() const { return m_tab; }
-    QString content() const { return m_content; }
+    Content content() const { return m_content; }
     bool chatArea() const { return m_chatArea; }
     bool backgroundShown() const { return m_backgroundShown; }
     bool coverShown() const;
@@ -123,7 +126,7 @@ private:
     void stopListTimers();
     void setChatArea(bool shown);
     void setScreenTitle(const QString& title);
-    void setContent(const QString& content);
+    void setContent(Content content);
     void listRefreshed(int rowsBuilt);
 
     std::unique_ptr<ServerCalls> m_calls;
@@ -142,7 +145,7 @@ private:
     QRgb m_roomTitleColor = titleColor;
     QString m_screenTitle;
     int m_tab = ChatTab;
-    QString m_content;
+    Content m_content = NoContent;
     bool m_chatArea = false;
     bool m_backgroundShown = false;
     bool m_initialized = false;

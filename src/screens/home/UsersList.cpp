@@ -10,12 +10,12 @@ UsersList::UsersList(QObject* parent)
     : QObject(parent) {
     m_timer.setInterval(refreshIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &UsersList::timerTick);
-    m_model = new UserModel(false, this);
+    m_model = new UsersModel(false, this);
 }
 
 void UsersList::createUsers(bool showFlags) {
-    UserModel* old = m_model;
-    m_model = new UserModel(showFlags, this);
+    UsersModel* old = m_model;
+    m_model = new UsersModel(showFlags, this);
     emit modelChanged();
     old->deleteLater();
     m_usersArray.clear();

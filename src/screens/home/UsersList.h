@@ -2,8 +2,8 @@
 
 #include "AmfValue.h"
 #include "SharedObject.h"
-#include "UserModel.h"
 #include "UserRow.h"
+#include "UsersModel.h"
 
 #include <QHash>
 #include <QMap>
@@ -23,7 +23,7 @@ class UsersList : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the home screen")
-    Q_PROPERTY(UserModel* model READ model NOTIFY modelChanged)
+    Q_PROPERTY(UsersModel* model READ model NOTIFY modelChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE searchInputHandler NOTIFY searchTextChanged)
 
 public:
@@ -47,7 +47,7 @@ public:
     void searchInputHandler(const QString& text);
     bool filterUsers(const UserRow& row) const;
 
-    UserModel* model() const { return m_model; }
+    UsersModel* model() const { return m_model; }
     QString searchText() const { return m_searchText; }
     // The ordered rows of the last refresh, search not applied.
     const QList<UserRow>& usersArray() const { return m_usersArray; }
@@ -70,7 +70,7 @@ private:
     void showFiltered();
 
     QPointer<rtmp::SharedObject> m_source;
-    UserModel* m_model = nullptr;
+    UsersModel* m_model = nullptr;
     QTimer m_timer;
     QString m_searchText;
     QRegularExpression m_search;

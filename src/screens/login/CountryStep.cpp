@@ -2,6 +2,7 @@
 
 #include "CountryRequest.h"
 #include "LoginScreen.h"
+#include "NavigationEvents.h"
 #include "ProfileManager.h"
 #include "SignInLog.h"
 #include "WordFilter.h"
@@ -67,5 +68,5 @@ void CountryStep::onCountryError() {
 void CountryStep::goHome() {
     Main& main = *m_screen.main();
     qCInfo(lcSignIn) << "entering as" << main.myNCObject.UserName.value_or(QString());
-    main.myNavigator->dispatch(QString::fromLatin1(LoginScreen::GO_HOMESCREEN));
+    main.myNavigator->dispatch(QString::fromLatin1(navigation::goHomeScreen));
 }

@@ -1,6 +1,7 @@
 #include "SettingsScreen.h"
 
 #include "Main.h"
+#include "NavigationEvents.h"
 #include "ProfileManager.h"
 #include "ShareSheet.h"
 #include "SoundPlayer.h"
@@ -79,17 +80,17 @@ void SettingsScreen::saveProfile() {
         p.showFlags = m_showFlags;
     });
     emit leaving();
-    dispatch(QStringLiteral("complete"));
+    dispatch(QString::fromLatin1(navigation::complete));
 }
 
 void SettingsScreen::goLikes() {
     emit leaving();
-    dispatch(QStringLiteral("goLikes"));
+    dispatch(QString::fromLatin1(navigation::goLikes));
 }
 
 void SettingsScreen::goMap() {
     emit leaving();
-    dispatch(QStringLiteral("goMap"));
+    dispatch(QString::fromLatin1(navigation::goMap));
 }
 
 void SettingsScreen::share() const {

@@ -1,4 +1,4 @@
-#include "FlvTags.h"
+#include "AvcFormat.h"
 
 namespace media {
 
@@ -17,69 +17,6 @@ void appendBigEndian(QByteArray& out, quint32 value, int count) {
     }
 }
 } // namespace
-
-std::optional<VideoTag> parseVideoTag(const QByteArray& body) {
-    if (body.isEmpty()) {
-        return std::nullopt;
-    }
-    VideoTag tag;
-    const quint8 first = quint8(body[0]);
-    tag.codec = first & 0x0F;
-    tag.keyFrame = (first >> 4) == 1;
-    if (tag.codec != int(VideoCodec::Avc)) {
-        tag.data = body.mid(1);
-        return tag;
-    }
-    if (body.size() < 5 || quint8(body[1]) > 2) {
-        return std::nullopt;
-    }
-    tag.packet = VideoTag::Packet(quint8(body[1]));
-    // A signed 24-bit value.
-    const quint32 raw = readBigEndian(body.constData() + 2, 3);
-    tag.compositionTime = qint32(raw << 8) >> 8;
-    tag.data = body.mid(5);
-    return tag;
-}
-
-std::optional<AudioTag> parseAudioTag(const QByteArray& body) {
-    if (body.isEmpty()) {
-        return std::nullopt;
-    }
-    AudioTag tag;
-    tag.codec = quint8(body[0]) >> 4;
-    if (tag.codec != int(AudioCodec::Aac)) {
-        tag.data = body.mid(1);
-        return tag;
-    }
-    if (body.size() < 2 || quint8(body[1]) > 1) {
-        return std::nullopt;
-    }
-    tag.sequenceHeader = body[1] == 0;
-    tag.data = body.mid(2);
-    return tag;
-}
-
-QByteArray avcTagBody(bool keyFrame, VideoTag::Packet packet, qint32 compositionTime,
-                      const QByteArray& data) {
-    QByteArray body;
-    body.reserve(data.size() + 5);
-    body.append(char(((keyFrame ? 1 : 2) << 4) | int(VideoCodec::Avc)));
-    body.append(char(packet));
-    appendBigEndian(body, quint32(compositionTime) & 0xFFFFFF, 3);
-    body.append(data);
-    return body;
-}
-
-QByteArray aacTagBody(bool sequenceHeader, int channels, const QByteArray& data) {
-    // The rate and size bits are fixed for AAC (44 kHz, 16 bit); the
-    // configuration carries the real rate.
-    QByteArray body;
-    body.reserve(data.size() + 2);
-    body.append(char((int(AudioCodec::Aac) << 4) | (3 << 2) | (1 << 1) | (channels > 1 ? 1 : 0)));
-    body.append(char(sequenceHeader ? 0 : 1));
-    body.append(data);
-    return body;
-}
 
 std::optional<AvcConfiguration> parseAvcConfiguration(const QByteArray& record) {
     if (record.size() < 7 || record[0] != 1) {

@@ -19,7 +19,7 @@ class NetStream;
 
 namespace media {
 
-class AudioPlayer;
+class PcmOutput;
 class DecoderWorker;
 class FrameMailbox;
 
@@ -30,7 +30,7 @@ class FrameMailbox;
 // sound, so the two are seen and heard together.
 // Destroying it stops everything at once: no sound and no picture after
 // the destructor.
-class StreamPlayback : public QObject {
+class StreamPresenter : public QObject {
     Q_OBJECT
 
 public:
@@ -40,8 +40,8 @@ public:
     // Pictures waiting for their sound beyond this are dropped, oldest first.
     static constexpr int maxWaitingFrames = 30;
 
-    explicit StreamPlayback(rtmp::NetStream* stream, QObject* parent = nullptr);
-    ~StreamPlayback() override;
+    explicit StreamPresenter(rtmp::NetStream* stream, QObject* parent = nullptr);
+    ~StreamPresenter() override;
 
     // Where pictures go; nullptr detaches. The newest picture already
     // decoded is shown at once.
@@ -73,7 +73,7 @@ private:
     DecoderWorker* m_worker = nullptr;
     std::shared_ptr<FrameMailbox> m_mailbox;
     std::shared_ptr<std::atomic<int>> m_queuedVideo;
-    std::unique_ptr<AudioPlayer> m_audio;
+    std::unique_ptr<PcmOutput> m_audio;
     QVideoFrame m_lastFrame;
     // Pictures waiting for their sound: when each is due, on m_clock.
     QList<QPair<qint64, QVideoFrame>> m_waiting;

@@ -1,41 +1,32 @@
-#include "VideoDecoder.h"
+#include "H264Decoder.h"
 
+#include "AvcFormat.h"
+#include "LibavDecoding.h"
 #include "YuvFrame.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include <cstring>
-
 namespace media {
 
-bool VideoDecoder::configure(const QByteArray& configurationRecord) {
+bool H264Decoder::configure(const QByteArray& configurationRecord) {
     m_context.reset();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    if (!codec) {
+    const auto configuration = parseAvcConfiguration(configurationRecord);
+    if (!configuration) {
         return false;
     }
-    CodecContextPtr context(avcodec_alloc_context3(codec));
-    if (!context) {
+    m_nalLengthSize = configuration->nalLengthSize;
+    m_context = openDecoder(AV_CODEC_ID_H264, configurationRecord, [](AVCodecContext& context) {
+        context.max_pixels = maxPixels;
+        // Live pictures go out as soon as they are decoded: no frame
+        // threads holding pictures back.
+        context.flags |= AV_CODEC_FLAG_LOW_DELAY;
+        context.thread_count = 1;
+    });
+    if (!m_context) {
         return false;
     }
-    context->extradata = static_cast<uint8_t*>(
-        av_mallocz(configurationRecord.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!context->extradata) {
-        return false;
-    }
-    std::memcpy(context->extradata, configurationRecord.constData(), configurationRecord.size());
-    context->extradata_size = int(configurationRecord.size());
-    context->max_pixels = maxPixels;
-    // Live pictures go out as soon as they are decoded: no frame threads
-    // holding pictures back.
-    context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    context->thread_count = 1;
-    if (avcodec_open2(context.get(), codec, nullptr) < 0) {
-        return false;
-    }
-    m_context = std::move(context);
     if (!m_picture) {
         m_picture.reset(av_frame_alloc());
         m_packet.reset(av_packet_alloc());
@@ -43,19 +34,15 @@ bool VideoDecoder::configure(const QByteArray& configurationRecord) {
     return m_picture && m_packet;
 }
 
-std::optional<QVideoFrame> VideoDecoder::decode(const QByteArray& nalUnits, qint64 timestamp) {
+bool H264Decoder::isWellFormed(const QByteArray& nalUnits) const {
+    return isWellFormedNalUnits(nalUnits, m_nalLengthSize);
+}
+
+std::optional<QVideoFrame> H264Decoder::decode(const QByteArray& nalUnits, qint64 timestamp) {
     if (!m_context || nalUnits.isEmpty()) {
         return std::nullopt;
     }
-    if (av_new_packet(m_packet.get(), int(nalUnits.size())) < 0) {
-        return std::nullopt;
-    }
-    std::memcpy(m_packet->data, nalUnits.constData(), nalUnits.size());
-    m_packet->pts = timestamp;
-    m_packet->dts = timestamp;
-    const int sent = avcodec_send_packet(m_context.get(), m_packet.get());
-    av_packet_unref(m_packet.get());
-    if (sent < 0 && sent != AVERROR(EAGAIN)) {
+    if (!sendPacket(m_context.get(), m_packet.get(), nalUnits, timestamp)) {
         return std::nullopt;
     }
     std::optional<QVideoFrame> newest;
@@ -66,7 +53,7 @@ std::optional<QVideoFrame> VideoDecoder::decode(const QByteArray& nalUnits, qint
     return newest;
 }
 
-QVideoFrame VideoDecoder::toVideoFrame(const AVFrame* picture) {
+QVideoFrame H264Decoder::toVideoFrame(const AVFrame* picture) {
     if (picture->width <= 0 || picture->height <= 0) {
         return {};
     }

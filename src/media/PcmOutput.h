@@ -12,22 +12,22 @@ class QIODevice;
 
 namespace media {
 
-// Plays PCM as it comes on the default output device. What the device
+// Hands PCM to the default output device as it comes. What the device
 // cannot take at once waits, up to maxPendingMs; older sound is dropped, so
 // a delay taken on at the start (while the device opens) does not stay
 // for the whole stream. Without a device it stays silent and logs that
 // once.
-class AudioPlayer : public QObject {
+class PcmOutput : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int maxPendingMs = 80;
     static constexpr int deviceBufferMs = 100;
 
-    explicit AudioPlayer(const QAudioFormat& format, QObject* parent = nullptr);
-    ~AudioPlayer() override;
+    explicit PcmOutput(const QAudioFormat& format, QObject* parent = nullptr);
+    ~PcmOutput() override;
 
-    void play(const QByteArray& pcm);
+    void write(const QByteArray& pcm);
     // Off stops the sound at once and drops what waits.
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }

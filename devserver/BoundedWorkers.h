@@ -6,18 +6,18 @@
 #include <functional>
 #include <utility>
 
-// Runs password hashing away from the event loop, which serves every
-// client of the stack: one memory-hard hash takes tens of milliseconds and
-// 64 MiB. At most `threads` hashes run at once, which bounds the memory;
-// past `maxWaiting` jobs in the queue new ones are refused, which bounds
-// the wait.
-class PasswordWorkers : public QObject {
+// Runs heavy work (a memory-hard password hash, decoding an uploaded
+// picture) away from the event loop, which serves every client of the
+// stack. At most `threads` jobs run at once, which bounds the memory; past
+// `maxWaiting` jobs in the queue new ones are refused, which bounds the
+// wait.
+class BoundedWorkers : public QObject {
     Q_OBJECT
 
 public:
-    PasswordWorkers(int threads, int maxWaiting, QObject* parent = nullptr);
+    BoundedWorkers(int threads, int maxWaiting, QObject* parent = nullptr);
     // Waits for the jobs that run; results not yet delivered are dropped.
-    ~PasswordWorkers() override;
+    ~BoundedWorkers() override;
 
     // Runs work on a worker thread, then done with its result on this
     // object's thread. False, with nothing run, when too many jobs wait.

@@ -1,11 +1,11 @@
-#include "AudioPlayer.h"
+#include "PcmOutput.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 
-Q_LOGGING_CATEGORY(lcAudioPlayer, "brizzolan.media.audio")
+Q_LOGGING_CATEGORY(lcPcmOutput, "brizzolan.media.audio")
 
 namespace media {
 
@@ -13,19 +13,19 @@ namespace {
 constexpr int pushIntervalMs = 20;
 } // namespace
 
-AudioPlayer::AudioPlayer(const QAudioFormat& format, QObject* parent)
+PcmOutput::PcmOutput(const QAudioFormat& format, QObject* parent)
     : QObject(parent)
     , m_format(format) {
     m_pushTimer.setInterval(pushIntervalMs);
-    connect(&m_pushTimer, &QTimer::timeout, this, &AudioPlayer::push);
+    connect(&m_pushTimer, &QTimer::timeout, this, &PcmOutput::push);
 }
 
-AudioPlayer::~AudioPlayer() {
+PcmOutput::~PcmOutput() {
     m_enabled = false;
     close();
 }
 
-bool AudioPlayer::open() {
+bool PcmOutput::open() {
     if (m_device) {
         return true;
     }
@@ -35,7 +35,7 @@ bool AudioPlayer::open() {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull() || !device.isFormatSupported(m_format)) {
         m_noDevice = true;
-        qCInfo(lcAudioPlayer) << "no audio output device for the stream's sound; playing silently";
+        qCInfo(lcPcmOutput) << "no audio output device for the stream's sound; playing silently";
         return false;
     }
     m_sink = std::make_unique<QAudioSink>(device, m_format);
@@ -44,14 +44,14 @@ bool AudioPlayer::open() {
     if (!m_device) {
         m_sink.release()->deleteLater();
         m_noDevice = true;
-        qCInfo(lcAudioPlayer) << "the audio output did not start; playing silently";
+        qCInfo(lcPcmOutput) << "the audio output did not start; playing silently";
         return false;
     }
     m_pushTimer.start();
     return true;
 }
 
-void AudioPlayer::close() {
+void PcmOutput::close() {
     m_pushTimer.stop();
     m_pending.clear();
     m_device = nullptr;
@@ -64,7 +64,7 @@ void AudioPlayer::close() {
     }
 }
 
-void AudioPlayer::play(const QByteArray& pcm) {
+void PcmOutput::write(const QByteArray& pcm) {
     if (!m_enabled || !open()) {
         return;
     }
@@ -78,7 +78,7 @@ void AudioPlayer::play(const QByteArray& pcm) {
     push();
 }
 
-void AudioPlayer::push() {
+void PcmOutput::push() {
     if (!m_device || !m_sink || m_pending.isEmpty()) {
         return;
     }
@@ -94,14 +94,14 @@ void AudioPlayer::push() {
     }
 }
 
-void AudioPlayer::setEnabled(bool on) {
-    m_enabled = on; // first: closing may deliver more PCM to play()
+void PcmOutput::setEnabled(bool on) {
+    m_enabled = on; // first: closing may deliver more PCM to write()
     if (!on) {
         close();
     }
 }
 
-qint64 AudioPlayer::queuedMs() const {
+qint64 PcmOutput::queuedMs() const {
     if (!m_sink) {
         return 0;
     }
@@ -109,7 +109,7 @@ qint64 AudioPlayer::queuedMs() const {
     return m_format.durationForBytes(std::max<qint64>(0, bytes)) / 1000;
 }
 
-bool AudioPlayer::isPlaying() const {
+bool PcmOutput::isPlaying() const {
     return m_device != nullptr;
 }
 

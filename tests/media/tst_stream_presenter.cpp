@@ -1,7 +1,7 @@
-// StreamPlayback fed by a scripted stream: what reaches a plain QVideoSink
+// StreamPresenter fed by a scripted stream: what reaches a plain QVideoSink
 // and the sound server, and that nothing does once it is gone.
 #include "NetStream.h"
-#include "StreamPlayback.h"
+#include "StreamPresenter.h"
 #include "TestPattern.h"
 #include "media/EncodedPattern.h"
 #include "media/FrameLog.h"
@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using media::StreamPlayback;
+using media::StreamPresenter;
 using media::TestPattern;
 
 namespace {
@@ -37,7 +37,7 @@ qint64 captureTimeOf(int frame) {
 }
 } // namespace
 
-class TestStreamPlayback : public QObject {
+class TestStreamPresenter : public QObject {
     Q_OBJECT
 
     NullSoundServer m_sound;
@@ -57,10 +57,10 @@ private slots:
     void picturesReachTheSink() {
         ScriptedStream source;
         FrameLog log(EncodedPattern::baseTime);
-        StreamPlayback playback(&source.stream);
-        QSignalSpy first(&playback, &StreamPlayback::firstFrame);
-        QSignalSpy size(&playback, &StreamPlayback::videoSizeChanged);
-        playback.setVideoSink(&log.sink);
+        StreamPresenter presenter(&source.stream);
+        QSignalSpy first(&presenter, &StreamPresenter::firstFrame);
+        QSignalSpy size(&presenter, &StreamPresenter::videoSizeChanged);
+        presenter.setVideoSink(&log.sink);
         for (int i = 0; i < 5; ++i) {
             source.send(m_pattern, i, 1);
             QTRY_COMPARE(log.sizes.size(), i);
@@ -72,15 +72,15 @@ private slots:
                                                   captureTimeOf(2), captureTimeOf(3)}));
         QCOMPARE(first.size(), 1);
         QCOMPARE(size.size(), 1);
-        QCOMPARE(playback.videoSize(), QSize(320, 240));
+        QCOMPARE(presenter.videoSize(), QSize(320, 240));
     }
 
     // A screen slower than the stream gets the newest picture, not a queue.
     void slowScreenGetsNewestOnly() {
         ScriptedStream source;
         FrameLog log(EncodedPattern::baseTime);
-        StreamPlayback playback(&source.stream);
-        playback.setVideoSink(&log.sink);
+        StreamPresenter presenter(&source.stream);
+        presenter.setVideoSink(&log.sink);
         source.send(m_pattern);
         // This thread is busy: the decoder finishes everything meanwhile.
         QThread::msleep(1500);
@@ -92,18 +92,18 @@ private slots:
 
     void sinkSetLaterShowsNewestAtOnce() {
         ScriptedStream source;
-        StreamPlayback playback(&source.stream);
-        QSignalSpy first(&playback, &StreamPlayback::firstFrame);
-        QSignalSpy size(&playback, &StreamPlayback::videoSizeChanged);
+        StreamPresenter presenter(&source.stream);
+        QSignalSpy first(&presenter, &StreamPresenter::firstFrame);
+        QSignalSpy size(&presenter, &StreamPresenter::videoSizeChanged);
         source.send(m_pattern, 0, 4);
         QTRY_COMPARE(size.size(), 1);
         QTest::qWait(200);
         QCOMPARE(first.size(), 0);
         FrameLog log(EncodedPattern::baseTime);
-        playback.setVideoSink(&log.sink);
+        presenter.setVideoSink(&log.sink);
         QCOMPARE(log.captureTimes, QList<qint64>{captureTimeOf(2)});
         QCOMPARE(first.size(), 1);
-        playback.setVideoSink(nullptr);
+        presenter.setVideoSink(nullptr);
         source.send(m_pattern, 4, 2);
         QTest::qWait(300);
         QCOMPARE(log.captureTimes.size(), 1);
@@ -113,19 +113,19 @@ private slots:
     void soundPlaysAndMutes() {
         ScriptedStream source;
         FrameLog log(EncodedPattern::baseTime);
-        StreamPlayback playback(&source.stream);
-        playback.setVideoSink(&log.sink);
+        StreamPresenter presenter(&source.stream);
+        presenter.setVideoSink(&log.sink);
         source.sendAudio(m_pattern);
-        QTRY_VERIFY(playback.isPlayingAudio());
+        QTRY_VERIFY(presenter.isPlayingAudio());
         QTRY_COMPARE(m_sound.playingStreams(), 1);
-        playback.setAudioEnabled(false);
-        QVERIFY(!playback.isPlayingAudio());
+        presenter.setAudioEnabled(false);
+        QVERIFY(!presenter.isPlayingAudio());
         QTRY_COMPARE(m_sound.playingStreams(), 0);
         source.sendAudio(m_pattern);
         source.send(m_pattern, 0, 3);
         QTRY_VERIFY(!log.sizes.isEmpty());
         QCOMPARE(m_sound.playingStreams(), 0);
-        playback.setAudioEnabled(true);
+        presenter.setAudioEnabled(true);
         source.sendAudio(m_pattern);
         QTRY_COMPARE(m_sound.playingStreams(), 1);
     }
@@ -135,14 +135,14 @@ private slots:
     void destroyedStopsEverything() {
         ScriptedStream source;
         FrameLog log(EncodedPattern::baseTime);
-        auto playback = std::make_unique<StreamPlayback>(&source.stream);
-        playback->setVideoSink(&log.sink);
+        auto presenter = std::make_unique<StreamPresenter>(&source.stream);
+        presenter->setVideoSink(&log.sink);
         source.sendAudio(m_pattern);
         source.send(m_pattern, 0, 2);
         QTRY_COMPARE(log.sizes.size(), 1);
         QTRY_COMPARE(m_sound.playingStreams(), 1);
         source.send(m_pattern, 2);
-        playback.reset();
+        presenter.reset();
         const qsizetype shown = log.sizes.size();
         QCOMPARE(m_sound.playingStreams(), 0);
         source.send(m_pattern);
@@ -153,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStreamPlayback)
-#include "tst_stream_playback.moc"
+QTEST_MAIN(TestStreamPresenter)
+#include "tst_stream_presenter.moc"

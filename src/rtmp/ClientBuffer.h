@@ -18,7 +18,7 @@ namespace rtmp {
 //
 // Times are milliseconds on a caller's monotonic clock (`now`), so the
 // rules can be driven without waiting.
-class PlayBuffer {
+class ClientBuffer {
 public:
     struct Media {
         quint8 type = 0; // RTMP message type: 8 audio, 9 video
@@ -51,10 +51,6 @@ public:
     qsizetype heldBytes() const { return m_heldBytes; }
     // Drops everything held and waits to fill again; the timeline restarts.
     void clear();
-
-    // FLV tag body tests the buffer needs.
-    static bool isDecoderConfiguration(const Media& media);
-    static bool isKeyFrame(const Media& media);
 
 private:
     qint64 playPosition(qint64 now) const;

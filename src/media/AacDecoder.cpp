@@ -1,55 +1,32 @@
-#include "AudioDecoder.h"
+#include "AacDecoder.h"
+
+#include "LibavDecoding.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
 
-#include <cstring>
-
 namespace media {
 
 namespace {
-constexpr int outputRate = 44100;
-constexpr int outputChannels = 2;
+const int outputRate = AudioCodecDecoder::outputFormat().sampleRate();
+const int outputChannels = AudioCodecDecoder::outputFormat().channelCount();
 // A frame claiming more samples than this is not audio we play.
 constexpr int maxSamplesPerFrame = 16384;
 } // namespace
 
-QAudioFormat AudioDecoder::outputFormat() {
-    QAudioFormat format;
-    format.setSampleRate(outputRate);
-    format.setChannelCount(outputChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
-AudioDecoder::~AudioDecoder() {
+AacDecoder::~AacDecoder() {
     av_channel_layout_uninit(&m_resamplerLayout);
 }
 
-bool AudioDecoder::configure(const QByteArray& audioSpecificConfig) {
+bool AacDecoder::configure(const QByteArray& audioSpecificConfig) {
     m_context.reset();
     m_resampler.reset();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
-    if (!codec || audioSpecificConfig.isEmpty()) {
+    m_context = openDecoder(AV_CODEC_ID_AAC, audioSpecificConfig);
+    if (!m_context) {
         return false;
     }
-    CodecContextPtr context(avcodec_alloc_context3(codec));
-    if (!context) {
-        return false;
-    }
-    context->extradata = static_cast<uint8_t*>(
-        av_mallocz(audioSpecificConfig.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!context->extradata) {
-        return false;
-    }
-    std::memcpy(context->extradata, audioSpecificConfig.constData(), audioSpecificConfig.size());
-    context->extradata_size = int(audioSpecificConfig.size());
-    if (avcodec_open2(context.get(), codec, nullptr) < 0) {
-        return false;
-    }
-    m_context = std::move(context);
     if (!m_decoded) {
         m_decoded.reset(av_frame_alloc());
         m_packet.reset(av_packet_alloc());
@@ -57,7 +34,7 @@ bool AudioDecoder::configure(const QByteArray& audioSpecificConfig) {
     return m_decoded && m_packet;
 }
 
-bool AudioDecoder::prepareResampler(const AVFrame* decoded) {
+bool AacDecoder::prepareResampler(const AVFrame* decoded) {
     if (m_resampler && m_resamplerRate == decoded->sample_rate &&
         m_resamplerFormat == decoded->format &&
         av_channel_layout_compare(&m_resamplerLayout, &decoded->ch_layout) == 0) {
@@ -85,17 +62,11 @@ bool AudioDecoder::prepareResampler(const AVFrame* decoded) {
     return true;
 }
 
-QByteArray AudioDecoder::decode(const QByteArray& frame) {
+QByteArray AacDecoder::decode(const QByteArray& frame) {
     if (!m_context || frame.isEmpty()) {
         return {};
     }
-    if (av_new_packet(m_packet.get(), int(frame.size())) < 0) {
-        return {};
-    }
-    std::memcpy(m_packet->data, frame.constData(), frame.size());
-    const int sent = avcodec_send_packet(m_context.get(), m_packet.get());
-    av_packet_unref(m_packet.get());
-    if (sent < 0 && sent != AVERROR(EAGAIN)) {
+    if (!sendPacket(m_context.get(), m_packet.get(), frame)) {
         return {};
     }
     QByteArray pcm;

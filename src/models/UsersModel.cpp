@@ -1,4 +1,4 @@
-#include "UserModel.h"
+#include "UsersModel.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ bool registeredMan(const UserRow& row) {
 
 } // namespace
 
-UserModel::UserModel(bool showFlags, QObject* parent)
+UsersModel::UsersModel(bool showFlags, QObject* parent)
     : DiffListModel<UserRow>(parent)
     , m_showFlags(showFlags) {}
 
-QString UserModel::flagPath(const QString& countryCode) {
+QString UsersModel::flagPath(const QString& countryCode) {
     if (countryCode.size() != 2 || !isAsciiLetter(countryCode[0]) ||
         !isAsciiLetter(countryCode[1])) {
         return {};
@@ -28,16 +28,16 @@ QString UserModel::flagPath(const QString& countryCode) {
     return QStringLiteral("assets/flags/") + countryCode.toLower() + QStringLiteral(".png");
 }
 
-QString UserModel::genderIcon(const UserRow& row) {
+QString UsersModel::genderIcon(const UserRow& row) {
     return registeredWoman(row) ? QStringLiteral("femaleIconTexture")
                                 : QStringLiteral("maleIconTexture");
 }
 
-double UserModel::genderIconOpacity(const UserRow& row) {
+double UsersModel::genderIconOpacity(const UserRow& row) {
     return registeredWoman(row) || registeredMan(row) ? 0.9 : 0.5;
 }
 
-QColor UserModel::nameColor(const UserRow& row) {
+QColor UsersModel::nameColor(const UserRow& row) {
     if (registeredMan(row)) {
         return QColor(0x256E9E);
     }
@@ -47,11 +47,11 @@ QColor UserModel::nameColor(const UserRow& row) {
     return QColor(0xB0B0B0);
 }
 
-bool UserModel::likesVisible(const UserRow& row) {
+bool UsersModel::likesVisible(const UserRow& row) {
     return row.userReg && row.likes >= likesBadgeFrom;
 }
 
-QVariant UserModel::data(const QModelIndex& index, int role) const {
+QVariant UsersModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
@@ -81,7 +81,7 @@ QVariant UserModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QHash<int, QByteArray> UserModel::roleNames() const {
+QHash<int, QByteArray> UsersModel::roleNames() const {
     return {
         {LabelRole, "label"},
         {LikesRole, "likes"},

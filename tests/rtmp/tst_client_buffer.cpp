@@ -1,23 +1,24 @@
 // The live player's client buffer, driven by a scripted media source on a
 // clock of the test's own.
-#include "PlayBuffer.h"
+#include "ClientBuffer.h"
+#include "FlvTags.h"
 #include "RtmpMessage.h"
 
 #include <QTest>
 
-using rtmp::PlayBuffer;
+using rtmp::ClientBuffer;
 
 namespace {
 constexpr quint8 audio = rtmp::RtmpMessage::Audio;
 constexpr quint8 video = rtmp::RtmpMessage::Video;
 
-PlayBuffer::Media videoFrame(quint32 timestamp, bool key) {
+ClientBuffer::Media videoFrame(quint32 timestamp, bool key) {
     return {video, timestamp, QByteArray::fromHex(key ? "1701000000" : "2701000000") + "x"};
 }
-PlayBuffer::Media avcConfig() {
+ClientBuffer::Media avcConfig() {
     return {video, 0, QByteArray::fromHex("1700000000014d")};
 }
-PlayBuffer::Media aacFrame(quint32 timestamp) {
+ClientBuffer::Media aacFrame(quint32 timestamp) {
     return {audio, timestamp, QByteArray::fromHex("af01") + "a"};
 }
 
@@ -32,8 +33,8 @@ struct Trace {
 // Steps the clock 10 ms at a time from `from` to `to`, handing the buffer
 // every scripted message whose arrival time has come.
 struct Source {
-    PlayBuffer buffer;
-    QList<QPair<qint64, PlayBuffer::Media>> script; // arrival time, message
+    ClientBuffer buffer;
+    QList<QPair<qint64, ClientBuffer::Media>> script; // arrival time, message
     Trace trace;
     qint64 now = 0;
 
@@ -48,7 +49,7 @@ struct Source {
             while (auto media = buffer.takeDue(now)) {
                 trace.released.append(media->timestamp);
                 trace.releasedAt.append(now);
-                trace.releasedConfig.append(PlayBuffer::isDecoderConfiguration(*media));
+                trace.releasedConfig.append(rtmp::isSequenceHeader(media->type, media->payload));
             }
             if (buffer.takeEmpty()) {
                 trace.statuses.append(QString("Empty@%1").arg(now));
@@ -71,7 +72,7 @@ struct Source {
 };
 } // namespace
 
-class TestPlayBuffer : public QObject {
+class TestClientBuffer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -186,13 +187,13 @@ private slots:
 
     // A peer cannot make the buffer hold more than its byte limit.
     void heldBytesStayBounded() {
-        PlayBuffer buffer;
+        ClientBuffer buffer;
         buffer.setBufferTime(1000000);
         const QByteArray big(1024 * 1024, 'x');
         for (quint32 t = 0; t < 100; ++t) {
             buffer.push({video, t * 40, QByteArray::fromHex("27010000") + big}, 0);
         }
-        QVERIFY(buffer.heldBytes() <= PlayBuffer::maxHeldBytes);
+        QVERIFY(buffer.heldBytes() <= ClientBuffer::maxHeldBytes);
     }
 
     void clearStartsOver() {
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestPlayBuffer)
-#include "tst_play_buffer.moc"
+QTEST_APPLESS_MAIN(TestClientBuffer)
+#include "tst_client_buffer.moc"

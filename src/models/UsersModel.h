@@ -10,7 +10,7 @@
 // (icons, opacity, colours, like badge, flag image), so that the view only
 // places what it is given. Names are plain text: the view must show them
 // with Text.PlainText, never as rich text.
-class UserModel : public DiffListModel<UserRow> {
+class UsersModel : public DiffListModel<UserRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the users list")
@@ -34,7 +34,7 @@ public:
 
     // showFlags is the local profile's preference, read once when the view
     // is built.
-    explicit UserModel(bool showFlags, QObject* parent = nullptr);
+    explicit UsersModel(bool showFlags, QObject* parent = nullptr);
 
     bool showFlags() const { return m_showFlags; }
 

@@ -1,37 +1,37 @@
-#include "StreamPlayback.h"
+#include "StreamPresenter.h"
 
-#include "AudioDecoder.h"
-#include "AudioPlayer.h"
+#include "CodecDecoder.h"
 #include "DecoderWorker.h"
 #include "FlvTags.h"
 #include "FrameMailbox.h"
 #include "NetStream.h"
+#include "PcmOutput.h"
 
 namespace media {
 
-StreamPlayback::StreamPlayback(rtmp::NetStream* stream, QObject* parent)
+StreamPresenter::StreamPresenter(rtmp::NetStream* stream, QObject* parent)
     : QObject(parent)
     , m_stream(stream)
     , m_mailbox(std::make_shared<FrameMailbox>())
     , m_queuedVideo(std::make_shared<std::atomic<int>>(0))
-    , m_audio(std::make_unique<AudioPlayer>(AudioDecoder::outputFormat())) {
+    , m_audio(std::make_unique<PcmOutput>(AudioCodecDecoder::outputFormat())) {
     m_worker = new DecoderWorker(m_mailbox, m_queuedVideo);
     m_worker->moveToThread(&m_thread);
-    connect(m_worker, &DecoderWorker::frameWaiting, this, &StreamPlayback::deliverFrame);
-    connect(m_worker, &DecoderWorker::pcmDecoded, m_audio.get(), &AudioPlayer::play);
+    connect(m_worker, &DecoderWorker::frameWaiting, this, &StreamPresenter::deliverFrame);
+    connect(m_worker, &DecoderWorker::pcmDecoded, m_audio.get(), &PcmOutput::write);
     m_clock.start();
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_waitTimer, &QTimer::timeout, this, &StreamPlayback::showDue);
+    connect(&m_waitTimer, &QTimer::timeout, this, &StreamPresenter::showDue);
     m_thread.setObjectName(QStringLiteral("stream decoder"));
     m_thread.start();
     if (stream) {
-        connect(stream, &rtmp::NetStream::videoReceived, this, &StreamPlayback::onVideo);
-        connect(stream, &rtmp::NetStream::audioReceived, this, &StreamPlayback::onAudio);
+        connect(stream, &rtmp::NetStream::videoReceived, this, &StreamPresenter::onVideo);
+        connect(stream, &rtmp::NetStream::audioReceived, this, &StreamPresenter::onAudio);
     }
 }
 
-StreamPlayback::~StreamPlayback() {
+StreamPresenter::~StreamPresenter() {
     if (m_stream) {
         disconnect(m_stream, nullptr, this, nullptr);
     }
@@ -44,9 +44,9 @@ StreamPlayback::~StreamPlayback() {
     delete m_worker;
 }
 
-void StreamPlayback::onVideo(quint32 timestamp, const QByteArray& body) {
-    const auto tag = parseVideoTag(body);
-    const bool configuration = tag && tag->packet == VideoTag::Packet::SequenceHeader;
+void StreamPresenter::onVideo(quint32 timestamp, const QByteArray& body) {
+    const auto tag = rtmp::parseVideoTagHeader(body);
+    const bool configuration = tag && tag->packet == rtmp::VideoTagHeader::Packet::SequenceHeader;
     if (!configuration) {
         if (m_queuedVideo->load() >= maxQueuedVideo) {
             m_dropUntilKeyFrame = true;
@@ -64,7 +64,7 @@ void StreamPlayback::onVideo(quint32 timestamp, const QByteArray& body) {
         Qt::QueuedConnection);
 }
 
-void StreamPlayback::onAudio(quint32 timestamp, const QByteArray& body) {
+void StreamPresenter::onAudio(quint32 timestamp, const QByteArray& body) {
     if (!m_audio->isEnabled()) {
         return;
     }
@@ -73,7 +73,7 @@ void StreamPlayback::onAudio(quint32 timestamp, const QByteArray& body) {
         Qt::QueuedConnection);
 }
 
-void StreamPlayback::deliverFrame() {
+void StreamPresenter::deliverFrame() {
     auto frame = m_mailbox->take();
     if (!frame) {
         return;
@@ -91,7 +91,7 @@ void StreamPlayback::deliverFrame() {
 }
 
 // Shows the newest picture that is due and drops the older ones.
-void StreamPlayback::showDue() {
+void StreamPresenter::showDue() {
     const qint64 now = m_clock.elapsed();
     std::optional<QVideoFrame> due;
     while (!m_waiting.isEmpty() && m_waiting.first().first <= now) {
@@ -105,7 +105,7 @@ void StreamPlayback::showDue() {
     }
 }
 
-void StreamPlayback::show(const QVideoFrame& frame) {
+void StreamPresenter::show(const QVideoFrame& frame) {
     m_lastFrame = frame;
     if (frame.size() != m_size) {
         m_size = frame.size();
@@ -121,7 +121,7 @@ void StreamPlayback::show(const QVideoFrame& frame) {
     }
 }
 
-void StreamPlayback::setVideoSink(QVideoSink* sink) {
+void StreamPresenter::setVideoSink(QVideoSink* sink) {
     if (m_sink == sink) {
         return;
     }
@@ -131,19 +131,19 @@ void StreamPlayback::setVideoSink(QVideoSink* sink) {
     }
 }
 
-void StreamPlayback::setAudioEnabled(bool on) {
+void StreamPresenter::setAudioEnabled(bool on) {
     m_audio->setEnabled(on);
 }
 
-bool StreamPlayback::isAudioEnabled() const {
+bool StreamPresenter::isAudioEnabled() const {
     return m_audio->isEnabled();
 }
 
-qint64 StreamPlayback::audioDelayMs() const {
+qint64 StreamPresenter::audioDelayMs() const {
     return m_audio->queuedMs();
 }
 
-bool StreamPlayback::isPlayingAudio() const {
+bool StreamPresenter::isPlayingAudio() const {
     return m_audio->isPlaying();
 }
 

@@ -1,5 +1,6 @@
-#include "PlayBuffer.h"
+#include "ClientBuffer.h"
 
+#include "FlvTags.h"
 #include "RtmpMessage.h"
 
 #include <algorithm>
@@ -13,23 +14,16 @@ constexpr qint64 backwardJumpMs = 1000;
 constexpr qint64 forwardJumpMs = 10000;
 } // namespace
 
-bool PlayBuffer::isDecoderConfiguration(const Media& media) {
-    if (media.payload.size() < 2 || media.payload[1] != 0) {
-        return false;
-    }
-    const quint8 first = quint8(media.payload[0]);
-    if (media.type == RtmpMessage::Video) {
-        return (first & 0x0F) == 7; // AVC sequence header
-    }
-    return media.type == RtmpMessage::Audio && (first >> 4) == 10; // AAC config
+namespace {
+bool isSequenceHeader(const ClientBuffer::Media& media) {
+    return rtmp::isSequenceHeader(media.type, media.payload);
 }
-
-bool PlayBuffer::isKeyFrame(const Media& media) {
-    return media.type == RtmpMessage::Video && !media.payload.isEmpty() &&
-           (quint8(media.payload[0]) >> 4) == 1 && !isDecoderConfiguration(media);
+bool isKeyFrame(const ClientBuffer::Media& media) {
+    return isVideoKeyFrame(media.type, media.payload);
 }
+} // namespace
 
-void PlayBuffer::push(Media media, qint64 now) {
+void ClientBuffer::push(Media media, qint64 now) {
     qint64 mapped = qint64(media.timestamp) + m_offset;
     if (m_started && (mapped + backwardJumpMs < m_lastIn || mapped > m_lastIn + forwardJumpMs)) {
         m_offset = m_lastIn - qint64(media.timestamp);
@@ -51,7 +45,7 @@ void PlayBuffer::push(Media media, qint64 now) {
     }
 }
 
-void PlayBuffer::insert(Media media) {
+void ClientBuffer::insert(Media media) {
     // Media mostly arrives in order: search from the back.
     auto at = m_held.end();
     while (at != m_held.begin() && std::prev(at)->timestamp > media.timestamp) {
@@ -60,7 +54,7 @@ void PlayBuffer::insert(Media media) {
     m_held.insert(at, std::move(media));
 }
 
-bool PlayBuffer::takeFull(qint64 now) {
+bool ClientBuffer::takeFull(qint64 now) {
     if (m_playing || m_held.empty() ||
         m_held.back().timestamp - m_held.front().timestamp < m_bufferTime) {
         return false;
@@ -72,11 +66,11 @@ bool PlayBuffer::takeFull(qint64 now) {
     return true;
 }
 
-qint64 PlayBuffer::playPosition(qint64 now) const {
+qint64 ClientBuffer::playPosition(qint64 now) const {
     return m_clockTimestamp + (now - m_clockStart);
 }
 
-std::optional<PlayBuffer::Media> PlayBuffer::takeDue(qint64 now) {
+std::optional<ClientBuffer::Media> ClientBuffer::takeDue(qint64 now) {
     if (!m_playing) {
         return std::nullopt;
     }
@@ -93,7 +87,7 @@ std::optional<PlayBuffer::Media> PlayBuffer::takeDue(qint64 now) {
     return media;
 }
 
-bool PlayBuffer::takeEmpty() {
+bool ClientBuffer::takeEmpty() {
     if (!m_playing || !m_held.empty() || !m_ranDry) {
         return false;
     }
@@ -102,7 +96,7 @@ bool PlayBuffer::takeEmpty() {
     return true;
 }
 
-quint32 PlayBuffer::length(qint64 now) const {
+quint32 ClientBuffer::length(qint64 now) const {
     if (m_held.empty()) {
         return 0;
     }
@@ -111,20 +105,20 @@ quint32 PlayBuffer::length(qint64 now) const {
     return quint32(std::max<qint64>(0, m_held.back().timestamp - from));
 }
 
-qint64 PlayBuffer::nextDue(qint64 now) const {
+qint64 ClientBuffer::nextDue(qint64 now) const {
     if (!m_playing || m_held.empty()) {
         return -1;
     }
     return std::max<qint64>(0, m_held.front().timestamp - playPosition(now));
 }
 
-void PlayBuffer::trim(qint64 now) {
+void ClientBuffer::trim(qint64 now) {
     if (m_maxBufferTime == 0 || m_held.empty() || length(now) <= m_maxBufferTime) {
         return;
     }
     const qint64 cut = qint64(m_held.back().timestamp) - m_maxBufferTime;
     const bool hasVideo = std::any_of(m_held.begin(), m_held.end(), [](const Media& m) {
-        return m.type == RtmpMessage::Video && !isDecoderConfiguration(m);
+        return m.type == RtmpMessage::Video && !isSequenceHeader(m);
     });
     // Video can only resume at a key frame; without one late enough, wait
     // for the next rather than break the picture.
@@ -139,10 +133,10 @@ void PlayBuffer::trim(qint64 now) {
     dropBefore(keep);
 }
 
-void PlayBuffer::dropBefore(std::deque<Media>::iterator keep) {
+void ClientBuffer::dropBefore(std::deque<Media>::iterator keep) {
     std::deque<Media> kept;
     for (auto it = m_held.begin(); it != keep; ++it) {
-        if (isDecoderConfiguration(*it)) {
+        if (isSequenceHeader(*it)) {
             kept.push_back(std::move(*it));
         } else {
             m_heldBytes -= it->payload.size();
@@ -154,7 +148,7 @@ void PlayBuffer::dropBefore(std::deque<Media>::iterator keep) {
     m_held = std::move(kept);
 }
 
-void PlayBuffer::clear() {
+void ClientBuffer::clear() {
     m_held.clear();
     m_heldBytes = 0;
     m_playing = false;
