@@ -58,7 +58,11 @@ BroadcastPlayer::statusRule(const QString& code, quint32 bufferLengthMs, bool un
 BroadcastPlayer::BroadcastPlayer(Main* main, Moderation* moderation, QObject* parent)
     : QObject(parent)
     , m_main(main)
-    , m_moderation(moderation) {}
+    , m_moderation(moderation) {
+    m_stillTimer.setSingleShot(true);
+    m_stillTimer.setInterval(stillAfterMs);
+    connect(&m_stillTimer, &QTimer::timeout, this, [this] { setPaused(m_unpublished); });
+}
 
 BroadcastPlayer::~BroadcastPlayer() {
     release();
@@ -131,6 +135,7 @@ void BroadcastPlayer::streamStatus(const QString& code) {
     const StatusReaction reaction = statusRule(code, m_stream->bufferLength(), m_unpublished);
     if (code == unpublishNotify) {
         m_unpublished = true;
+        m_stillTimer.start();
     }
     if (reaction.removeSpinner) {
         setSpinnerShown(false);
@@ -142,6 +147,8 @@ void BroadcastPlayer::streamStatus(const QString& code) {
 }
 
 void BroadcastPlayer::closeCam() {
+    m_stillTimer.stop();
+    setPaused(false);
     setSpinnerShown(false);
     release();
     setVideoShown(false);
@@ -175,7 +182,12 @@ void BroadcastPlayer::report() {
 }
 
 void BroadcastPlayer::setVideoSink(QVideoSink* sink) {
+    disconnect(m_pictures);
     m_sink = sink;
+    if (sink) {
+        m_pictures =
+            connect(sink, &QVideoSink::videoFrameChanged, this, &BroadcastPlayer::pictureArrived);
+    }
     if (m_presenter) {
         m_presenter->setVideoSink(sink);
     }
@@ -217,6 +229,22 @@ void BroadcastPlayer::setVideoShown(bool shown) {
     if (shown != m_videoShown) {
         m_videoShown = shown;
         emit videoShownChanged();
+    }
+}
+
+// The picture moves: no pause mark; after the broadcaster stopped, each
+// picture puts off the mark until the buffer has played out.
+void BroadcastPlayer::pictureArrived() {
+    setPaused(false);
+    if (m_unpublished) {
+        m_stillTimer.start();
+    }
+}
+
+void BroadcastPlayer::setPaused(bool paused) {
+    if (paused != m_paused) {
+        m_paused = paused;
+        emit pausedChanged();
     }
 }
 
