@@ -1,33 +1,16 @@
 #include "Main.h"
 
 #include "DeviceId.h"
-#include "KeepAwake.h"
 #include "ProfileManager.h"
-#include "ScreenTable.h"
 #include "SoundPlayer.h"
 
 #include <QJSEngine>
 #include <QLoggingCategory>
-#include <QMetaEnum>
 #include <QPointer>
-
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcMain, "brizzolan.main")
 
 namespace {
-// A camera rate that is no number or below one (zero once made whole)
-// would keep every broadcast from starting; the start value stands in.
-double cameraRate(const RemoteConfig& config, const QString& key, double startValue) {
-    const double value = config.number(key);
-    if (std::isnan(value) || value < 1) {
-        qCWarning(lcMain).noquote()
-            << key << "is no rate:" << config.text(key).left(40) << "- it stays" << startValue;
-        return startValue;
-    }
-    return value;
-}
-
 QPointer<Main> s_instance;
 } // namespace
 
@@ -56,11 +39,6 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
     m_soundPlayer = std::make_unique<SoundPlayer>(services.profiles, services.sounds);
 
     myLang = Language::twoLetters(settings.lang);
-    m_startup = new Startup(*this);
-    connect(m_startup, &Startup::stateChanged, this, [this] {
-        emit viewChanged(QString::fromLatin1(
-            QMetaEnum::fromType<Startup::State>().valueToKey(int(m_startup->state()))));
-    });
     const Profile& profile = services.profiles->profile();
     isFlagged = profile.isFlagged.value_or(false);
     if (!profile.showFlags) {
@@ -94,20 +72,6 @@ InAppShareSheet* Main::inAppShareSheet() const {
     return qobject_cast<InAppShareSheet*>(m_services.shareSheet);
 }
 
-void Main::addedToStageHandler() {
-    NAVIGATOR_DATA = NavigatorData{};
-    connect(myNavigator, &Navigator::showScreen, this, [this](const QString& id) {
-        NAVIGATOR_DATA.lastScreenId = id;
-        ++NAVIGATOR_DATA.screensShown;
-        emit viewChanged(id);
-    });
-    ScreenTable::registerAll(*myNavigator);
-    m_startup->checkInternetConn();
-    if (m_services.keepAwake) {
-        m_services.keepAwake->keepAwake();
-    }
-}
-
 QString Main::text(const QString& key) const {
     return LANGUAGE ? LANGUAGE->text(key) : QString();
 }
@@ -126,28 +90,4 @@ void Main::setLanguage(std::optional<Language> language) {
     LANGUAGE = std::move(language);
     langLoaded = true;
     emit languageChanged();
-}
-
-void Main::setConfiguration(const RemoteConfig& config) {
-    SERVER_CONF = config;
-    needsUpdate = config.number(QStringLiteral("needsUpdate"));
-    countryPHP = config.text(QStringLiteral("countryPHP"));
-    rtmpURL = config.text(QStringLiteral("serverURI"));
-    streamURL = config.text(QStringLiteral("streamURL"));
-    rtmpURLP2P = config.text(QStringLiteral("P2PURI"));
-    roomID = config.text(QStringLiteral("roomID"));
-    camQ = cameraRate(config, QStringLiteral("cameraQ"), startCamQ);
-    camFPS = cameraRate(config, QStringLiteral("cameraFPS"), startCamFPS);
-    maxReports = config.number(QStringLiteral("maxReports"));
-    roomChangeN = config.number(QStringLiteral("RoomChangeQ"));
-    camViews = config.number(QStringLiteral("CamViews"));
-    guestMessages = config.text(QStringLiteral("guestMessages"));
-    moderatePHP = config.text(QStringLiteral("moderatePHP"));
-    addMapURL = config.text(QStringLiteral("addMapURL"));
-    userMapURL = config.text(QStringLiteral("userMapURL"));
-    topUsersPHP = config.text(QStringLiteral("topUsersPHP"));
-    topUsersMenPHP = config.text(QStringLiteral("topUsersMenPHP"));
-    regPHP = config.text(QStringLiteral("regPHP"));
-    phpCallNumber = config.number(QStringLiteral("phpCallNumber"));
-    lobbyID = roomID;
 }
