@@ -5,8 +5,9 @@ import Brizzolan
 
 // The open player at the top of the content area: the 360 x 270 video area
 // with its spinner, and the control bar along its top edge. The controller
-// holds the stream and the rules; this only shows them.
-Item {
+// holds the stream and the rules; this only shows them. It is drawn in a
+// native window of its own, so a video frame redraws only the player.
+NativeWindowItem {
     id: view
 
     required property BroadcastPlayer player
