@@ -12,11 +12,9 @@
 #include "AppRig.h"
 #include "BenchTable.h"
 #include "BroadcastPlayer.h"
-#include "ChatConnection.h"
 #include "DevStack.h"
 #include "Moderation.h"
 #include "NavigationEvents.h"
-#include "RemoteClient.h"
 #include "video/VirtualScreen.h"
 
 #include <QCommandLineParser>
@@ -120,9 +118,7 @@ int runBare(const QString& streamURL, const QString& name) {
     Main main(services.settings(QUrl()), services.services());
     main.myNCObject.UserName = QStringLiteral("viewer");
     main.streamURL = streamURL;
-    rtmp::RemoteClient client;
-    ChatConnection connection(&main, &client);
-    Moderation moderation(&main, &connection);
+    Moderation moderation(&main, {});
     BroadcastPlayer player(&main, &moderation);
 
     QQuickView view;

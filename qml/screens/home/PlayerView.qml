@@ -112,6 +112,7 @@ NativeWindowItem {
 
             PanelCloseButton {
                 objectName: "likeButton"
+                visible: view.player.likeShown
                 iconSource: EmbeddedAssets.heartIconTexture
                 Accessible.name: "Like"
                 onClicked: view.player.like()

@@ -44,6 +44,8 @@ class BroadcastPlayer : public QObject {
     Q_PROPERTY(QString shownName READ shownName NOTIFY userChanged)
     // "assets/flags/xx.png", or empty when the country code is not two letters.
     Q_PROPERTY(QString flagSource READ flagSource NOTIFY userChanged)
+    // Each player may be liked once; the button goes when pressed.
+    Q_PROPERTY(bool likeShown READ likeShown NOTIFY likeShownChanged)
 
 public:
     enum class Tap { Nothing, OpenPlayer, UserPopup };
@@ -95,6 +97,7 @@ public:
     bool videoShown() const { return m_videoShown; }
     bool isMuted() const { return m_isMuted; }
     bool paused() const { return m_paused; }
+    bool likeShown() const { return m_likeShown; }
     QString shownName() const { return m_user.label; }
     QString flagSource() const;
     // Taps on user rows since the screen was made or the count was reset
@@ -115,6 +118,7 @@ signals:
     void isMutedChanged();
     void pausedChanged();
     void userChanged();
+    void likeShownChanged();
     // Opening the player shows it over the chat.
     void chatTabWanted();
     // A player was closed: the advertising rule for camera views may act.
@@ -137,6 +141,7 @@ private:
     void setMuted(bool muted);
     void setPaused(bool paused);
     void pictureArrived();
+    void setLikeShown(bool shown);
     void setReceivingVideo(bool receiving);
 
     Main* m_main;
@@ -156,4 +161,5 @@ private:
     bool m_spinnerShown = false;
     bool m_videoShown = false;
     bool m_isMuted = false;
+    bool m_likeShown = true;
 };
