@@ -23,6 +23,7 @@
 #include "TestPattern.h"
 #include "support/NginxRtmp.h"
 #include "support/ThrottledRelay.h"
+#include "video/PatternFiles.h"
 #include "video/PipeReader.h"
 
 #include <QCommandLineParser>
@@ -39,10 +40,10 @@
 #include <cstdio>
 
 namespace {
-constexpr QSize videoSize(640, 480);
-constexpr int frameRate = 15;
+constexpr QSize videoSize = pattern::size;
+constexpr int frameRate = pattern::frameRate;
 constexpr int encodeSeconds = 60;
-constexpr int sampleRate = 22050;
+constexpr int sampleRate = pattern::sampleRate;
 constexpr int slowBitRate = 400000;
 constexpr int linkBitsPerSecond = 100000;
 constexpr double threadGoalMs = 0.5;
@@ -117,33 +118,6 @@ std::vector<double> threadPerPicture(const NginxRtmp& nginx, int windows) {
     return perPicture;
 }
 
-// The test pattern and its tone for encodeSeconds, as raw files.
-bool writeFrames(const QString& yuvPath, const QString& pcmPath) {
-    QFile yuv(yuvPath);
-    QFile pcm(pcmPath);
-    if (!yuv.open(QIODevice::WriteOnly) || !pcm.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    constexpr qint64 start = 1'766'000'000'000;
-    for (int i = 0; i < encodeSeconds * frameRate; ++i) {
-        const qint64 at = start + qint64(i) * 1000 / frameRate;
-        QVideoFrame frame = media::TestPattern::render(videoSize, at, i);
-        frame.map(QVideoFrame::ReadOnly);
-        for (int plane = 0; plane < 3; ++plane) {
-            const int width = plane == 0 ? videoSize.width() : videoSize.width() / 2;
-            const int rows = plane == 0 ? videoSize.height() : videoSize.height() / 2;
-            for (int row = 0; row < rows; ++row) {
-                yuv.write(reinterpret_cast<const char*>(frame.bits(plane)) +
-                              qsizetype(row) * frame.bytesPerLine(plane),
-                          width);
-            }
-        }
-        frame.unmap();
-        pcm.write(media::TestPattern::tone(sampleRate, at, sampleRate / frameRate));
-    }
-    return true;
-}
-
 // Our publisher's encoders over the raw files, as the encoding thread runs
 // them: each picture arrives in a frame of its own.
 int encodeFiles(const QString& yuvPath, const QString& pcmPath) {
@@ -187,18 +161,6 @@ int encodeFiles(const QString& yuvPath, const QString& pcmPath) {
     }
     std::fprintf(stderr, "ours: %lld bytes of media\n", bytes);
     return 0;
-}
-
-QStringList ffmpegArguments(const QString& yuvPath, const QString& pcmPath) {
-    return {
-        "-nostdin",   "-hide_banner", "-loglevel", "error",   "-f",       "rawvideo", "-pix_fmt",
-        "yuv420p",    "-s",           "640x480",   "-r",      "15",       "-i",       yuvPath,
-        "-f",         "s16le",        "-ar",       "22050",   "-ac",      "1",        "-i",
-        pcmPath,      "-c:v",         "libx264",   "-preset", "veryfast", "-tune",    "zerolatency",
-        "-profile:v", "baseline",     "-threads",  "1",       "-b:v",     "34k",      "-maxrate",
-        "34k",        "-bufsize",     "34k",       "-g",      "30",       "-bf",      "0",
-        "-c:a",       "aac",          "-b:a",      "22k",     "-f",       "flv",      "-y",
-        "/dev/null"};
 }
 
 struct SlowLink {
@@ -275,13 +237,14 @@ int measure(int throttledSeconds) {
     QTemporaryDir dir;
     const QString yuv = dir.filePath("pattern.yuv");
     const QString pcm = dir.filePath("pattern.pcm");
-    if (!writeFrames(yuv, pcm)) {
+    if (!pattern::writeFiles(yuv, pcm, encodeSeconds)) {
         return 1;
     }
     std::vector<double> ours, anchor, ratios;
     for (int round = 0; round < 3; ++round) {
         const double o = runChild(QCoreApplication::applicationFilePath(), {"--encode", yuv, pcm});
-        const double a = runChild("ffmpeg", ffmpegArguments(yuv, pcm));
+        const double a =
+            runChild("ffmpeg", pattern::ffmpegArguments(yuv, pcm, false, 34000, "/dev/null"));
         if (o <= 0 || a <= 0) {
             return 1;
         }

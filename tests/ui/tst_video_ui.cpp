@@ -134,6 +134,21 @@ private slots:
         shown = app.screenshot("video-broadcasting");
         QVERIFY2(litShare(shown, box) > 0.3, "the own test pattern shows in the preview box");
 
+        // Dragged in its own window, the box follows the pointer.
+        QQuickWindow* boxWindow = box->property("hostedContent").value<QQuickItem*>()->window();
+        QVERIFY(boxWindow && boxWindow != app.window());
+        const QPointF before(box->x(), box->y());
+        const QPoint start = boxWindow->mapToGlobal(QPoint(30, 60));
+        QTest::mousePress(boxWindow, Qt::LeftButton, {}, QPoint(30, 60));
+        for (int step = 1; step <= 3; ++step) {
+            QTest::mouseMove(boxWindow, boxWindow->mapFromGlobal(start + QPoint(-10, 10) * step));
+            QTest::qWait(50);
+        }
+        QTest::mouseRelease(boxWindow, Qt::LeftButton, {},
+                            boxWindow->mapFromGlobal(start + QPoint(-30, 30)));
+        QTRY_COMPARE(QPointF(box->x(), box->y()), before + QPointF(-30, 30));
+        QTRY_COMPARE(boxWindow->position(), box->mapToScene(QPointF(0, 0)).toPoint());
+
         // The users tab closes the player; the broadcast goes on.
         app.click(app.visible("objectName", "usersTab"));
         QTRY_VERIFY(!app.visible("objectName", "playerView"));
