@@ -249,8 +249,9 @@ QList<EncodedMedia> VideoEncoder::drain() {
         if (!units.isEmpty()) {
             const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
             const qint32 composition = qint32(m_packet->pts - m_packet->dts);
-            out.append({quint32(m_packet->dts), rtmp::avcTagBody(key, rtmp::VideoTag::Packet::NalUnits,
-                                                           composition, lengthPrefixed(units))});
+            out.append(
+                {quint32(m_packet->dts), rtmp::avcTagBody(key, rtmp::VideoTag::Packet::NalUnits,
+                                                          composition, lengthPrefixed(units))});
         }
         av_packet_unref(m_packet.get());
     }
