@@ -105,14 +105,17 @@ ApplicationWindow {
         sourceComponent: ShareSheetView { sheet: Main.shareSheet }
     }
 
-    // Over the pop-ups too: a notice may come while a panel is open.
+    // Over the pop-ups too: a notice may come while a panel is open. It
+    // sits clear of the home screen's tab bar (55) and chat input (45), so
+    // what the user types stays in sight.
     ToastView {
+        objectName: "toastView"
         parent: Overlay.overlay
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        anchors.bottomMargin: 72
+        anchors.bottomMargin: 112
         z: 1000
         message: Main.toast ? Main.toast.message : ""
         shown: Main.toast ? Main.toast.visible : false

@@ -86,7 +86,8 @@ void DesktopImagePicker::takePicture(int width, int height, bool keepAspectRatio
     if (m_cameraChoice == QLatin1String(testPatternChoice) ||
         QMediaDevices::videoInputs().isEmpty()) {
         const QImage frame =
-            media::TestPattern::render(patternSize, QDateTime::currentMSecsSinceEpoch(), 0);
+            media::TestPattern::render(patternSize, QDateTime::currentMSecsSinceEpoch(), 0)
+                .toImage();
         prepare([frame, box = m_box, keep = m_keepAspectRatio] {
             return PickedPicture::fromImage(frame, box, keep);
         });
