@@ -2,6 +2,7 @@
 
 #include "EncodedMedia.h"
 #include "FfmpegHandles.h"
+#include "MediaSettings.h"
 
 #include <QAudioFormat>
 #include <QByteArray>
@@ -10,11 +11,6 @@
 struct AVAudioFifo;
 
 namespace media {
-
-struct AudioSettings {
-    int sampleRate = 22050;
-    int bitRate = 22000;
-};
 
 // PCM of any rate and channel count to mono AAC as AAC audio message
 // bodies, stamped by the samples encoded since the first PCM's timestamp

@@ -2,15 +2,12 @@
 
 #include "AacDecoder.h"
 #include "H264Decoder.h"
+#include "MediaCodecs.h"
 
 namespace media {
 
 QAudioFormat AudioCodecDecoder::outputFormat() {
-    QAudioFormat format;
-    format.setSampleRate(44100);
-    format.setChannelCount(2);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
+    return decodedAudioFormat();
 }
 
 // Ids outside the enum are codecs we do not know; the compiler names every

@@ -1,5 +1,7 @@
 #include "DecoderWorker.h"
 
+#include "MediaModule.h"
+
 namespace media {
 
 DecoderWorker::DecoderWorker(std::shared_ptr<FrameMailbox> mailbox,
@@ -7,9 +9,25 @@ DecoderWorker::DecoderWorker(std::shared_ptr<FrameMailbox> mailbox,
     : m_mailbox(std::move(mailbox))
     , m_queuedVideo(std::move(queuedVideo)) {}
 
+StreamDecoder* DecoderWorker::decoder() {
+    if (!m_tried) {
+        m_tried = true;
+        if (MediaCodecs* codecs = MediaModule::codecs()) {
+            m_decoder = codecs->decoder();
+        } else {
+            emit unavailable(MediaModule::error());
+        }
+    }
+    return m_decoder.get();
+}
+
 void DecoderWorker::video(quint32 timestamp, const QByteArray& body) {
     --*m_queuedVideo;
-    if (auto frame = m_decoder.video(timestamp, body)) {
+    StreamDecoder* streamDecoder = decoder();
+    if (!streamDecoder) {
+        return;
+    }
+    if (auto frame = streamDecoder->video(timestamp, body)) {
         if (m_mailbox->put(*frame)) {
             emit frameWaiting();
         }
@@ -17,7 +35,8 @@ void DecoderWorker::video(quint32 timestamp, const QByteArray& body) {
 }
 
 void DecoderWorker::audio(quint32, const QByteArray& body) {
-    const QByteArray pcm = m_decoder.audio(body);
+    StreamDecoder* streamDecoder = decoder();
+    const QByteArray pcm = streamDecoder ? streamDecoder->audio(body) : QByteArray();
     if (!pcm.isEmpty()) {
         emit pcmDecoded(pcm);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FrameMailbox.h"
-#include "MediaDecoder.h"
+#include "MediaCodecs.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -27,9 +27,15 @@ public slots:
 signals:
     void frameWaiting();
     void pcmDecoded(const QByteArray& pcm);
+    // The codec module did not open; nothing is decoded.
+    void unavailable(const QString& reason);
 
 private:
-    MediaDecoder m_decoder;
+    // Made on the first message, so that the module opens on this thread.
+    StreamDecoder* decoder();
+
+    std::unique_ptr<StreamDecoder> m_decoder;
+    bool m_tried = false;
     std::shared_ptr<FrameMailbox> m_mailbox;
     std::shared_ptr<std::atomic<int>> m_queuedVideo;
 };

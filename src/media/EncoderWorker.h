@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaEncoder.h"
+#include "MediaCodecs.h"
 
 #include <QAudioFormat>
 #include <QByteArray>
@@ -22,7 +22,7 @@ public:
     explicit EncoderWorker(std::shared_ptr<std::atomic<int>> queuedPictures);
 
     bool open(const VideoSettings& video, const std::optional<AudioSettings>& audio);
-    bool hasAudio() const { return m_encoder.hasAudio(); }
+    bool hasAudio() const { return m_encoder && m_encoder->hasAudio(); }
 
 public slots:
     void video(const QVideoFrame& picture, qint64 captureTime);
@@ -35,7 +35,7 @@ signals:
     void audioEncoded(quint32 timestamp, const QByteArray& body);
 
 private:
-    MediaEncoder m_encoder;
+    std::unique_ptr<StreamEncoder> m_encoder;
     std::shared_ptr<std::atomic<int>> m_queuedPictures;
     bool m_keyFrameWanted = false;
 };

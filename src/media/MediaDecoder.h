@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodecDecoder.h"
+#include "MediaCodecs.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -17,14 +18,14 @@ namespace media {
 // codec without a decoder, a broken or missing sequence header, malformed
 // data) is skipped and logged once per kind; video waits for a key frame
 // after each configuration.
-class MediaDecoder {
+class MediaDecoder : public StreamDecoder {
 public:
     MediaDecoder();
 
-    std::optional<QVideoFrame> video(quint32 timestamp, const QByteArray& body);
+    std::optional<QVideoFrame> video(quint32 timestamp, const QByteArray& body) override;
     // Interleaved PCM in AudioCodecDecoder::outputFormat(); empty when
     // nothing decoded.
-    QByteArray audio(const QByteArray& body);
+    QByteArray audio(const QByteArray& body) override;
 
 private:
     void logOnce(const QString& problem);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioEncoder.h"
+#include "MediaCodecs.h"
 #include "VideoEncoder.h"
 
 #include <optional>
@@ -10,16 +11,16 @@ namespace media {
 // A publisher's pictures and sound to RTMP video and audio message bodies
 // on one timeline: timestamps count from the first capture of either, so
 // a player lines the two up again.
-class MediaEncoder {
+class MediaEncoder : public StreamEncoder {
 public:
     // Without audio settings only video is encoded.
-    bool open(const VideoSettings& video, const std::optional<AudioSettings>& audio);
-    bool hasAudio() const { return m_audio.isOpen(); }
+    bool open(const VideoSettings& video, const std::optional<AudioSettings>& audio) override;
+    bool hasAudio() const override { return m_audio.isOpen(); }
 
     QList<EncodedMedia> encodeVideo(const QVideoFrame& picture, qint64 captureTime,
-                                    bool keyFrame = false);
+                                    bool keyFrame = false) override;
     QList<EncodedMedia> encodeAudio(const QByteArray& pcm, const QAudioFormat& format,
-                                    qint64 captureTime);
+                                    qint64 captureTime) override;
 
 private:
     quint32 timestampOf(qint64 captureTime);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AudioEncoder.h"
-#include "VideoEncoder.h"
+#include "MediaSettings.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 #include "StreamPresenter.h"
 
-#include "CodecDecoder.h"
 #include "DecoderWorker.h"
 #include "FlvTags.h"
 #include "FrameMailbox.h"
+#include "MediaCodecs.h"
 #include "NetStream.h"
 #include "PcmOutput.h"
 
@@ -14,11 +14,12 @@ StreamPresenter::StreamPresenter(rtmp::NetStream* stream, QObject* parent)
     , m_stream(stream)
     , m_mailbox(std::make_shared<FrameMailbox>())
     , m_queuedVideo(std::make_shared<std::atomic<int>>(0))
-    , m_audio(std::make_unique<PcmOutput>(AudioCodecDecoder::outputFormat())) {
+    , m_audio(std::make_unique<PcmOutput>(decodedAudioFormat())) {
     m_worker = new DecoderWorker(m_mailbox, m_queuedVideo);
     m_worker->moveToThread(&m_thread);
     connect(m_worker, &DecoderWorker::frameWaiting, this, &StreamPresenter::deliverFrame);
     connect(m_worker, &DecoderWorker::pcmDecoded, m_audio.get(), &PcmOutput::write);
+    connect(m_worker, &DecoderWorker::unavailable, this, &StreamPresenter::unavailable);
     m_clock.start();
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setTimerType(Qt::PreciseTimer);

@@ -59,6 +59,8 @@ signals:
     // The first decoded picture reached the sink.
     void firstFrame();
     void videoSizeChanged(QSize size);
+    // Nothing can be decoded: the codec module did not open.
+    void unavailable(const QString& reason);
 
 private:
     void onVideo(quint32 timestamp, const QByteArray& body);

@@ -2,6 +2,7 @@
 
 #include "EncoderWorker.h"
 #include "FlvTags.h"
+#include "MediaModule.h"
 #include "StreamMetadata.h"
 
 #include <QLoggingCategory>
@@ -32,6 +33,9 @@ void StreamPublisher::start(const QString& serverUrl, const QString& streamName,
     m_streamName = streamName;
     m_video = video;
     m_audio = audio;
+    // Ready by the time the server accepts the stream, so that opening the
+    // encoders does not hold up the window's thread.
+    MediaModule::preload();
     if (!m_connection.connect(serverUrl)) {
         qCWarning(lcStreamPublisher) << "not an RTMP address:" << serverUrl;
     }

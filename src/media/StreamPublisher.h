@@ -1,10 +1,9 @@
 #pragma once
 
-#include "AudioEncoder.h"
+#include "MediaSettings.h"
 #include "NetConnection.h"
 #include "NetStream.h"
 #include "SendBacklog.h"
-#include "VideoEncoder.h"
 
 #include <QAudioFormat>
 #include <QMutex>

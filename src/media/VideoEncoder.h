@@ -2,18 +2,12 @@
 
 #include "EncodedMedia.h"
 #include "FfmpegHandles.h"
+#include "MediaSettings.h"
 
 #include <QList>
 #include <QVideoFrame>
 
 namespace media {
-
-struct VideoSettings {
-    int width = 640;
-    int height = 480;
-    int bitRate = 34000;
-    int frameRate = 15;
-};
 
 // Pictures to H.264 (libx264, tuned for zero latency, a key frame at least
 // every 2 s) as AVC video message bodies. The first message is the

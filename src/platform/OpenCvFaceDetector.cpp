@@ -1,6 +1,7 @@
 #include "OpenCvFaceDetector.h"
 
-#include <QCoreApplication>
+#include "ModulePath.h"
+
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLibrary>
@@ -39,11 +40,7 @@ struct OpenCvFaceDetector::Finder {
 };
 
 QString OpenCvFaceDetector::defaultModulePath() {
-    // An installed program has the module beside it; a build has it in its
-    // own folder of the build tree.
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                           QFileInfo(QStringLiteral(BRIZZOLAN_FACES_MODULE)).fileName();
-    return QFileInfo::exists(beside) ? beside : QStringLiteral(BRIZZOLAN_FACES_MODULE);
+    return modulePath(QStringLiteral(BRIZZOLAN_FACES_MODULE));
 }
 
 QStringList OpenCvFaceDetector::systemFolders() {

@@ -7,6 +7,7 @@
 #include "NetStream.h"
 #include "StatusCodes.h"
 #include "StreamPresenter.h"
+#include "Toast.h"
 #include "UsersModel.h"
 
 #include <QLoggingCategory>
@@ -131,6 +132,16 @@ void BroadcastPlayer::startPlaying(bool restart) {
     m_presenter->setAudioEnabled(!m_isMuted);
     connect(m_presenter.get(), &media::StreamPresenter::firstFrame, this,
             [this] { setVideoShown(true); });
+    // Queued: closing destroys the presenter that tells it.
+    connect(
+        m_presenter.get(), &media::StreamPresenter::unavailable, this,
+        [this] {
+            if (m_main->_toast) {
+                m_main->_toast->show(QString::fromLatin1(cannotPlayText));
+            }
+            closeCam();
+        },
+        Qt::QueuedConnection);
     m_stream->setBufferTime(bufferTimeMs);
     if (restart) {
         m_stream->setMaxBufferTime(maxBufferTimeMs);

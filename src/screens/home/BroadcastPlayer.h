@@ -61,6 +61,8 @@ public:
     // After the broadcaster stopped, what the buffer held plays out; the
     // picture counts as still once none has come for this long.
     static constexpr int stillAfterMs = 700;
+    // Shown when the app cannot decode video at all (its codecs are missing).
+    static constexpr const char* cannotPlayText = "Video cannot be played on this device";
 
     // What a status code of the play stream asks for.
     struct StatusReaction {
