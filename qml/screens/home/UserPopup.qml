@@ -93,7 +93,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "popupCall"
                 text: Main.texts.CallText ?? ""
-                iconSource: EmbeddedAssets.camIconTexture
+                iconSource: AssetPath.url("assets/images/videocall.png")
                 skinColor: Style.acceptSkin
                 pressedColor: Style.acceptPressed
                 onClicked: popup.calls.callButton()
