@@ -64,9 +64,7 @@ ModalPanel {
 
                 Image {
                     anchors.fill: parent
-                    source: AssetPath.url("assets/images/like.png")
-                    sourceSize.width: 112
-                    sourceSize.height: 112
+                    source: EmbeddedAssets.heartIconTexture
                     fillMode: Image.PreserveAspectFit
                     Accessible.ignored: true
                 }
