@@ -8,7 +8,8 @@ DesktopServices::DesktopServices(const AppSettings& settings)
     , profiles(settings.dataDir, &credentials)
     , deviceId(settings.dataDir)
     , imagePicker(settings.camera)
-    , shareSheet(&urlOpener) {}
+    , shareSheet(&urlOpener)
+    , gps(settings.nmeaFile) {}
 
 Main::Services DesktopServices::services() {
     return {.network = &network,
@@ -22,6 +23,8 @@ Main::Services DesktopServices::services() {
             .imagePicker = &imagePicker,
             .faceDetector = &faceDetector,
             .shareSheet = &shareSheet,
+            .locationPermission = &locationPermission,
+            .gps = &gps,
             .makeCameraPublisher = [camera = camera] {
                 return std::make_unique<DesktopCameraPublisher>(camera);
             }};

@@ -4,12 +4,14 @@
 #include "DesktopImagePicker.h"
 #include "DeviceId.h"
 #include "InAppCameraPermission.h"
+#include "InAppLocationPermission.h"
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "Main.h"
 #include "MediaSoundOutput.h"
 #include "OpenCvFaceDetector.h"
 #include "ProfileManager.h"
+#include "QtGpsService.h"
 #include "ShareSheet.h"
 #include "Toast.h"
 #include "UrlOpener.h"
@@ -37,4 +39,6 @@ struct DesktopServices {
     DesktopImagePicker imagePicker;
     OpenCvFaceDetector faceDetector;
     InAppShareSheet shareSheet;
+    InAppLocationPermission locationPermission;
+    QtGpsService gps;
 };

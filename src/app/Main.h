@@ -6,6 +6,7 @@
 #include "ConnectRecord.h"
 #include "DesktopImagePicker.h"
 #include "InAppCameraPermission.h"
+#include "InAppLocationPermission.h"
 #include "Language.h"
 #include "Navigator.h"
 #include "NavigatorData.h"
@@ -29,6 +30,8 @@ class QQmlEngine;
 class CameraPublisher;
 class DeviceId;
 class FaceDetector;
+class GpsService;
+class InterstitialAds;
 class KeepAwake;
 class ProfileManager;
 class SoundOutput;
@@ -53,6 +56,8 @@ class Main : public QObject {
     Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
     // The desktop camera permission prompt for its view; null elsewhere.
     Q_PROPERTY(InAppCameraPermission* cameraPrompt READ inAppCameraPermission CONSTANT)
+    // The desktop location permission prompt for its view; null elsewhere.
+    Q_PROPERTY(InAppLocationPermission* locationPrompt READ inAppLocationPermission CONSTANT)
     // The desktop picker's file dialog for its view; null elsewhere.
     Q_PROPERTY(DesktopImagePicker* imagePicker READ desktopImagePicker CONSTANT)
     // The desktop share sheet for its view; null where sharing goes elsewhere.
@@ -71,6 +76,10 @@ public:
         ImagePicker* imagePicker = nullptr;
         FaceDetector* faceDetector = nullptr;
         ShareSheet* shareSheet = nullptr;
+        LocationPermission* locationPermission = nullptr;
+        GpsService* gps = nullptr;
+        // None where the device has no advertising service.
+        InterstitialAds* interstitialAds = nullptr;
         // One publisher for every home screen; none on a device without one.
         std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
@@ -99,6 +108,7 @@ public:
     Alerts* alerts() const { return m_alerts; }
     InAppToast* inAppToast() const;
     InAppCameraPermission* inAppCameraPermission() const;
+    InAppLocationPermission* inAppLocationPermission() const;
     DesktopImagePicker* desktopImagePicker() const;
     InAppShareSheet* inAppShareSheet() const;
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }

@@ -6,8 +6,11 @@
 #include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
 #include "FaceDetector.h"
+#include "GpsService.h"
 #include "ImagePicker.h"
+#include "InterstitialAds.h"
 #include "KeepAwake.h"
+#include "LocationPermission.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
@@ -39,6 +42,9 @@ struct TestServices {
     ScriptedFaceDetector faceDetector;
     RecordingSoundOutput sounds;
     RecordingShareSheet shareSheet;
+    ScriptedLocationPermission locationPermission;
+    ScriptedGpsService gps;
+    ScriptedInterstitialAds interstitialAds;
     // The recording publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
     // The desktop publisher with its test pattern instead, for a broadcast
@@ -53,6 +59,8 @@ struct TestServices {
     AppSettings settings(const QUrl& configHost) const {
         AppSettings s = AppSettings::defaults();
         s.configHost = configHost.toString();
+        // The dev stack's web host draws the map tiles too.
+        s.tileServer = configHost.toString() + QStringLiteral("tiles/{z}/{x}/{y}.png");
         s.dataDir = dir.path();
         s.lang = "en";
         return s;
@@ -72,6 +80,9 @@ struct TestServices {
                 .imagePicker = &imagePicker,
                 .faceDetector = &faceDetector,
                 .shareSheet = otherShareSheet ? otherShareSheet : &shareSheet,
+                .locationPermission = &locationPermission,
+                .gps = &gps,
+                .interstitialAds = &interstitialAds,
                 .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
                     if (testPatternCamera) {
                         return std::make_unique<DesktopCameraPublisher>(
