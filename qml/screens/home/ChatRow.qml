@@ -39,7 +39,7 @@ Item {
         }
     }
 
-    Label {
+    Text {
         id: line
         objectName: "chatLine"
         x: row.showsIgnore ? 20 : 0
