@@ -495,8 +495,14 @@ int measureNetworkStalls() {
     QTest::qWait(10000);
     qint64 calmFrom = now();
     double calmMax = 0;
-    for (const int stall : networkStallsMs) {
+    double anchorCalmMax = 0;
+    const auto takeCalmMax = [&] {
         calmMax = std::max(calmMax, percentile(watcher.latencies.between(calmFrom, now()), 1.0));
+        anchorCalmMax =
+            std::max(anchorCalmMax, percentile(reader.latencies().between(calmFrom, now()), 1.0));
+    };
+    for (const int stall : networkStallsMs) {
+        takeCalmMax();
         relay.pause();
         QTest::qWait(stall);
         relay.resume();
@@ -505,6 +511,13 @@ int measureNetworkStalls() {
         const auto oursBack = watcher.latencies.settledUnder(resumed, now(), latencyGoalMs);
         const auto anchorBack = reader.latencies().settledUnder(resumed, now(), latencyGoalMs);
         calmFrom = resumed + recoveryGoalMs;
+        printLatencies(
+            qPrintable(
+                QStringLiteral("our player 0-10 s after a %1 s network stall").arg(stall / 1000)),
+            watcher.latencies.between(resumed, calmFrom));
+        printLatencies(qPrintable(QStringLiteral("ffmpeg reader 0-10 s after a %1 s network stall")
+                                      .arg(stall / 1000)),
+                       reader.latencies().between(resumed, calmFrom));
         printLatencies(
             qPrintable(
                 QStringLiteral("our player 10-20 s after a %1 s network stall").arg(stall / 1000)),
@@ -520,9 +533,10 @@ int measureNetworkStalls() {
             anchorBack ? seconds(double(*anchorBack)) : QStringLiteral("never"),
             oursBack ? double(*oursBack) / recoveryGoalMs : INFINITY);
     }
-    calmMax = std::max(calmMax, percentile(watcher.latencies.between(calmFrom, now()), 1.0));
-    bench::printRow("video latency max outside network stalls and their 10 s (goal 3.5 s)",
-                    seconds(calmMax), seconds(latencyGoalMs), calmMax / latencyGoalMs);
+    takeCalmMax();
+    bench::printRow("video latency max outside network stalls and their 10 s (goal 3.5 s): "
+                    "player / ffmpeg reader",
+                    seconds(calmMax), seconds(anchorCalmMax), calmMax / anchorCalmMax);
     return 0;
 }
 
