@@ -47,6 +47,8 @@ int runWatcher(const QString& streamURL, const QString& name) {
     }
     view.setContent(QUrl(), &component, output);
     view.resize(640, 480);
+    // The benchmark reads the screen here.
+    view.setPosition(0, 0);
     view.show();
 
     auto* sink = output->property("videoSink").value<QVideoSink*>();

@@ -1,9 +1,19 @@
 #include "StallRelay.h"
 
+#include <utility>
+
 StallRelay::StallRelay(quint16 serverPort)
     : m_serverPort(serverPort) {
     m_listener.listen(QHostAddress::LocalHost, 0);
     connect(&m_listener, &QTcpServer::newConnection, this, &StallRelay::accept);
+}
+
+StallRelay::~StallRelay() {
+    // The clients go while the list they leave on disconnecting still
+    // exists; the listener would delete them only after it.
+    for (const Path& path : std::exchange(m_paths, {})) {
+        delete path.client;
+    }
 }
 
 QString StallRelay::url(const QString& path) const {

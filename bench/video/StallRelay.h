@@ -13,6 +13,7 @@
 class StallRelay : public QObject {
 public:
     explicit StallRelay(quint16 serverPort);
+    ~StallRelay() override;
 
     // rtmp://127.0.0.1:PORT/ followed by `path`.
     QString url(const QString& path) const;

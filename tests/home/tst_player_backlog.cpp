@@ -95,8 +95,9 @@ private slots:
         const BroadcastPlayer& player = *viewer.player;
         QTRY_VERIFY_WITH_TIMEOUT(!player.spinnerShown() && sent >= 2500, 10000);
         live.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(player.playStream()->bufferLength(), 0u, 10000);
-        QCOMPARE(player.playStream()->maxBufferTime(), BroadcastPlayer::maxBufferTimeMs);
+        // "NetStream.Buffer.Empty" comes once the held media has played out.
+        QTRY_COMPARE_WITH_TIMEOUT(player.playStream()->maxBufferTime(),
+                                  BroadcastPlayer::maxBufferTimeMs, 10000);
 
         sendLive(server, sent, sent + 5000);
         QTRY_VERIFY_WITH_TIMEOUT(player.playStream()->bufferLength() > 0, 5000);
