@@ -8,7 +8,8 @@ DesktopServices::DesktopServices(const AppSettings& settings)
     , profiles(settings.dataDir, &credentials)
     , deviceId(settings.dataDir)
     , imagePicker(settings.camera)
-    , shareSheet(&urlOpener) {}
+    , shareSheet(&urlOpener)
+    , ads(&network, settings.ads == QLatin1String("off") ? QUrl() : QUrl(settings.adServer)) {}
 
 Main::Services DesktopServices::services() {
     return {.network = &network,
@@ -22,6 +23,7 @@ Main::Services DesktopServices::services() {
             .imagePicker = &imagePicker,
             .faceDetector = &faceDetector,
             .shareSheet = &shareSheet,
+            .ads = &ads,
             .makeCameraPublisher = [camera = camera] {
                 return std::make_unique<DesktopCameraPublisher>(camera);
             }};

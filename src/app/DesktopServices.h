@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "DesktopImagePicker.h"
 #include "DeviceId.h"
+#include "HouseAdService.h"
 #include "InAppCameraPermission.h"
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
@@ -37,4 +38,5 @@ struct DesktopServices {
     DesktopImagePicker imagePicker;
     OpenCvFaceDetector faceDetector;
     InAppShareSheet shareSheet;
+    HouseAdService ads;
 };

@@ -34,6 +34,8 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
     adMobAppID = settings.adAppId;
     adMobBannerID = settings.adBannerId;
     adMobID = settings.adInterstitialId;
+    m_advertising = new Advertising(*this, services.ads, this);
+    m_advertising->startAdMob();
     myNCObject.myDeviceID = services.deviceId ? services.deviceId->id() : QString();
     _toast = services.toast;
     myNavigator = new Navigator(this);
@@ -78,6 +80,10 @@ DesktopImagePicker* Main::desktopImagePicker() const {
 
 InAppShareSheet* Main::inAppShareSheet() const {
     return qobject_cast<InAppShareSheet*>(m_services.shareSheet);
+}
+
+HouseAdService* Main::houseAdService() const {
+    return qobject_cast<HouseAdService*>(m_services.ads);
 }
 
 void Main::addedToStageHandler() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Advertising.h"
 #include "Alerts.h"
 #include "AppSettings.h"
 #include "ChatLine.h"
 #include "ConnectRecord.h"
 #include "DesktopImagePicker.h"
+#include "HouseAdService.h"
 #include "InAppCameraPermission.h"
 #include "Language.h"
 #include "Navigator.h"
@@ -59,6 +61,8 @@ class Main : public QObject {
     Q_PROPERTY(DesktopImagePicker* imagePicker READ desktopImagePicker CONSTANT)
     // The desktop share sheet for its view; null where sharing goes elsewhere.
     Q_PROPERTY(InAppShareSheet* shareSheet READ inAppShareSheet CONSTANT)
+    // The desktop's house adverts for their view; null elsewhere.
+    Q_PROPERTY(HouseAdService* houseAds READ houseAdService CONSTANT)
 
 public:
     struct Services {
@@ -73,6 +77,7 @@ public:
         ImagePicker* imagePicker = nullptr;
         FaceDetector* faceDetector = nullptr;
         ShareSheet* shareSheet = nullptr;
+        AdService* ads = nullptr; // none: a device without advertising
         // One publisher for every home screen; none on a device without one.
         std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
@@ -109,6 +114,8 @@ public:
     InAppCameraPermission* inAppCameraPermission() const;
     DesktopImagePicker* desktopImagePicker() const;
     InAppShareSheet* inAppShareSheet() const;
+    HouseAdService* houseAdService() const;
+    Advertising& advertising() const { return *m_advertising; }
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }
     const Services& services() const { return m_services; }
@@ -186,6 +193,7 @@ private:
     AppSettings m_settings;
     Services m_services;
     Alerts* m_alerts = nullptr;
+    Advertising* m_advertising = nullptr;
     std::unique_ptr<SoundPlayer> m_soundPlayer;
     Startup* m_startup = nullptr;
 };

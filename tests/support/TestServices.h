@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdService.h"
 #include "AppSettings.h"
 #include "CameraPermission.h"
 #include "CameraPublisher.h"
@@ -39,6 +40,7 @@ struct TestServices {
     ScriptedFaceDetector faceDetector;
     RecordingSoundOutput sounds;
     RecordingShareSheet shareSheet;
+    RecordingAdService ads;
     // The recording publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
     // The desktop publisher with its test pattern instead, for a broadcast
@@ -72,6 +74,7 @@ struct TestServices {
                 .imagePicker = &imagePicker,
                 .faceDetector = &faceDetector,
                 .shareSheet = otherShareSheet ? otherShareSheet : &shareSheet,
+                .ads = &ads,
                 .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
                     if (testPatternCamera) {
                         return std::make_unique<DesktopCameraPublisher>(

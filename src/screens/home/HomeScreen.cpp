@@ -102,8 +102,10 @@ void HomeScreen::initialize() {
         selectTab(ChatTab);
     });
 
-    // Advertising comes with its own concern; the header starts empty until
-    // the server names the room.
+    connect(player, &BroadcastPlayer::cameraViewsCheckDue, this,
+            [this] { cameraViewsCheck(Advertising::preloadAfterBroadcast); });
+    m_main->advertising().hideBanner();
+    // The header starts empty until the server names the room.
     m_connection->open();
     setScreenTitle(m_roomNameTitle);
     buildChat();
@@ -246,10 +248,30 @@ void HomeScreen::enterRoom(const QString& roomId) {
     m_camera->stopIfSending();
     ++m_roomChangeTimes;
     m_rooms->stop();
+    roomChangeCheck();
     m_main->roomID = roomId;
     m_connection->changeRoom(m_main->rtmpURL + roomId);
     setScreenTitle(connectingTitle);
     selectTab(ChatTab);
+}
+
+void HomeScreen::cameraViewsCheck(int preloadFrom) {
+    if (m_initialized && m_main->advertising().homeInterstitial(m_player->currentCamviews(),
+                                                                preloadFrom, m_main->camViews)) {
+        resetAdvertCounts();
+    }
+}
+
+void HomeScreen::roomChangeCheck() {
+    if (m_main->advertising().homeInterstitial(
+            m_roomChangeTimes, Advertising::preloadAfterRoomChanges, m_main->roomChangeN)) {
+        resetAdvertCounts();
+    }
+}
+
+void HomeScreen::resetAdvertCounts() {
+    m_player->resetCamviews();
+    m_roomChangeTimes = 0;
 }
 
 // The top users button, the map button and the settings tab leave alike;

@@ -4,6 +4,7 @@
 
 void UserMap::initialize() {
     if (m_main) {
+        m_main->advertising().reloadBanner();
         setTitle(m_main->text(QStringLiteral("activeUsers")));
     }
 }
