@@ -6,6 +6,8 @@ import Brizzolan
 ApplicationWindow {
     id: window
 
+    required property Startup startup
+
     width: 540
     height: 960
     visible: true
@@ -53,24 +55,24 @@ ApplicationWindow {
 
     StartupCover {
         anchors.fill: parent
-        visible: Main.startup.coverVisible
-        busy: Main.startup.spinnerVisible
+        visible: window.startup.coverVisible
+        busy: window.startup.spinnerVisible
     }
 
     NetworkErrorPopup {
-        open: Main.startup.state === Startup.Failed
-        message: Main.startup.errorMessage
-        onTryAgain: Main.startup.tryAgain()
+        open: window.startup.state === Startup.Failed
+        message: window.startup.errorMessage
+        onTryAgain: window.startup.tryAgain()
     }
 
     AgreementPopup {
-        open: Main.startup.state === Startup.Agreement
+        open: window.startup.state === Startup.Agreement
         title: Main.texts.agreeTitle ?? ""
         text: Main.texts.agreeText ?? ""
         agreeLabel: Main.texts.Agree ?? ""
         declineLabel: Main.texts.Decline ?? ""
-        onAgreed: Main.startup.agree()
-        onDeclined: Main.startup.decline()
+        onAgreed: window.startup.agree()
+        onDeclined: window.startup.decline()
     }
 
     AlertDialog {

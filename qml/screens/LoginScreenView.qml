@@ -49,19 +49,19 @@ Page {
 
     GuestPanel {
         screen: controller
-        open: controller.panel === LoginScreen.Guest
+        open: controller.panel === LoginForm.Guest
     }
     LoginPanel {
         screen: controller
-        open: controller.panel === LoginScreen.Login
+        open: controller.panel === LoginForm.Login
     }
     RegisterPanel {
         screen: controller
-        open: controller.panel === LoginScreen.Register
+        open: controller.panel === LoginForm.Register
     }
     ResetPanel {
         screen: controller
-        open: controller.panel === LoginScreen.Reset
+        open: controller.panel === LoginForm.Reset
     }
     UpdatePrompt {
         screen: controller

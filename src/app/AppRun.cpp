@@ -8,9 +8,11 @@
 #include "Main.h"
 #include "MediaSoundOutput.h"
 #include "ScreenshotWriter.h"
+#include "Startup.h"
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QMetaEnum>
 
 int runApp(int argc, char* argv[], const std::function<void(Main&, ChatApp&)>& beforeStart) {
     // Options are read before the window system is touched, so that --help
@@ -38,7 +40,14 @@ int runApp(int argc, char* argv[], const std::function<void(Main&, ChatApp&)>& b
     if (!settings.screenshotDir.isEmpty()) {
         auto* screenshots =
             new ScreenshotWriter(chatApp.window(), settings.screenshotDir, &chatApp);
-        QObject::connect(&main, &Main::viewChanged, screenshots, &ScreenshotWriter::viewChanged);
+        // One picture for every screen shown and every start-up step.
+        QObject::connect(main.myNavigator, &Navigator::showScreen, screenshots,
+                         [screenshots](const QString& id) { screenshots->viewChanged(id); });
+        Startup* startup = chatApp.startup();
+        QObject::connect(startup, &Startup::stateChanged, screenshots, [screenshots, startup] {
+            screenshots->viewChanged(QString::fromLatin1(
+                QMetaEnum::fromType<Startup::State>().valueToKey(int(startup->state()))));
+        });
         screenshots->viewChanged(QStringLiteral("start"));
     }
     return app.exec();

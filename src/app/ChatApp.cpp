@@ -1,8 +1,10 @@
 #include "ChatApp.h"
 
 #include "AppLifecycle.h"
+#include "AppStart.h"
 #include "Main.h"
 #include "RoundedImageProvider.h"
+#include "Startup.h"
 
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -14,7 +16,8 @@ Q_LOGGING_CATEGORY(lcChatApp, "brizzolan.app")
 ChatApp::ChatApp(Main* main, AppLifecycle* lifecycle, QObject* parent)
     : QObject(parent)
     , m_main(main)
-    , m_lifecycle(lifecycle) {
+    , m_lifecycle(lifecycle)
+    , m_start(new AppStart(*main, this)) {
     connect(m_lifecycle, &AppLifecycle::deactivated, this, &ChatApp::deactivate);
     connect(m_lifecycle, &AppLifecycle::activated, this, &ChatApp::activate);
 }
@@ -34,13 +37,14 @@ bool ChatApp::start() {
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     RoundedImageProvider::install(m_engine);
+    m_engine->setInitialProperties({{QStringLiteral("startup"), QVariant::fromValue(startup())}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/AppWindow.qml")));
     if (!window()) {
         qCCritical(lcChatApp) << "the main view did not load";
         return false;
     }
     m_lifecycle->attach(window());
-    m_main->addedToStageHandler();
+    m_start->addedToStage();
     return true;
 }
 
@@ -49,6 +53,10 @@ QQuickWindow* ChatApp::window() const {
         return nullptr;
     }
     return qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+}
+
+Startup* ChatApp::startup() const {
+    return m_start->startup();
 }
 
 // In the background nothing is drawn; connections stay open and the screens

@@ -3,12 +3,15 @@
 #include <QObject>
 
 class AppLifecycle;
+class AppStart;
 class Main;
+class Startup;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
-// The root object: starts the display engine with Main as its root and
-// follows the app into the background and back.
+// The root object: makes the app's start, starts the display engine with
+// Main as its root and the start-up on the window, and follows the app into
+// the background and back.
 class ChatApp : public QObject {
     Q_OBJECT
 
@@ -18,6 +21,7 @@ public:
 
     bool start();
     QQuickWindow* window() const;
+    Startup* startup() const;
 
 private:
     void deactivate();
@@ -25,5 +29,6 @@ private:
 
     Main* m_main;
     AppLifecycle* m_lifecycle;
+    AppStart* m_start;
     QQmlApplicationEngine* m_engine = nullptr;
 };

@@ -1,14 +1,11 @@
 #include "Main.h"
 
 #include "DeviceId.h"
-#include "KeepAwake.h"
 #include "ProfileManager.h"
-#include "ScreenTable.h"
 #include "SoundPlayer.h"
 
 #include <QJSEngine>
 #include <QLoggingCategory>
-#include <QMetaEnum>
 #include <QPointer>
 
 Q_LOGGING_CATEGORY(lcMain, "brizzolan.main")
@@ -44,11 +41,6 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
     m_soundPlayer = std::make_unique<SoundPlayer>(services.profiles, services.sounds);
 
     myLang = Language::twoLetters(settings.lang);
-    m_startup = new Startup(*this);
-    connect(m_startup, &Startup::stateChanged, this, [this] {
-        emit viewChanged(QString::fromLatin1(
-            QMetaEnum::fromType<Startup::State>().valueToKey(int(m_startup->state()))));
-    });
     const Profile& profile = services.profiles->profile();
     isFlagged = profile.isFlagged.value_or(false);
     if (!profile.showFlags) {
@@ -86,20 +78,6 @@ HouseAdService* Main::houseAdService() const {
     return qobject_cast<HouseAdService*>(m_services.ads);
 }
 
-void Main::addedToStageHandler() {
-    NAVIGATOR_DATA = NavigatorData{};
-    connect(myNavigator, &Navigator::showScreen, this, [this](const QString& id) {
-        NAVIGATOR_DATA.lastScreenId = id;
-        ++NAVIGATOR_DATA.screensShown;
-        emit viewChanged(id);
-    });
-    ScreenTable::registerAll(*myNavigator);
-    m_startup->checkInternetConn();
-    if (m_services.keepAwake) {
-        m_services.keepAwake->keepAwake();
-    }
-}
-
 QString Main::text(const QString& key) const {
     return LANGUAGE ? LANGUAGE->text(key) : QString();
 }
@@ -118,28 +96,4 @@ void Main::setLanguage(std::optional<Language> language) {
     LANGUAGE = std::move(language);
     langLoaded = true;
     emit languageChanged();
-}
-
-void Main::setConfiguration(const RemoteConfig& config) {
-    SERVER_CONF = config;
-    needsUpdate = config.number(QStringLiteral("needsUpdate"));
-    countryPHP = config.text(QStringLiteral("countryPHP"));
-    rtmpURL = config.text(QStringLiteral("serverURI"));
-    streamURL = config.text(QStringLiteral("streamURL"));
-    rtmpURLP2P = config.text(QStringLiteral("P2PURI"));
-    roomID = config.text(QStringLiteral("roomID"));
-    camQ = config.number(QStringLiteral("cameraQ"));
-    camFPS = config.number(QStringLiteral("cameraFPS"));
-    maxReports = config.number(QStringLiteral("maxReports"));
-    roomChangeN = config.number(QStringLiteral("RoomChangeQ"));
-    camViews = config.number(QStringLiteral("CamViews"));
-    guestMessages = config.text(QStringLiteral("guestMessages"));
-    moderatePHP = config.text(QStringLiteral("moderatePHP"));
-    addMapURL = config.text(QStringLiteral("addMapURL"));
-    userMapURL = config.text(QStringLiteral("userMapURL"));
-    topUsersPHP = config.text(QStringLiteral("topUsersPHP"));
-    topUsersMenPHP = config.text(QStringLiteral("topUsersMenPHP"));
-    regPHP = config.text(QStringLiteral("regPHP"));
-    phpCallNumber = config.number(QStringLiteral("phpCallNumber"));
-    lobbyID = roomID;
 }

@@ -13,7 +13,6 @@
 #include "NavigatorData.h"
 #include "RemoteConfig.h"
 #include "ShareSheet.h"
-#include "Startup.h"
 #include "TextureCache.h"
 #include "Toast.h"
 
@@ -45,7 +44,6 @@ class Main : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(Startup* startup READ startup CONSTANT)
     Q_PROPERTY(bool langLoaded READ isLangLoaded NOTIFY languageChanged)
     // The user's language for views: texts.agreeTitle and so on.
     Q_PROPERTY(QVariant texts READ texts NOTIFY languageChanged)
@@ -89,9 +87,6 @@ public:
     static void setInstance(Main* main);
     static Main* create(QQmlEngine*, QJSEngine*);
 
-    // Once on the stage: the screens, the first start-up attempt, keep-awake.
-    void addedToStageHandler();
-
     // A brief notice through the toast service; an empty one is not shown.
     void toast(const QString& message, bool longNotice = false) const;
     // The next connection goes to the lobby.
@@ -103,10 +98,7 @@ public:
     Q_INVOKABLE QString text(const QString& key) const;
     QVariantMap texts() const;
     void setLanguage(std::optional<Language> language);
-    // Stores every value the configuration document gives.
-    void setConfiguration(const RemoteConfig& config);
 
-    Startup* startup() const { return m_startup; }
     bool isLangLoaded() const { return langLoaded; }
     Navigator* navigator() const { return myNavigator; }
     Alerts* alerts() const { return m_alerts; }
@@ -186,8 +178,6 @@ public:
 
 signals:
     void languageChanged();
-    // A screen, pop-up or start-up step came or went; `what` names it.
-    void viewChanged(const QString& what);
 
 private:
     AppSettings m_settings;
@@ -195,5 +185,4 @@ private:
     Alerts* m_alerts = nullptr;
     Advertising* m_advertising = nullptr;
     std::unique_ptr<SoundPlayer> m_soundPlayer;
-    Startup* m_startup = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "Startup.h"
 
 #include "ConnectionChecker.h"
-#include "Main.h"
 #include "ProfileManager.h"
 #include "WebAnswer.h"
 #include "WebRequest.h"
@@ -20,11 +19,14 @@ namespace {
 constexpr qint64 maxStartupAnswerBytes = 256 * 1024;
 } // namespace
 
-Startup::Startup(Main& main)
-    : QObject(&main)
-    , m_main(main)
-    , agreement(main.services().profiles->profile().agreement.value_or(false)) {
-    connect(&m_main, &Main::languageChanged, this, &Startup::finishStartupWhenReady);
+Startup::Startup(const AppSettings& settings, const QString& lang, QNetworkAccessManager* network,
+                 ProfileManager& profiles, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_lang(lang)
+    , m_network(network)
+    , m_profiles(profiles)
+    , agreement(profiles.profile().agreement.value_or(false)) {
     loadLanguage();
 }
 
@@ -42,7 +44,7 @@ void Startup::setState(State state) {
 }
 
 QUrl Startup::hostUrl(const QString& file) const {
-    return QUrl(m_main.settings().configHost).resolved(QUrl(file));
+    return QUrl(m_settings.configHost).resolved(QUrl(file));
 }
 
 void Startup::checkInternetConn() {
@@ -53,9 +55,8 @@ void Startup::checkInternetConn() {
     if (m_checker) {
         m_checker->deleteLater();
     }
-    m_checker =
-        new ConnectionChecker(m_main.services().network, hostUrl(QStringLiteral("check.txt")),
-                              m_main.settings().sentinel.toUtf8(), this);
+    m_checker = new ConnectionChecker(m_network, hostUrl(QStringLiteral("check.txt")),
+                                      m_settings.sentinel.toUtf8(), this);
     connect(m_checker, &ConnectionChecker::success, this, [this, attempt] {
         if (!isCurrent(attempt)) {
             return;
@@ -67,7 +68,7 @@ void Startup::checkInternetConn() {
     });
     connect(m_checker, &ConnectionChecker::error, this, [this, attempt] {
         if (isCurrent(attempt)) {
-            qCWarning(lcStartup) << "probe of" << m_main.settings().configHost << "failed";
+            qCWarning(lcStartup) << "probe of" << m_settings.configHost << "failed";
             m_spinner = false;
             showErrorAlert(QStringLiteral("Please check your internet connection"));
         }
@@ -79,7 +80,7 @@ void Startup::checkInternetConn() {
 void Startup::loadConfig() {
     const int attempt = m_attempt;
     emit requestStarted(QStringLiteral("chat02.xml"));
-    QNetworkReply* reply = m_main.services().network->get(
+    QNetworkReply* reply = m_network->get(
         WebRequest::plain(WebRequest::withRandomQuery(hostUrl(QStringLiteral("chat02.xml")))));
     WebAnswer::limit(reply, maxStartupAnswerBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, attempt] {
@@ -100,8 +101,8 @@ void Startup::loadConfig() {
 void Startup::loadList(const QString& file, void (Startup::*loaded)(const QByteArray&),
                        void (Startup::*failed)()) {
     emit requestStarted(file);
-    QNetworkReply* reply = m_main.services().network->get(
-        WebRequest::plain(WebRequest::withRandomQuery(hostUrl(file))));
+    QNetworkReply* reply =
+        m_network->get(WebRequest::plain(WebRequest::withRandomQuery(hostUrl(file))));
     WebAnswer::limit(reply, maxStartupAnswerBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, file, loaded, failed] {
         reply->deleteLater();
@@ -124,7 +125,7 @@ void Startup::configLoaded(const QByteArray& text) {
         configError();
         return;
     }
-    m_main.setConfiguration(*config);
+    emit configurationLoaded(*config);
     m_configured = true;
     setState(State::Configured);
     finishStartupWhenReady();
@@ -135,42 +136,47 @@ void Startup::configError() {
 }
 
 void Startup::badWordsLoaded(const QByteArray& text) {
-    m_main.badWords = WordLists::split(text);
+    emit badWordsReady(WordLists::split(text));
 }
 
 void Startup::badWordsError() {
-    m_main.badWords = WordLists::builtinBadWords();
+    emit badWordsReady(WordLists::builtinBadWords());
 }
 
 void Startup::countryCodesLoaded(const QByteArray& text) {
-    m_main.ISOCodes = WordLists::split(text);
+    emit countryCodesReady(WordLists::split(text));
 }
 
 void Startup::countryCodesError() {
-    m_main.ISOCodes = WordLists::builtinCountryCodes();
+    emit countryCodesReady(WordLists::builtinCountryCodes());
 }
 
 void Startup::loadLanguage() {
     // The file is the app's own, but it arrives like any other answer: on a
     // later turn of the event loop.
     QTimer::singleShot(0, this, [this] {
-        const AppSettings& settings = m_main.settings();
-        m_main.setLanguage(Language::load(m_main.myLang, settings.website, settings.contactEmail));
+        emit languageLoaded(Language::load(m_lang, m_settings.website, m_settings.contactEmail));
+        m_languageLoaded = true;
+        finishStartupWhenReady();
     });
 }
 
 // The agreement and every screen need the texts, so start-up goes on only
 // once both the configuration and the language are in, in either order.
 void Startup::finishStartupWhenReady() {
-    if (!m_configured || !m_main.langLoaded || m_state != State::Configured) {
+    if (!m_configured || !m_languageLoaded || m_state != State::Configured) {
         return;
     }
     if (!agreement) {
         agreeAlert();
         return;
     }
+    openLogin();
+}
+
+void Startup::openLogin() {
+    emit readyForLogin();
     setState(State::Started);
-    m_main.myNavigator->setRootScreen(QStringLiteral("loginScreen"));
 }
 
 void Startup::showErrorAlert(const QString& errMsg) {
@@ -192,16 +198,15 @@ void Startup::agree() {
     if (m_state != State::Agreement) {
         return;
     }
-    m_main.services().profiles->update([](Profile& p) { p.agreement = true; });
+    m_profiles.update([](Profile& p) { p.agreement = true; });
     agreement = true;
-    m_main.myNavigator->setRootScreen(QStringLiteral("loginScreen"));
-    setState(State::Started);
+    openLogin();
 }
 
 void Startup::decline() {
     if (m_state != State::Agreement) {
         return;
     }
-    m_main.services().profiles->update([](Profile& p) { p.agreement = false; });
+    m_profiles.update([](Profile& p) { p.agreement = false; });
     setState(State::Declined);
 }

@@ -1,25 +1,30 @@
 #pragma once
 
+#include "AppSettings.h"
 #include "Language.h"
+#include "RemoteConfig.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 class ConnectionChecker;
-class Main;
+class ProfileManager;
+class QNetworkAccessManager;
 
 // The start-up sequence: the language file, the probe of the configuration
 // host, the configuration document and the two word lists, then the
-// privacy agreement or the login screen. What arrives is stored in Main;
-// the view shows the cover, the error panel and the agreement from here.
+// privacy agreement or the login screen. It reports what arrives and
+// knows nobody who keeps it (AppStart does that); the view shows the
+// cover, the error panel and the agreement from here.
 class Startup : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by Main")
+    QML_UNCREATABLE("made by the app's start")
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(bool coverVisible READ coverVisible NOTIFY stateChanged)
     Q_PROPERTY(bool spinnerVisible READ spinnerVisible NOTIFY stateChanged)
@@ -37,8 +42,10 @@ public:
     };
     Q_ENUM(State)
 
-    // Reads the agreement from the profile and asks for the language file.
-    explicit Startup(Main& main);
+    // Reads the agreement from the profile and asks for the language file
+    // of `lang`.
+    Startup(const AppSettings& settings, const QString& lang, QNetworkAccessManager* network,
+            ProfileManager& profiles, QObject* parent = nullptr);
     ~Startup() override;
 
     // One attempt: the probe, then the configuration and both lists.
@@ -56,6 +63,14 @@ signals:
     void stateChanged();
     // Each request as it is made, for the log and the tests.
     void requestStarted(const QString& what);
+    // The language file; nothing when it could not be read.
+    void languageLoaded(const std::optional<Language>& language);
+    void configurationLoaded(const RemoteConfig& config);
+    // The host's list, or the built-in one when the host's failed.
+    void badWordsReady(const QStringList& words);
+    void countryCodesReady(const QStringList& codes);
+    // Start-up is through: the login screen comes next.
+    void readyForLogin();
 
 private:
     void loadConfig();
@@ -71,16 +86,21 @@ private:
     void finishStartupWhenReady();
     void showErrorAlert(const QString& errMsg);
     void agreeAlert();
+    void openLogin();
     void setState(State state);
     QUrl hostUrl(const QString& file) const;
     bool isCurrent(int attempt) const { return attempt == m_attempt; }
 
-    Main& m_main;
+    const AppSettings m_settings;
+    const QString m_lang;
+    QNetworkAccessManager* m_network;
+    ProfileManager& m_profiles;
     State m_state = State::Idle;
     QString m_errorMessage;
     // The privacy agreement was accepted in an earlier run.
     bool agreement = false;
     bool m_configured = false;
+    bool m_languageLoaded = false;
     bool m_spinner = false;
     int m_attempt = 0;
     ConnectionChecker* m_checker = nullptr;

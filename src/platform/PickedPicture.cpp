@@ -1,9 +1,9 @@
 #include "PickedPicture.h"
 
 #include "JpegStructure.h"
+#include "SmallFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -15,14 +15,22 @@ PickedPicture PickedPicture::refused(const QString& why) {
 }
 
 PickedPicture PickedPicture::fromFile(const QString& path, QSize box, bool keepAspectRatio) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return refused(QStringLiteral("cannot open the file: ") + file.errorString());
-    }
-    if (file.size() > maxFileBytes) {
+    // A dialog answer may name a pipe or a device: read only a regular
+    // file, without waiting for a writer, and never more than the bound.
+    const SmallFile::Contents file = SmallFile::read(path, maxFileBytes);
+    switch (file.status) {
+    case SmallFile::Contents::Status::Ok:
+        break;
+    case SmallFile::Contents::Status::Missing:
+        return refused(QStringLiteral("the file is gone"));
+    case SmallFile::Contents::Status::NotRegular:
+        return refused(QStringLiteral("not a file"));
+    case SmallFile::Contents::Status::TooLarge:
         return refused(QStringLiteral("the file is too big"));
+    case SmallFile::Contents::Status::Unreadable:
+        return refused(QStringLiteral("cannot open the file: ") + file.error);
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = file.bytes;
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -38,10 +39,14 @@ Contents read(const QString& path, qint64 maxBytes) {
         result.status = Contents::Status::TooLarge;
     } else {
         // The size may change while reading; one byte more than allowed
-        // tells that it grew past the limit.
-        QByteArray bytes(maxBytes + 1, Qt::Uninitialized);
+        // tells that it grew past the limit. The room starts at the size
+        // the file has, so a small file under a large bound costs its size.
+        const qint64 limit = maxBytes + 1;
+        QByteArray bytes(std::min<qint64>(qint64(info.st_size) + 1, limit), Qt::Uninitialized);
         qint64 got = 0;
-        while (got < bytes.size()) {
+        while (got < limit) {
+            if (got == bytes.size())
+                bytes.resize(std::min<qint64>(bytes.size() * 2, limit));
             const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
             if (n < 0 && errno == EINTR)
                 continue;

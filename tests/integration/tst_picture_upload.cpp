@@ -1,3 +1,4 @@
+#include "AppStart.h"
 #include "OpenCvFaceDetector.h"
 #include "PickedPicture.h"
 #include "ProfilePicture.h"
@@ -37,6 +38,7 @@ private slots:
         AppSettings settings = services.settings({});
         settings.guestPicUrl = guestPic;
         Main main(settings, withDetector);
+        const AppStart start(main);
         QTRY_VERIFY(main.langLoaded);
         main.authUser = true;
         main.myNCObject.UserName = "@Ann";

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-using Panel = LoginScreen::Panel;
+using Panel = LoginForm::Panel;
 using Pairs = QList<QPair<QString, QString>>;
 
 namespace {

@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "AppStart.h"
 #include "DevStack.h"
 #include "DeviceId.h"
 #include "KeepAwake.h"
@@ -8,6 +9,7 @@
 #include "ProfileManager.h"
 #include "RemoteConfig.h"
 #include "ScriptedWebHost.h"
+#include "Startup.h"
 #include "StoredProfile.h"
 
 #include <QNetworkAccessManager>
@@ -24,12 +26,12 @@
 using State = Startup::State;
 Q_DECLARE_METATYPE(Profile)
 
-#define SETTLES(run, expected)                                                                     \
-    QTRY_COMPARE_WITH_TIMEOUT(run.main->startup()->state(), expected, 15000)
+#define SETTLES(run, expected) QTRY_COMPARE_WITH_TIMEOUT(run.startup().state(), expected, 15000)
 
-// One run of the app's start-up against the real dev web host, with the
-// profile in a temporary data directory that outlives the run, so that a
-// "restart" is a second run on the same directory.
+// One run of the app's start-up against the real dev web host, wired as the
+// program wires it, with the profile in a temporary data directory that
+// outlives the run, so that a "restart" is a second run on the same
+// directory.
 struct Run {
     QNetworkAccessManager network;
     MemoryCredentialStore credentials;
@@ -37,9 +39,10 @@ struct Run {
     FixedDeviceId deviceId{"device-1"};
     RecordingKeepAwake keepAwake;
     std::unique_ptr<Main> main;
+    std::unique_ptr<AppStart> start;
 
     Run(const QString& dataDir, const QUrl& host,
-        const std::function<void(Main&)>& beforeStage = nullptr)
+        const std::function<void(Startup&)>& beforeStage = nullptr)
         : profiles(dataDir, &credentials) {
         AppSettings settings = AppSettings::defaults();
         settings.configHost = host.toString();
@@ -47,11 +50,14 @@ struct Run {
         settings.lang = "en-GB";
         main = std::make_unique<Main>(settings,
                                       Main::Services{&network, &profiles, &deviceId, &keepAwake});
+        start = std::make_unique<AppStart>(*main);
         if (beforeStage) {
-            beforeStage(*main);
+            beforeStage(startup());
         }
-        main->addedToStageHandler();
+        start->addedToStage();
     }
+
+    Startup& startup() const { return *start->startup(); }
 };
 
 class TestStartup : public QObject {
@@ -85,18 +91,18 @@ private slots:
         Run run(dir.path(), m_stack->webUrl());
         // The profile gained showFlags before anything was fetched.
         QCOMPARE(storedProfile(run.profiles).showFlags, true);
-        QCOMPARE(run.main->startup()->state(), State::Attempting);
-        QVERIFY(run.main->startup()->coverVisible());
-        QVERIFY(run.main->startup()->spinnerVisible());
+        QCOMPARE(run.startup().state(), State::Attempting);
+        QVERIFY(run.startup().coverVisible());
+        QVERIFY(run.startup().spinnerVisible());
         QCOMPARE(run.keepAwake.requests, 1);
 
         SETTLES(run, State::Agreement);
-        QVERIFY(!run.main->startup()->coverVisible());
+        QVERIFY(!run.startup().coverVisible());
         QVERIFY(run.main->myNavigator->currentScreen().isEmpty());
         QCOMPARE(run.main->text("agreeTitle"), QString("PRIVACY POLICY"));
 
-        run.main->startup()->agree();
-        QCOMPARE(run.main->startup()->state(), State::Started);
+        run.startup().agree();
+        QCOMPARE(run.startup().state(), State::Started);
         QCOMPARE(run.main->myNavigator->currentScreen(), QString("loginScreen"));
         QCOMPARE(storedProfile(run.profiles).agreement, true);
 
@@ -203,7 +209,7 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Agreement);
-        run.main->startup()->agree();
+        run.startup().agree();
         Navigator& navigator = *run.main->myNavigator;
         for (const QString& event : events) {
             navigator.dispatch(event);
@@ -226,8 +232,8 @@ private slots:
         host.script("isocodes.txt", {200, "iq"});
         QTemporaryDir dir;
         QStringList started;
-        Run run(dir.path(), host.url(), [&started](Main& main) {
-            QObject::connect(main.startup(), &Startup::requestStarted,
+        Run run(dir.path(), host.url(), [&started](Startup& startup) {
+            QObject::connect(&startup, &Startup::requestStarted,
                              [&started](const QString& what) { started.append(what); });
         });
         SETTLES(run, State::Agreement);
@@ -262,7 +268,7 @@ private slots:
         {
             Run first(dir.path(), m_stack->webUrl());
             SETTLES(first, State::Agreement);
-            first.main->startup()->agree();
+            first.startup().agree();
         }
         Run second(dir.path(), m_stack->webUrl());
         SETTLES(second, State::Started);
@@ -274,8 +280,8 @@ private slots:
         {
             Run first(dir.path(), m_stack->webUrl());
             SETTLES(first, State::Agreement);
-            first.main->startup()->decline();
-            QCOMPARE(first.main->startup()->state(), State::Declined);
+            first.startup().decline();
+            QCOMPARE(first.startup().state(), State::Declined);
             QVERIFY(first.main->myNavigator->currentScreen().isEmpty());
             QCOMPARE(storedProfile(first.profiles).agreement, false);
         }
@@ -302,16 +308,15 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Failed);
-        QCOMPARE(run.main->startup()->errorMessage(),
-                 QString("Please check your internet connection"));
-        QVERIFY(run.main->startup()->coverVisible());
-        QVERIFY(!run.main->startup()->spinnerVisible());
+        QCOMPARE(run.startup().errorMessage(), QString("Please check your internet connection"));
+        QVERIFY(run.startup().coverVisible());
+        QVERIFY(!run.startup().spinnerVisible());
         QCOMPARE(requests("chat02.xml"), 0);
 
         QVERIFY(m_stack->reset());
-        run.main->startup()->tryAgain();
-        QCOMPARE(run.main->startup()->state(), State::Attempting);
-        QVERIFY(run.main->startup()->spinnerVisible());
+        run.startup().tryAgain();
+        QCOMPARE(run.startup().state(), State::Attempting);
+        QVERIFY(run.startup().spinnerVisible());
         SETTLES(run, State::Agreement);
         QCOMPARE(requests("check.txt"), 1);
         QCOMPARE(requests("chat02.xml"), 1);
@@ -338,12 +343,12 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Failed);
-        QCOMPARE(run.main->startup()->errorMessage(), QString("XML Error, try again"));
-        QVERIFY(run.main->startup()->spinnerVisible());
+        QCOMPARE(run.startup().errorMessage(), QString("XML Error, try again"));
+        QVERIFY(run.startup().spinnerVisible());
 
         QVERIFY(m_stack->reset());
-        QSignalSpy started(run.main->startup(), &Startup::requestStarted);
-        run.main->startup()->tryAgain();
+        QSignalSpy started(&run.startup(), &Startup::requestStarted);
+        run.startup().tryAgain();
         SETTLES(run, State::Agreement);
         QCOMPARE(started.first().first().toString(), QString("check.txt"));
         QCOMPARE(requests("check.txt"), 1);
@@ -394,8 +399,7 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), QUrl(QString("http://127.0.0.1:%1/").arg(port)));
         SETTLES(run, State::Failed);
-        QCOMPARE(run.main->startup()->errorMessage(),
-                 QString("Please check your internet connection"));
+        QCOMPARE(run.startup().errorMessage(), QString("Please check your internet connection"));
     }
 };
 

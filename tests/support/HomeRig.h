@@ -1,10 +1,12 @@
 #pragma once
 
+#include "AppStart.h"
 #include "ChatWire.h"
 #include "DevStack.h"
 #include "HomeScreen.h"
 #include "Main.h"
 #include "NavigationEvents.h"
+#include "Startup.h"
 #include "TestServices.h"
 
 #include <QObject>
@@ -19,11 +21,13 @@
 class HomeRig : public QObject, public TestServices {
 public:
     std::unique_ptr<Main> main;
+    std::unique_ptr<AppStart> start;
 
     HomeRig(const DevStack& stack, const QString& name, bool withTestPattern = false)
         : TestServices("dev-" + name) {
         testPatternCamera = withTestPattern;
         main = std::make_unique<Main>(settings(stack.webUrl()), services());
+        start = std::make_unique<AppStart>(*main);
         main->myNCObject.UserName = name;
         main->myNCObject.myGender = QStringLiteral("female");
         main->myNCObject.appVer = QString::fromLatin1(wire::protocolVersion);
@@ -37,17 +41,18 @@ public:
     // Start-up up to the login screen, then "goHomeScreen" as the login
     // screen sends it. False when a step did not happen in time.
     bool signIn() {
-        main->addedToStageHandler();
+        start->addedToStage();
+        Startup& startup = *start->startup();
         if (!QTest::qWaitFor(
                 [&] {
-                    return main->startup()->state() == Startup::State::Agreement ||
-                           main->startup()->state() == Startup::State::Started;
+                    return startup.state() == Startup::State::Agreement ||
+                           startup.state() == Startup::State::Started;
                 },
                 15000)) {
             return false;
         }
-        if (main->startup()->state() == Startup::State::Agreement) {
-            main->startup()->agree();
+        if (startup.state() == Startup::State::Agreement) {
+            startup.agree();
         }
         return main->myNavigator->currentScreen() == "loginScreen" && enter();
     }

@@ -2,6 +2,7 @@
 
 #include "Alerts.h"
 #include "AppSettings.h"
+#include "AppStart.h"
 #include "LoginScreen.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
@@ -34,6 +35,7 @@ struct LoginScreenRig {
     RecordingToast toast;
     RecordingUrlOpener opener;
     std::unique_ptr<Main> main;
+    std::unique_ptr<AppStart> start;
     std::unique_ptr<LoginScreen> screen;
 
     explicit LoginScreenRig(const QString& sharedDataDir = {})
@@ -58,6 +60,7 @@ struct LoginScreenRig {
                                                                         .profiles = &profiles,
                                                                         .toast = &toast,
                                                                         .urlOpener = &opener});
+        start = std::make_unique<AppStart>(*main);
         if (!QTest::qWaitFor([this] { return main->langLoaded; })) {
             return false;
         }

@@ -1,3 +1,4 @@
+#include "AppStart.h"
 #include "QmlMessagesFail.h"
 #include "QmlWindow.h"
 #include "SceneItems.h"
@@ -17,12 +18,14 @@ const QString guestPic = QStringLiteral("http://127.0.0.1:9/pics/guest.png");
 struct PictureWindow {
     TestServices services{QStringLiteral("ui-device")};
     std::unique_ptr<Main> main;
+    std::unique_ptr<AppStart> start;
     std::unique_ptr<QmlWindow> ui;
 
     bool open(const QString& myPicURL = guestPic, bool picUploaded = false) {
         AppSettings settings = services.settings({});
         settings.guestPicUrl = guestPic;
         main = std::make_unique<Main>(settings, services.services());
+        start = std::make_unique<AppStart>(*main);
         if (!QTest::qWaitFor([this] { return main->langLoaded; })) {
             return false;
         }

@@ -1,5 +1,6 @@
 #include "AppRig.h"
 #include "DevStack.h"
+#include "Startup.h"
 #include "StoredProfile.h"
 
 #include <QQuickItem>
@@ -53,13 +54,13 @@ private slots:
         app.screenshot("network-error");
         QQuickItem* tryAgain = app.visible("text", "Try Again");
         QVERIFY(tryAgain);
-        QSignalSpy requests(app.main->startup(), &Startup::requestStarted);
+        QSignalSpy requests(app.chatApp->startup(), &Startup::requestStarted);
         app.click(tryAgain);
         // A new probe runs, fails again, and the panel is back.
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().first().toString(), QString("check.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(app.visible("text", "Try Again"), 15000);
-        QCOMPARE(app.main->startup()->state(), Startup::State::Failed);
+        QCOMPARE(app.chatApp->startup()->state(), Startup::State::Failed);
     }
 };
 

@@ -4,8 +4,8 @@
 
 #include <QSignalSpy>
 
-using Field = LoginScreen::Field;
-using Panel = LoginScreen::Panel;
+using Field = LoginForm::Field;
+using Panel = LoginForm::Panel;
 
 namespace {
 // A device that settled its country earlier: entries go straight home.
@@ -200,7 +200,7 @@ private slots:
     void isValidEmail() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(LoginScreen::isValidEmail(text), valid);
+        QCOMPARE(LoginForm::isValidEmail(text), valid);
     }
 
     void checkISO_data() {
@@ -231,12 +231,10 @@ private slots:
         QFETCH(QStringList, ISOCodes);
         QFETCH(QString, code);
         QFETCH(QString, gender);
-        LoginScreenRig rig;
-        QVERIFY(rig.open());
-        rig.main->ISOCodes = ISOCodes;
-        rig.record().myGender = "female";
-        rig.screen->countryStep()->checkISO(code);
-        QCOMPARE(rig.record().myGender, gender);
+        ConnectRecord record;
+        record.myGender = "female";
+        CountryStep::checkISO(code, ISOCodes, record);
+        QCOMPARE(record.myGender, gender);
     }
 
     void signInChecks_data() {

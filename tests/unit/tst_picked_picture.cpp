@@ -1,4 +1,5 @@
 #include "PickedPicture.h"
+#include "support/OddFiles.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -94,6 +95,25 @@ private slots:
         out.close();
         const PickedPicture picture = PickedPicture::fromFile(out.fileName(), {800, 800}, true);
         QVERIFY2(picture.refusal.contains("too big"), qPrintable(picture.refusal));
+    }
+
+    // What a file dialog may answer besides a picture: each is refused at
+    // once, never read whole, never waited on.
+    void oddFilesAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe nobody writes to") << "fifo";
+        QTest::newRow("link to a character device") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("file over the bound") << "huge";
+    }
+    void oddFilesAreRefused() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("chosen.jpg");
+        QVERIFY(makeOddFile(kind, path));
+        const PickedPicture picture = PickedPicture::fromFile(path, {800, 800}, true);
+        QVERIFY(!picture.isValid());
+        QVERIFY(picture.jpeg.isEmpty());
     }
 
     void transparencyTurnsWhite() {

@@ -1,5 +1,6 @@
 #include "ProfilePicture.h"
 
+#include "AppStart.h"
 #include "AssetPath.h"
 #include "FormAnswer.h"
 #include "ScriptedWebHost.h"
@@ -29,6 +30,7 @@ struct PictureRig {
     TestServices services{QStringLiteral("device-1")};
     ScriptedWebHost host;
     std::unique_ptr<Main> main;
+    std::unique_ptr<AppStart> start;
     ProfilePicture picture;
     QImage pixels{64, 64, QImage::Format_RGB32};
     QByteArray jpeg;
@@ -37,6 +39,7 @@ struct PictureRig {
         AppSettings settings = services.settings({});
         settings.guestPicUrl = guestPic;
         main = std::make_unique<Main>(settings, services.services());
+        start = std::make_unique<AppStart>(*main);
         if (!QTest::qWaitFor([this] { return main->langLoaded; }) || !host.listen()) {
             return false;
         }

@@ -1,3 +1,4 @@
+#include "AppStart.h"
 #include "AssetPath.h"
 #include "NavigationEvents.h"
 #include "ScreenTable.h"
@@ -15,6 +16,7 @@ namespace {
 // `stored`, for a signed-in user or a guest.
 struct SettingsRig : TestServices {
     std::unique_ptr<Main> main;
+    std::unique_ptr<AppStart> start;
     std::unique_ptr<SettingsScreen> screen;
 
     explicit SettingsRig(const Profile& stored = {}, bool signedIn = true)
@@ -23,6 +25,7 @@ struct SettingsRig : TestServices {
         AppSettings s = settings({});
         s.shareLink = QStringLiteral("http://127.0.0.1:9/get");
         main = std::make_unique<Main>(s, services());
+        start = std::make_unique<AppStart>(*main);
         main->authUser = signedIn;
         main->myNCObject.UserName = QStringLiteral("Maria");
         ScreenTable::registerAll(*main->myNavigator);

@@ -17,7 +17,7 @@ ModalPanel {
     Connections {
         target: panel.screen
         function onFocusRequested(field) {
-            if (field === LoginScreen.GuestName)
+            if (field === LoginForm.GuestName)
                 nameField.forceActiveFocus()
         }
     }

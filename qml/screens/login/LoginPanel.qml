@@ -18,9 +18,9 @@ ModalPanel {
     Connections {
         target: panel.screen
         function onFocusRequested(field) {
-            if (field === LoginScreen.LoginEmail)
+            if (field === LoginForm.LoginEmail)
                 emailField.forceActiveFocus()
-            else if (field === LoginScreen.LoginPassword)
+            else if (field === LoginForm.LoginPassword)
                 passwordField.forceActiveFocus()
         }
     }

@@ -20,11 +20,11 @@ ModalPanel {
     Connections {
         target: panel.screen
         function onFocusRequested(field) {
-            if (field === LoginScreen.Nickname)
+            if (field === LoginForm.Nickname)
                 nicknameField.forceActiveFocus()
-            else if (field === LoginScreen.RegEmail)
+            else if (field === LoginForm.RegEmail)
                 emailField.forceActiveFocus()
-            else if (field === LoginScreen.RegEmailConfirm)
+            else if (field === LoginForm.RegEmailConfirm)
                 confirmField.forceActiveFocus()
         }
     }

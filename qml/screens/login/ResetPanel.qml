@@ -17,7 +17,7 @@ ModalPanel {
     Connections {
         target: panel.screen
         function onFocusRequested(field) {
-            if (field === LoginScreen.ResetEmail)
+            if (field === LoginForm.ResetEmail)
                 emailField.forceActiveFocus()
         }
     }

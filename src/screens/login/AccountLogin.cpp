@@ -1,6 +1,6 @@
 #include "AccountLogin.h"
 
-#include "LoginScreen.h"
+#include "LoginContext.h"
 #include "ProfileManager.h"
 
 #include <QPointer>
@@ -12,11 +12,8 @@ const QString bannedText = QStringLiteral("Account Banned");
 const QString bannedError = QStringLiteral("Banned Account");
 } // namespace
 
-AccountLogin::AccountLogin(LoginScreen& screen)
-    : m_screen(screen) {
-    connect(&m_screen, &LoginScreen::mainChanged, this, &AccountLogin::titleChanged);
-    connect(&m_screen, &LoginScreen::panelChanged, this, &AccountLogin::titleChanged);
-}
+AccountLogin::AccountLogin(LoginContext& screen)
+    : m_screen(screen) {}
 
 void AccountLogin::setLoginEmail(const QString& text) {
     if (m_loginEmail != text) {
@@ -40,8 +37,7 @@ void AccountLogin::setLginButtonVisible(bool visible) {
 }
 
 QString AccountLogin::loginTitle() const {
-    const Main* main = m_screen.main();
-    if (main && main->authUser) {
+    if (m_screen.authUser()) {
         const QString stored = m_screen.profiles().profile().UserName.value_or(QString());
         if (!stored.isEmpty()) {
             return stored;
@@ -51,7 +47,7 @@ QString AccountLogin::loginTitle() const {
 }
 
 bool AccountLogin::guestWayOpen() const {
-    return m_screen.main() && !m_screen.main()->authUser;
+    return !m_screen.authUser();
 }
 
 void AccountLogin::open() {
@@ -72,34 +68,33 @@ void AccountLogin::open() {
 }
 
 void AccountLogin::loginButtonHandler() {
-    if (m_screen.panel() != LoginScreen::Panel::Login || !m_lginButtonVisible) {
+    if (!m_screen.isOpen(LoginContext::Panel::Login) || !m_lginButtonVisible) {
         return;
     }
-    Main& main = *m_screen.main();
-    if (m_loginEmail.size() < LoginScreen::minAccountLength) {
-        m_screen.focus(LoginScreen::Field::LoginEmail);
-        main.toast(m_screen.text("enterEmail"));
+    if (m_loginEmail.size() < LoginForm::minAccountLength) {
+        m_screen.focus(LoginContext::Field::LoginEmail);
+        m_screen.toast(m_screen.text("enterEmail"));
         return;
     }
-    if (m_loginPassword.size() < LoginScreen::minAccountLength) {
-        m_screen.focus(LoginScreen::Field::LoginPassword);
-        main.toast(m_screen.text("enterPass"));
+    if (m_loginPassword.size() < LoginForm::minAccountLength) {
+        m_screen.focus(LoginContext::Field::LoginPassword);
+        m_screen.toast(m_screen.text("enterPass"));
         return;
     }
-    if (!LoginScreen::isValidEmail(m_loginEmail)) {
+    if (!LoginForm::isValidEmail(m_loginEmail)) {
         setLoginEmail(QString());
-        m_screen.focus(LoginScreen::Field::LoginEmail);
-        main.toast(m_screen.text("invalidEmail"));
+        m_screen.focus(LoginContext::Field::LoginEmail);
+        m_screen.toast(m_screen.text("invalidEmail"));
         return;
     }
-    m_screen.setRegSpinner(true);
+    m_screen.setBusy(true);
     setLginButtonVisible(false);
     loginUser(m_loginEmail, m_loginPassword);
 }
 
 void AccountLogin::loginUser(const QString& email, const QString& password) {
-    Main& main = *m_screen.main();
-    auto* request = new LoginRequest(main.services().network, m_screen.requestTimeout(), this);
+    const SignInTarget target = m_screen.signInTarget();
+    auto* request = new LoginRequest(target.network, target.timeoutMs, this);
     connect(request, &LoginRequest::answered, this,
             [this, request, email, password](const LoginRequest::Answer& answer) {
                 request->deleteLater();
@@ -108,37 +103,36 @@ void AccountLogin::loginUser(const QString& email, const QString& password) {
     connect(request, &LoginRequest::failed, this, [this, request] {
         request->deleteLater();
         m_screen.networkError();
-        m_screen.setRegSpinner(false);
+        m_screen.setBusy(false);
         setLginButtonVisible(true);
     });
-    request->send(main.regPHP, email, password, main.myLang);
+    request->send(target.regPHP, email, password, target.lang);
 }
 
 void AccountLogin::loginAnswered(const LoginRequest::Answer& answer, const QString& email,
                                  const QString& password) {
-    Main& main = *m_screen.main();
     if (answer.error == bannedError) {
-        main.toast(bannedText, true);
+        m_screen.toast(bannedText, true);
         m_screen.alert(bannedText, {{QString(), QString()}});
         m_screen.closePanels();
-        m_screen.setRegSpinner(false);
+        m_screen.setBusy(false);
         return;
     }
     if (answer.error == QLatin1String("wrongpassword")) {
-        main.toast(m_screen.text("wrongPass"));
+        m_screen.toast(m_screen.text("wrongPass"));
         m_screen.alertOK(m_screen.text("wrongPass"));
-        m_screen.setRegSpinner(false);
+        m_screen.setBusy(false);
         setLginButtonVisible(true);
         return;
     }
     if (answer.login != QLatin1String("1")) {
         m_screen.alertOK(answer.error);
-        m_screen.setRegSpinner(false);
+        m_screen.setBusy(false);
         setLginButtonVisible(true);
         return;
     }
     m_screen.closePanels();
-    ConnectRecord& r = main.myNCObject;
+    ConnectRecord& r = m_screen.record();
     if (answer.UserName) {
         r.UserName = *answer.UserName;
     }
@@ -161,7 +155,7 @@ void AccountLogin::loginAnswered(const LoginRequest::Answer& answer, const QStri
     if (answer.shieldcam == QLatin1String("true")) {
         r.shieldOn = true;
     }
-    main.authUser = true;
+    m_screen.setAuthUser();
     m_screen.profiles().update([&](Profile& p) {
         if (answer.UserName) {
             p.UserName = *answer.UserName;

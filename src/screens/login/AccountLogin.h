@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class LoginScreen;
+class LoginContext;
 
 // The login panel: e-mail and password, Sign in, and the login request
 // with every answer it can get.
@@ -23,7 +23,7 @@ class AccountLogin : public QObject {
     Q_PROPERTY(bool guestWayOpen READ guestWayOpen NOTIFY titleChanged)
 
 public:
-    explicit AccountLogin(LoginScreen& screen);
+    explicit AccountLogin(LoginContext& screen);
 
     // Fills the fields for a new opening of the panel.
     void open();
@@ -49,7 +49,7 @@ private:
     void loginAnswered(const LoginRequest::Answer& answer, const QString& email,
                        const QString& password);
 
-    LoginScreen& m_screen;
+    LoginContext& m_screen;
     QString m_loginEmail;
     QString m_loginPassword;
     bool m_lginButtonVisible = true;

@@ -1,37 +1,32 @@
 #include "CountryStep.h"
 
+#include "ConnectRecord.h"
 #include "CountryRequest.h"
-#include "LoginScreen.h"
-#include "NavigationEvents.h"
 #include "ProfileManager.h"
 #include "SignInLog.h"
 #include "WordFilter.h"
 
-CountryStep::CountryStep(LoginScreen& screen)
-    : m_screen(screen) {}
-
-void CountryStep::checkISO(const QString& code) {
-    Main& main = *m_screen.main();
+void CountryStep::checkISO(const QString& code, const QStringList& listed, ConnectRecord& record) {
     const QString mapped = WordFilter::applyReplacements(code, WordFilter::loginLookAlikes());
-    for (const QString& listed : std::as_const(main.ISOCodes)) {
-        if (mapped.contains(listed)) {
-            main.myNCObject.myGender = QStringLiteral("male");
+    for (const QString& entry : listed) {
+        if (mapped.contains(entry)) {
+            record.myGender = QStringLiteral("male");
         }
     }
 }
 
-void CountryStep::getCountryName() {
-    Main& main = *m_screen.main();
-    const Profile& profile = m_screen.profiles().profile();
+void CountryStep::getCountryName(const User& user, const SignInTarget& target) {
+    m_user = user;
+    const Profile& profile = m_user.profiles->profile();
     if (profile.myCountry) {
         const QString code = profile.myCountryCode.value_or(QString());
-        main.myNCObject.myCountry = *profile.myCountry;
-        main.myNCObject.myCountryCode = code;
-        checkISO(code);
+        m_user.record->myCountry = *profile.myCountry;
+        m_user.record->myCountryCode = code;
+        checkISO(code, *m_user.countryCodes, *m_user.record);
         goHome();
         return;
     }
-    auto* request = new CountryRequest(main.services().network, m_screen.requestTimeout(), this);
+    auto* request = new CountryRequest(target.network, target.timeoutMs, this);
     connect(request, &CountryRequest::answered, this,
             [this, request](const CountryRequest::Answer& answer) {
                 request->deleteLater();
@@ -41,15 +36,14 @@ void CountryStep::getCountryName() {
         request->deleteLater();
         onCountryError();
     });
-    request->send(main.countryPHP);
+    request->send(target.countryPHP);
 }
 
 void CountryStep::countryAnswered(const QString& country, const QString& code) {
-    ConnectRecord& record = m_screen.main()->myNCObject;
-    record.myCountry = country;
-    record.myCountryCode = code;
-    checkISO(code);
-    m_screen.profiles().update([&](Profile& p) {
+    m_user.record->myCountry = country;
+    m_user.record->myCountryCode = code;
+    checkISO(code, *m_user.countryCodes, *m_user.record);
+    m_user.profiles->update([&](Profile& p) {
         p.myCountry = country;
         p.myCountryCode = code;
     });
@@ -58,15 +52,13 @@ void CountryStep::countryAnswered(const QString& country, const QString& code) {
 
 // Nothing is stored, so the next entry asks again.
 void CountryStep::onCountryError() {
-    ConnectRecord& record = m_screen.main()->myNCObject;
-    record.myCountry = QStringLiteral("Unknown");
-    record.myCountryCode = QStringLiteral("-");
-    checkISO(QStringLiteral("-"));
+    m_user.record->myCountry = QStringLiteral("Unknown");
+    m_user.record->myCountryCode = QStringLiteral("-");
+    checkISO(QStringLiteral("-"), *m_user.countryCodes, *m_user.record);
     goHome();
 }
 
 void CountryStep::goHome() {
-    Main& main = *m_screen.main();
-    qCInfo(lcSignIn) << "entering as" << main.myNCObject.UserName.value_or(QString());
-    main.myNavigator->dispatch(QString::fromLatin1(navigation::goHomeScreen));
+    qCInfo(lcSignIn) << "entering as" << m_user.record->UserName.value_or(QString());
+    emit finished();
 }

@@ -1,27 +1,44 @@
 #pragma once
 
+#include "SignInRequest.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-class LoginScreen;
+class ProfileManager;
+struct ConnectRecord;
 
 // The country step after an entry: the country stored in the profile, or
-// the lookup's answer, into the connect record; then "goHomeScreen".
+// the lookup's answer, into the connect record; then finished(), and the
+// screen goes on to the chat. It is handed what it reads and fills in, and
+// knows nothing of the screen.
 class CountryStep : public QObject {
     Q_OBJECT
 
 public:
-    explicit CountryStep(LoginScreen& screen);
+    // The user the step fills in, and the country codes' list as it is
+    // when the answer comes.
+    struct User {
+        ProfileManager* profiles = nullptr;
+        ConnectRecord* record = nullptr;
+        const QStringList* countryCodes = nullptr;
+    };
 
-    void getCountryName();
+    using QObject::QObject;
+
+    void getCountryName(const User& user, const SignInTarget& target);
     // Every listed code contained in `code` (after the look-alike table)
     // makes the user's gender "male".
-    void checkISO(const QString& code);
+    static void checkISO(const QString& code, const QStringList& listed, ConnectRecord& record);
+
+signals:
+    void finished();
 
 private:
     void countryAnswered(const QString& country, const QString& code);
     void onCountryError();
     void goHome();
 
-    LoginScreen& m_screen;
+    User m_user;
 };

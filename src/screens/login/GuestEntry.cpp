@@ -1,11 +1,11 @@
 #include "GuestEntry.h"
 
-#include "LoginScreen.h"
+#include "LoginContext.h"
 #include "ProfileManager.h"
 
 #include <QRandomGenerator>
 
-GuestEntry::GuestEntry(LoginScreen& screen)
+GuestEntry::GuestEntry(LoginContext& screen)
     : m_screen(screen)
     , m_randNum(int(QRandomGenerator::global()->generateDouble() * 9999))
     , allowedChars(QStringLiteral("[^A-Za-z0-9]+"))
@@ -20,26 +20,21 @@ void GuestEntry::setUserName(const QString& text) {
 }
 
 void GuestEntry::chatButtonHandler() {
-    if (m_screen.panel() != LoginScreen::Panel::Guest) {
-        return;
-    }
-    Main& main = *m_screen.main();
-    if (main.needsUpdate != 0) {
-        m_screen.updateNeeded();
+    if (!m_screen.isOpen(LoginContext::Panel::Guest) || m_screen.offerUpdate()) {
         return;
     }
     QString name = m_userName;
     name.remove(allowedChars);
     if (name.isEmpty()) {
-        main.toast(m_screen.text("enterName"));
+        m_screen.toast(m_screen.text("enterName"));
         return;
     }
     if (name.size() < minNameLength) {
-        main.toast(m_screen.text("nameTooShort"));
+        m_screen.toast(m_screen.text("nameTooShort"));
         return;
     }
     if (name == QLatin1String("admin")) {
-        main.toast(m_screen.text("invalidName"));
+        m_screen.toast(m_screen.text("invalidName"));
         return;
     }
     name = name.toLower();
@@ -49,7 +44,7 @@ void GuestEntry::chatButtonHandler() {
         return;
     }
     const QString withNumber = name + QString::number(m_randNum);
-    main.myNCObject.UserName = withNumber;
+    m_screen.record().UserName = withNumber;
     m_screen.profiles().update([&](Profile& p) { p.UserName = withNumber; });
     m_screen.enterChat();
 }

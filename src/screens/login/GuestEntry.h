@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class LoginScreen;
+class LoginContext;
 
 // The guest panel: a name and CHAT!. A name that passes the checks gets the
 // screen's number and is the user's name for the chat.
@@ -23,7 +23,7 @@ public:
     static constexpr int nameMaxLength = 12;
     static constexpr int minNameLength = 4;
 
-    explicit GuestEntry(LoginScreen& screen);
+    explicit GuestEntry(LoginContext& screen);
 
     // The CHAT! button.
     Q_INVOKABLE void chatButtonHandler();
@@ -39,7 +39,7 @@ signals:
     void userNameChanged();
 
 private:
-    LoginScreen& m_screen;
+    LoginContext& m_screen;
     const int m_randNum;
     // Every run of characters a name may not keep.
     const QRegularExpression allowedChars;

@@ -1,9 +1,9 @@
 #include "PasswordReset.h"
 
-#include "LoginScreen.h"
+#include "LoginContext.h"
 #include "ResetRequest.h"
 
-PasswordReset::PasswordReset(LoginScreen& screen)
+PasswordReset::PasswordReset(LoginContext& screen)
     : m_screen(screen) {}
 
 void PasswordReset::setResetEmail(const QString& text) {
@@ -14,18 +14,17 @@ void PasswordReset::setResetEmail(const QString& text) {
 }
 
 void PasswordReset::resetButtonHandler() {
-    if (m_screen.panel() != LoginScreen::Panel::Reset) {
+    if (!m_screen.isOpen(LoginContext::Panel::Reset)) {
         return;
     }
-    Main& main = *m_screen.main();
     if (m_resetEmail.isEmpty()) {
-        m_screen.focus(LoginScreen::Field::ResetEmail);
-        main.toast(m_screen.text("enterEmail"));
+        m_screen.focus(LoginContext::Field::ResetEmail);
+        m_screen.toast(m_screen.text("enterEmail"));
         return;
     }
-    if (!LoginScreen::isValidEmail(m_resetEmail)) {
-        m_screen.focus(LoginScreen::Field::ResetEmail);
-        main.toast(m_screen.text("invalidEmail"));
+    if (!LoginForm::isValidEmail(m_resetEmail)) {
+        m_screen.focus(LoginContext::Field::ResetEmail);
+        m_screen.toast(m_screen.text("invalidEmail"));
         return;
     }
     const QString email = m_resetEmail;
@@ -34,20 +33,20 @@ void PasswordReset::resetButtonHandler() {
 }
 
 void PasswordReset::resetPW(const QString& email) {
-    Main& main = *m_screen.main();
-    auto* request = new ResetRequest(main.services().network, m_screen.requestTimeout(), this);
+    const SignInTarget target = m_screen.signInTarget();
+    auto* request = new ResetRequest(target.network, target.timeoutMs, this);
     connect(request, &ResetRequest::notFound, this, [this, request, email] {
         request->deleteLater();
-        m_screen.main()->toast(email + QStringLiteral(" not found"), true);
+        m_screen.toast(email + QStringLiteral(" not found"), true);
     });
     connect(request, &ResetRequest::sent, this, [this, request, email] {
         request->deleteLater();
-        m_screen.main()->toast(QStringLiteral("New password sent to: ") + email, true);
+        m_screen.toast(QStringLiteral("New password sent to: ") + email, true);
         m_screen.alertOK(m_screen.text("passWillBeSent") + QStringLiteral(": ") + email);
     });
     connect(request, &ResetRequest::failed, this, [this, request] {
         request->deleteLater();
         m_screen.networkError();
     });
-    request->send(main.regPHP, email, main.myLang);
+    request->send(target.regPHP, email, target.lang);
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class LoginScreen;
+class LoginContext;
 
 // The reset panel: an e-mail address to which the host sends a new
 // password.
@@ -15,7 +15,7 @@ class PasswordReset : public QObject {
     Q_PROPERTY(QString resetEmail READ resetEmail WRITE setResetEmail NOTIFY resetEmailChanged)
 
 public:
-    explicit PasswordReset(LoginScreen& screen);
+    explicit PasswordReset(LoginContext& screen);
 
     void clear() { setResetEmail(QString()); }
     // The panel's button.
@@ -30,6 +30,6 @@ signals:
 private:
     void resetPW(const QString& email);
 
-    LoginScreen& m_screen;
+    LoginContext& m_screen;
     QString m_resetEmail;
 };

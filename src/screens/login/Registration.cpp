@@ -1,12 +1,12 @@
 #include "Registration.h"
 
-#include "LoginScreen.h"
+#include "LoginContext.h"
 #include "ProfileManager.h"
 #include "RegisterRequest.h"
 
 #include <QRegularExpression>
 
-Registration::Registration(LoginScreen& screen)
+Registration::Registration(LoginContext& screen)
     : m_screen(screen)
     , m_nicknameValidator(QRegularExpression(QRegularExpression::anchoredPattern(
           QStringLiteral(R"([A-Za-z0-9~!$#_(){}\[\]]{0,%1})").arg(nicknameMaxLength)))) {}
@@ -53,32 +53,31 @@ void Registration::clear() {
 }
 
 void Registration::regButtonHandler() {
-    if (m_screen.panel() != LoginScreen::Panel::Register || !m_regButtonVisible) {
+    if (!m_screen.isOpen(LoginContext::Panel::Register) || !m_regButtonVisible) {
         return;
     }
-    Main& main = *m_screen.main();
     // A hit clears the nickname; the length check below then refuses it.
     if (m_screen.checkName(m_nickname)) {
         setNickname(QString());
     }
     if (m_regEmailConfirm.isEmpty()) {
-        main.toast(m_screen.text("confirmEmail"));
-        m_screen.focus(LoginScreen::Field::RegEmailConfirm);
+        m_screen.toast(m_screen.text("confirmEmail"));
+        m_screen.focus(LoginContext::Field::RegEmailConfirm);
         return;
     }
     if (m_regEmail != m_regEmailConfirm) {
-        main.toast(m_screen.text("emailDontMatch"));
-        m_screen.focus(LoginScreen::Field::RegEmail);
+        m_screen.toast(m_screen.text("emailDontMatch"));
+        m_screen.focus(LoginContext::Field::RegEmail);
         return;
     }
-    if (m_nickname.size() < LoginScreen::minAccountLength) {
-        m_screen.focus(LoginScreen::Field::Nickname);
-        main.toast(m_screen.text("nameTooShort"));
+    if (m_nickname.size() < LoginForm::minAccountLength) {
+        m_screen.focus(LoginContext::Field::Nickname);
+        m_screen.toast(m_screen.text("nameTooShort"));
         return;
     }
-    if (!LoginScreen::isValidEmail(m_regEmail)) {
-        m_screen.focus(LoginScreen::Field::RegEmail);
-        main.toast(m_screen.text("invalidEmail"));
+    if (!LoginForm::isValidEmail(m_regEmail)) {
+        m_screen.focus(LoginContext::Field::RegEmail);
+        m_screen.toast(m_screen.text("invalidEmail"));
         return;
     }
     const QString name = QStringLiteral("@") + m_nickname;
@@ -89,8 +88,8 @@ void Registration::regButtonHandler() {
                     {m_screen.text("register"), QStringLiteral("YES")}},
                    [this, name, email, gender](const QString& answer) {
                        if (answer == QLatin1String("YES") &&
-                           m_screen.panel() == LoginScreen::Panel::Register) {
-                           m_screen.setRegSpinner(true);
+                           m_screen.isOpen(LoginContext::Panel::Register)) {
+                           m_screen.setBusy(true);
                            setRegButtonVisible(false);
                            regUser(name, email, gender);
                        }
@@ -98,26 +97,26 @@ void Registration::regButtonHandler() {
 }
 
 void Registration::regUser(const QString& name, const QString& email, const QString& gender) {
-    Main& main = *m_screen.main();
-    auto* request = new RegisterRequest(main.services().network, m_screen.requestTimeout(), this);
+    const SignInTarget target = m_screen.signInTarget();
+    auto* request = new RegisterRequest(target.network, target.timeoutMs, this);
     connect(request, &RegisterRequest::accepted, this, [this, request, email] {
         request->deleteLater();
-        m_screen.setRegSpinner(false);
+        m_screen.setBusy(false);
         m_screen.profiles().update([&](Profile& p) { p.UserEmail = email; });
         m_screen.showLogin();
         m_screen.alertOK(m_screen.text("regSuccess") + QStringLiteral(" ") + email);
     });
     connect(request, &RegisterRequest::refused, this, [this, request](const QString& message) {
         request->deleteLater();
-        m_screen.setRegSpinner(false);
+        m_screen.setBusy(false);
         setRegButtonVisible(true);
         m_screen.alertOK(message);
     });
     connect(request, &RegisterRequest::failed, this, [this, request] {
         request->deleteLater();
-        m_screen.setRegSpinner(false);
+        m_screen.setBusy(false);
         setRegButtonVisible(true);
         m_screen.networkError();
     });
-    request->send(main.regPHP, name, gender, email, main.myLang);
+    request->send(target.regPHP, name, gender, email, target.lang);
 }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class LoginScreen;
+class LoginContext;
 
 // The register panel: nickname, e-mail twice and the gender; the password
 // reaches the user by e-mail.
@@ -27,7 +27,7 @@ class Registration : public QObject {
 public:
     static constexpr int nicknameMaxLength = 15;
 
-    explicit Registration(LoginScreen& screen);
+    explicit Registration(LoginContext& screen);
 
     // Empties the fields and shows SIGN UP, for a new opening of the panel.
     void clear();
@@ -55,7 +55,7 @@ private:
     void setField(QString& member, const QString& text);
     void regUser(const QString& name, const QString& email, const QString& gender);
 
-    LoginScreen& m_screen;
+    LoginContext& m_screen;
     QString m_nickname;
     QString m_regEmail;
     QString m_regEmailConfirm;

@@ -13,6 +13,16 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+// Where the sign-in requests go, and how long each may take.
+struct SignInTarget {
+    QNetworkAccessManager* network = nullptr;
+    int timeoutMs = 0;
+    QString regPHP;
+    QString countryPHP;
+    // The user's language, sent with every account request.
+    QString lang;
+};
+
 // What the sign-in requests share: one network access, one timeout, a size
 // limit on every answer, and the answer handed over once the reply is done.
 // One instance per request; it answers once.

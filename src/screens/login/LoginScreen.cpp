@@ -4,6 +4,7 @@
 #include "ChatWire.h"
 #include "CountryStep.h"
 #include "GuestEntry.h"
+#include "NavigationEvents.h"
 #include "PasswordReset.h"
 #include "ProfileManager.h"
 #include "Registration.h"
@@ -12,23 +13,8 @@
 #include "WebRequest.h"
 #include "WordFilter.h"
 
+#include <QPointer>
 #include <QRegularExpression>
-
-namespace {
-// Texts that are English in every language.
-const QString networkErrorText = QStringLiteral("Network error, check your internet access");
-const QString okLabel = QStringLiteral("OK");
-
-const QRegularExpression& emailRule() {
-    static const QRegularExpression rule(
-        QRegularExpression::anchoredPattern(
-            QStringLiteral(R"((?:[^<>()\[\]\\.,;:\s@"]+(?:\.[^<>()\[\]\\.,;:\s@"]+)*|".+"))"
-                           R"(@(?:\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])"
-                           R"(|(?:[a-z0-9-]+\.)+[a-z]{2,}))")),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    return rule;
-}
-} // namespace
 
 LoginScreen::LoginScreen(QObject* parent)
     : ScreenController(parent)
@@ -36,22 +22,20 @@ LoginScreen::LoginScreen(QObject* parent)
     , m_login(std::make_unique<AccountLogin>(*this))
     , m_register(std::make_unique<Registration>(*this))
     , m_reset(std::make_unique<PasswordReset>(*this))
-    , m_country(std::make_unique<CountryStep>(*this))
+    , m_country(std::make_unique<CountryStep>())
     , m_requestTimeoutMs(WebRequest::timeoutMs)
     // White space of every script, not only ASCII, keeps out of addresses.
     , m_emailValidator(
           QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral(R"(\S*)")),
-                             QRegularExpression::UseUnicodePropertiesOption)) {}
+                             QRegularExpression::UseUnicodePropertiesOption)) {
+    // The login title names the account once Main says who signed in.
+    connect(this, &LoginScreen::mainChanged, m_login.get(), &AccountLogin::titleChanged);
+    connect(this, &LoginScreen::panelChanged, m_login.get(), &AccountLogin::titleChanged);
+    connect(m_country.get(), &CountryStep::finished, this,
+            [this] { dispatch(QString::fromLatin1(navigation::goHomeScreen)); });
+}
 
 LoginScreen::~LoginScreen() = default;
-
-ProfileManager& LoginScreen::profiles() const {
-    return *m_main->services().profiles;
-}
-
-QString LoginScreen::text(const char* key) const {
-    return m_main ? m_main->text(QString::fromLatin1(key)) : QString();
-}
 
 void LoginScreen::initialize() {
     if (!m_main) {
@@ -94,9 +78,9 @@ void LoginScreen::setScreenBusy(bool busy) {
     }
 }
 
-void LoginScreen::setRegSpinner(bool shown) {
-    if (m_regSpinner != shown) {
-        m_regSpinner = shown;
+void LoginScreen::setBusy(bool busy) {
+    if (m_regSpinner != busy) {
+        m_regSpinner = busy;
         emit busyChanged();
     }
 }
@@ -108,14 +92,14 @@ void LoginScreen::showUserNameInput() {
 
 void LoginScreen::showLogin() {
     setPanel(Panel::Login);
-    setRegSpinner(false);
+    setBusy(false);
     m_login->open();
 }
 
 void LoginScreen::showRegister() {
     m_register->clear();
     setPanel(Panel::Register);
-    setRegSpinner(false);
+    setBusy(false);
 }
 
 void LoginScreen::showReset() {
@@ -125,14 +109,22 @@ void LoginScreen::showReset() {
 
 void LoginScreen::enterChat() {
     setPanel(Panel::None);
-    setRegSpinner(false);
+    setBusy(false);
     setScreenBusy(true);
-    m_country->getCountryName();
+    m_country->getCountryName({&profiles(), &record(), &m_main->ISOCodes}, signInTarget());
 }
 
 void LoginScreen::updateNeeded() {
     m_updatePrompt = true;
     emit panelChanged();
+}
+
+bool LoginScreen::offerUpdate() {
+    if (m_main->needsUpdate == 0) {
+        return false;
+    }
+    updateNeeded();
+    return true;
 }
 
 void LoginScreen::notNow() {
@@ -147,19 +139,15 @@ void LoginScreen::updateNow() {
     }
 }
 
-std::optional<QString> LoginScreen::checkName(const QString& name) {
-    std::optional<QString> found =
-        WordFilter::findBadWord(name, m_main->badWords, WordFilter::loginLookAlikes());
-    if (found) {
-        m_main->toast(text("invalidName"));
-    }
-    return found;
+QString LoginScreen::text(const char* key) const {
+    return m_main ? m_main->text(QString::fromLatin1(key)) : QString();
 }
 
-bool LoginScreen::isValidEmail(const QString& text) {
-    return emailRule().match(text).hasMatch();
+void LoginScreen::toast(const QString& message, bool longNotice) const {
+    m_main->toast(message, longNotice);
 }
 
+// Alerts go to Main's queue, which outlives this screen.
 void LoginScreen::alert(const QString& message, const QList<AlertButton>& buttons,
                         std::function<void(const QString&)> answer) {
     Alerts::Answer onAnswer;
@@ -174,10 +162,32 @@ void LoginScreen::alert(const QString& message, const QList<AlertButton>& button
     m_main->alerts()->showAlert(message, buttons, std::move(onAnswer));
 }
 
-void LoginScreen::alertOK(const QString& message) {
-    alert(message, {{okLabel, {}}});
+ProfileManager& LoginScreen::profiles() const {
+    return *m_main->services().profiles;
 }
 
-void LoginScreen::networkError() {
-    alertOK(networkErrorText);
+ConnectRecord& LoginScreen::record() const {
+    return m_main->myNCObject;
+}
+
+bool LoginScreen::authUser() const {
+    return m_main && m_main->authUser;
+}
+
+void LoginScreen::setAuthUser() {
+    m_main->authUser = true;
+}
+
+std::optional<QString> LoginScreen::checkName(const QString& name) {
+    std::optional<QString> found =
+        WordFilter::findBadWord(name, m_main->badWords, WordFilter::loginLookAlikes());
+    if (found) {
+        toast(text("invalidName"), false);
+    }
+    return found;
+}
+
+SignInTarget LoginScreen::signInTarget() const {
+    return {m_main->services().network, m_requestTimeoutMs, m_main->regPHP, m_main->countryPHP,
+            m_main->myLang};
 }
