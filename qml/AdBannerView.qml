@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Brizzolan
 
 // The house banner, centred in the strip every screen keeps free at the

@@ -18,6 +18,10 @@ ApplicationWindow {
     Material.primary: Material.Grey
     Material.accent: Material.Cyan
 
+    // A right-to-left language mirrors every screen and pop-up.
+    LayoutMirroring.enabled: Main.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
     StackView {
         id: navigator
 

@@ -8,6 +8,9 @@ import Brizzolan
 ModalPanel {
     id: popup
 
+    escapable: true
+    onEscaped: popup.permission.answer(false)
+
     required property InAppCameraPermission permission
 
     objectName: "cameraPermissionPrompt"

@@ -19,12 +19,13 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     visible: ads.interstitialVisible
     onClosed: ads.closeInterstitial()
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Advertisement"
 
     background: Rectangle { color: Style.interstitialBackground }
 
     contentItem: Item {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Advertisement"
+
         Image {
             anchors.fill: parent
             source: interstitial.ads.interstitialPicture

@@ -43,6 +43,7 @@ QtObject {
     readonly property color videoText: "#FFFFFF"
     readonly property color likesText: "#018337"
     readonly property color link: "#0099FF"
+    readonly property color focusFrame: "#0099FF"
 
     // List rows
     readonly property color rowBackground: "#FFFFFF"

@@ -4,7 +4,9 @@
 #include "ProfileManager.h"
 #include "SoundPlayer.h"
 
+#include <QGuiApplication>
 #include <QJSEngine>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -95,5 +97,12 @@ QVariantMap Main::texts() const {
 void Main::setLanguage(std::optional<Language> language) {
     LANGUAGE = std::move(language);
     langLoaded = true;
+    // The views mirror for a right-to-left language, and the application
+    // takes its direction, as Qt lays out such a locale.
+    const QLocale locale(Language::fileFor(myLang).section(QLatin1Char('.'), 0, 0));
+    m_rightToLeft = LANGUAGE && locale.textDirection() == Qt::RightToLeft;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setLayoutDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    }
     emit languageChanged();
 }

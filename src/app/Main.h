@@ -47,6 +47,8 @@ class Main : public QObject {
     Q_PROPERTY(bool langLoaded READ isLangLoaded NOTIFY languageChanged)
     // The user's language for views: texts.agreeTitle and so on.
     Q_PROPERTY(QVariant texts READ texts NOTIFY languageChanged)
+    // The user's language reads from right to left: the views mirror.
+    Q_PROPERTY(bool rightToLeft READ isRightToLeft NOTIFY languageChanged)
     Q_PROPERTY(Navigator* myNavigator READ navigator CONSTANT)
     Q_PROPERTY(Alerts* alerts READ alerts CONSTANT)
     // TEXTURE_CACHE for views (a QML name cannot start with a capital).
@@ -97,6 +99,7 @@ public:
     // A text of the user's language; empty for a key the file lacks.
     Q_INVOKABLE QString text(const QString& key) const;
     QVariantMap texts() const;
+    bool isRightToLeft() const { return m_rightToLeft; }
     void setLanguage(std::optional<Language> language);
 
     bool isLangLoaded() const { return langLoaded; }
@@ -184,5 +187,6 @@ private:
     Services m_services;
     Alerts* m_alerts = nullptr;
     Advertising* m_advertising = nullptr;
+    bool m_rightToLeft = false;
     std::unique_ptr<SoundPlayer> m_soundPlayer;
 };
