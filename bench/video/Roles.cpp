@@ -1,11 +1,9 @@
 #include "Roles.h"
 
 #include "BroadcastPlayer.h"
-#include "ChatConnection.h"
 #include "DesktopCameraPublisher.h"
 #include "Main.h"
 #include "Moderation.h"
-#include "RemoteClient.h"
 #include "TestPattern.h"
 #include "support/TestServices.h"
 
@@ -34,9 +32,7 @@ int runWatcher(const QString& streamURL, const QString& name) {
     Main main(services.settings(QUrl()), services.services());
     main.myNCObject.UserName = QStringLiteral("viewer");
     main.streamURL = streamURL;
-    rtmp::RemoteClient client;
-    ChatConnection connection(&main, &client);
-    Moderation moderation(&main, &connection);
+    Moderation moderation(&main, {});
     BroadcastPlayer player(&main, &moderation);
 
     QQuickView view;

@@ -49,6 +49,22 @@ const Profile profiles[] = {
 
 const char* const rooms[] = {"lobby", "music", "sports", "party", "friends"};
 
+// The one bot that takes calls: a man without safe cam, so a tap on him
+// opens the user pop-up. Every other bot declines.
+constexpr char answeringBot[] = "@Lukas";
+constexpr int answerAfterMs = 3000;
+const QString lobby = QStringLiteral("lobby");
+
+// A private room identifier of the form clients make.
+QString privateRoomId() {
+    static constexpr char characters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString id = QStringLiteral("P2P_");
+    for (int i = 0; i < 20; ++i)
+        id.append(QLatin1Char(
+            characters[QRandomGenerator::system()->bounded(int(sizeof(characters)) - 1)]));
+    return id;
+}
+
 const char* const lines[] = {
     "hi everyone",      "how is it going?",         "anyone from europe here?",
     "nice music today", "who wants to chat?",       "good evening all",
@@ -57,6 +73,11 @@ const char* const lines[] = {
 };
 
 const double colours[] = {0xFF0000, 0x0000FF, 0x009900, 0xFF6600, 0x9900CC, 0x333333};
+
+// The account bot in the lobby that answers private messages, so that one
+// app can try them both ways.
+constexpr auto pmReplier = "@Giulia";
+constexpr int pmReplyDelayMs = 1500;
 } // namespace
 
 class DevBots::Bot : public QObject {
@@ -64,8 +85,9 @@ public:
     Bot(quint16 port, int index, int chatEveryMs, QObject* parent)
         : QObject(parent)
         , m_index(index)
-        , m_base(QStringLiteral("rtmp://127.0.0.1:%1/chat/").arg(port))
-        , m_room(QString::fromLatin1(rooms[index % std::size(rooms)]))
+        , m_server(QStringLiteral("rtmp://127.0.0.1:%1/").arg(port))
+        , m_homeRoom(QStringLiteral("chat/") + QString::fromLatin1(rooms[index % std::size(rooms)]))
+        , m_room(m_homeRoom)
         , m_chatEveryMs(chatEveryMs) {
         const Profile& p = profiles[index % std::size(profiles)];
         const int round = index / int(std::size(profiles));
@@ -91,17 +113,19 @@ public:
               toClient::ignoredMe, toClient::likeMe, toClient::flagMe, toClient::callAccepted,
               toClient::rejectedPV, toClient::serverMsg9, toClient::close})
             m_handlers.on(call, [](const QList<AmfValue>&) {});
-        // Bots take no calls; declining lets a caller see the answer.
-        m_handlers.on(toClient::rec2PV, [this](const QList<AmfValue>& arguments) {
-            m_connection.call(toServer::PVrejected,
-                              {arguments.value(0), m_record.value("UserName")});
-        });
-        // Like a client: a deleted room sends the bot back to the lobby.
+        if (name() == QLatin1String(pmReplier)) {
+            m_handlers.on(toClient::onPVChatMSG, [this](const QList<AmfValue>& arguments) {
+                replyPrivately(arguments.value(0).toString(), arguments.value(1).toString());
+            });
+        }
+        m_handlers.on(toClient::rec2PV,
+                      [this](const QList<AmfValue>& arguments) { answerCall(arguments.value(0)); });
+        // Like a client: a deleted room sends the bot back, a deleted public
+        // room to the lobby.
         m_handlers.on(toClient::roomDeleted, [this](const QList<AmfValue>&) {
-            m_room = QStringLiteral("lobby");
-            m_moving = true;
-            m_connection.close();
-            enter();
+            if (!inPrivateRoom())
+                m_homeRoom = QStringLiteral("chat/") + lobby;
+            moveTo(m_homeRoom);
         });
         QObject::connect(
             &m_connection, &rtmp::NetConnection::status, this,
@@ -110,17 +134,19 @@ public:
         QObject::connect(&m_chatTimer, &QTimer::timeout, this, [this] { chat(); });
     }
 
-    void enter() { m_connection.connect(m_base + m_room, {AmfValue(m_record)}); }
+    void enter() { m_connection.connect(m_server + m_room, {AmfValue(m_record)}); }
 
     QString name() const { return m_record.value("UserName").toString(); }
     // Only the first bot of each camera profile broadcasts, so that a busy
     // room does not start hundreds of encoders.
     bool broadcasts() const { return m_profile.streaming && m_index < int(std::size(profiles)); }
 
-    void startCamera(const QString& mediaApp, int look) {
+    void setMediaApp(const QString& mediaApp) { m_mediaApp = mediaApp; }
+
+    void startCamera(int look) {
         if (!broadcasts() || m_camera)
             return;
-        m_camera = std::make_unique<BotCamera>(mediaApp, name(), look, this);
+        m_camera = std::make_unique<BotCamera>(m_mediaApp, name(), look, this);
         QObject::connect(m_camera.get(), &BotCamera::liveChanged, this, [this](bool live) {
             if (m_connection.isConnected())
                 m_connection.call(toServer::updateStatus, {live});
@@ -129,12 +155,56 @@ public:
     }
 
 private:
+    bool inPrivateRoom() const { return m_room.startsWith(QLatin1String("private/")); }
+
+    // Declining lets a caller see the answer; the answering bot accepts
+    // after a while, unless it is already in a call.
+    void answerCall(const AmfValue& caller) {
+        if (name() != QLatin1String(answeringBot) || inPrivateRoom() || m_answerPending) {
+            m_connection.call(toServer::PVrejected, {caller, m_record.value("UserName")});
+            return;
+        }
+        m_answerPending = true;
+        QTimer::singleShot(answerAfterMs, this, [this, caller] {
+            m_answerPending = false;
+            if (!m_connection.isConnected())
+                return;
+            const QString id = privateRoomId();
+            m_connection.call(toServer::connectPVRoom, {caller, id});
+            qCInfo(lcDevBots).noquote() << name() << "takes the call of" << caller.toString();
+            moveTo(QStringLiteral("private/") + id);
+        });
+    }
+
+    void moveTo(const QString& room) {
+        m_privateCamera.reset();
+        m_room = room;
+        m_moving = true;
+        m_connection.close();
+        enter();
+    }
+
+    // In a private room a camera is found by device id.
+    void startPrivateCamera() {
+        if (m_mediaApp.isEmpty())
+            return;
+        m_privateCamera = std::make_unique<BotCamera>(
+            m_mediaApp, m_record.value("myDeviceID").toString(), m_index, this);
+        QObject::connect(m_privateCamera.get(), &BotCamera::liveChanged, this, [this](bool live) {
+            if (m_connection.isConnected())
+                m_connection.call(toServer::updateStatus, {live});
+        });
+        m_privateCamera->start();
+    }
+
     void onStatus(const QString& code, const AmfValue& info) {
         const QString name = this->name();
         if (code == QLatin1String(status::connectSuccess)) {
             m_moving = false;
             qCInfo(lcDevBots).noquote() << name << "is in" << m_room;
-            if (m_camera && m_camera->isLive())
+            if (inPrivateRoom())
+                startPrivateCamera();
+            else if (m_camera && m_camera->isLive())
                 m_connection.call(toServer::updateStatus, {true});
             scheduleChat();
         } else if (code == QLatin1String(status::connectRejected)) {
@@ -145,6 +215,16 @@ private:
             m_chatTimer.stop();
             qCInfo(lcDevBots).noquote() << name << "left the chat";
         }
+    }
+
+    void replyPrivately(const QString& message, const QString& sender) {
+        if (sender.isEmpty())
+            return;
+        const QString reply = QStringLiteral("You wrote: ") + message.left(60);
+        QTimer::singleShot(pmReplyDelayMs, this, [this, reply, sender] {
+            if (m_connection.isConnected())
+                m_connection.call(toServer::onPrivateChatMSG, {reply, sender});
+        });
     }
 
     void scheduleChat() {
@@ -161,8 +241,11 @@ private:
     }
 
     int m_index;
-    QString m_base;
+    QString m_server;
+    QString m_homeRoom; // "chat/<id>": where the bot sits, and goes back to after a call
     QString m_room;
+    QString m_mediaApp;
+    bool m_answerPending = false;
     int m_chatEveryMs;
     Profile m_profile{};
     AmfObject m_record;
@@ -172,6 +255,7 @@ private:
     rtmp::RemoteClient m_handlers;
     QTimer m_chatTimer;
     std::unique_ptr<BotCamera> m_camera;
+    std::unique_ptr<BotCamera> m_privateCamera;
 };
 
 DevBots::DevBots(quint16 messagingPort, int count, int chatEveryMs, QObject* parent)
@@ -190,8 +274,9 @@ void DevBots::start() {
 void DevBots::setMediaServer(const QString& mediaApp) {
     int look = 0;
     for (Bot* bot : std::as_const(m_bots)) {
+        bot->setMediaApp(mediaApp);
         if (bot->broadcasts())
-            bot->startCamera(mediaApp, look++);
+            bot->startCamera(look++);
     }
 }
 

@@ -18,6 +18,17 @@ const QString publicPrefix = QStringLiteral("chat/");
 const QString privatePrefix = QStringLiteral("private/");
 const QString roomListName = QString::fromLatin1(wire::roomsSharedObject);
 constexpr int maxBusyUsers = 100000;
+constexpr int maxScriptedCalls = 1000;
+
+// "N:NAME" of the scripted reports and likes; names may hold ':' too.
+std::optional<QPair<int, QString>> countAndName(const QString& value) {
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int count = value.left(colon).toInt(&ok);
+    if (colon < 0 || !ok || count < 1 || count > maxScriptedCalls)
+        return std::nullopt;
+    return QPair<int, QString>(count, value.mid(colon + 1));
+}
 } // namespace
 
 MessagingServer::MessagingServer(const Options& options, QObject* parent)
@@ -206,6 +217,16 @@ QString MessagingServer::flagUser(const QString& name) {
     return {};
 }
 
+void MessagingServer::scriptedCalls(const QString& call, const QString& name, int count) {
+    const bool reports = call == QLatin1String(wire::toClient::flagMe);
+    for (ServerConnection* c : connectionsOf(name)) {
+        for (int i = 1; i <= count; ++i) {
+            c->call(call, {reports ? QStringLiteral("dev-reporter-%1").arg(i)
+                                   : QStringLiteral("DevFan%1").arg(i)});
+        }
+    }
+}
+
 void MessagingServer::setBusyUsers(int extra) {
     m_catalog.setBusyExtra(qBound(0, extra, maxBusyUsers));
     if (ChatRoom* room = m_rooms.value(publicPrefix + RoomCatalog::busyRoomId))
@@ -213,8 +234,8 @@ void MessagingServer::setBusyUsers(int extra) {
 }
 
 QStringList MessagingServer::controlKeys() {
-    return {"deleteRoom",   "dropUser",      "rejectNext", "banDevice",
-            "adminMessage", "serverMessage", "flagUser",   "busyUsers"};
+    return {"deleteRoom",    "dropUser", "rejectNext", "banDevice",  "adminMessage",
+            "serverMessage", "flagUser", "busyUsers",  "reportUser", "likeBurst"};
 }
 
 QString MessagingServer::checkField(const QString& key, const QString& value) const {
@@ -226,6 +247,12 @@ QString MessagingServer::checkField(const QString& key, const QString& value) co
     } else if (key == QLatin1String("dropUser") || key == QLatin1String("flagUser")) {
         if (connectionsOf(value).isEmpty())
             return QStringLiteral("no user %1").arg(value);
+    } else if (key == QLatin1String("reportUser") || key == QLatin1String("likeBurst")) {
+        const auto order = countAndName(value);
+        if (!order)
+            return QStringLiteral("%1 needs N:NAME, N from 1 to %2").arg(key).arg(maxScriptedCalls);
+        if (connectionsOf(order->second).isEmpty())
+            return QStringLiteral("no user %1").arg(order->second);
     } else if (key == QLatin1String("busyUsers")) {
         bool ok = false;
         const int n = value.toInt(&ok);
@@ -256,6 +283,12 @@ void MessagingServer::applyField(const QString& key, const QString& value) {
         flagUser(value);
     else if (key == QLatin1String("busyUsers"))
         setBusyUsers(value.toInt());
+    else if (key == QLatin1String("reportUser") || key == QLatin1String("likeBurst")) {
+        const auto order = countAndName(value);
+        scriptedCalls(key == QLatin1String("reportUser") ? wire::toClient::flagMe
+                                                         : wire::toClient::likeMe,
+                      order->second, order->first);
+    }
 }
 
 QString MessagingServer::applyControl(const Fields& fields) {

@@ -45,6 +45,10 @@ public:
     //   adminMessage=TEXT  receiveAdminMessage to every user
     //   serverMessage=TEXT serverMSG to every user
     //   flagUser=NAME      flagMe with the server's own reporter text
+    //   reportUser=N:NAME  flagMe from N distinct reporters, "dev-reporter-1"
+    //                      to "dev-reporter-N", so that a later order of
+    //                      fewer repeats reporters already counted
+    //   likeBurst=N:NAME   likeMe from N likers, "DevFan1" to "DevFanN"
     //   busyUsers=N        extra users shown for the busy room
     // Checks every field first; on an error nothing is applied.
     static QStringList controlKeys();
@@ -56,6 +60,8 @@ public:
     void banDevice(const QString& deviceId) { m_banned.insert(deviceId); }
     void sendToEveryone(const QString& call, const QString& text);
     QString flagUser(const QString& name);
+    // A report or like from each of `count` made-up users to NAME.
+    void scriptedCalls(const QString& call, const QString& name, int count);
     void setBusyUsers(int extra);
 
 private:

@@ -83,6 +83,30 @@ Page {
         id: previewBox
         CameraPreviewBox { camera: controller.camera }
     }
+    Component {
+        id: pmPanel
+        PrivateMessagePanel { messages: controller.privateMessages }
+    }
+    Component {
+        id: authorPopup
+        AuthorPopup { moderation: controller.moderation }
+    }
+    Component {
+        id: reportConfirm
+        ReportConfirm { moderation: controller.moderation }
+    }
+    Component {
+        id: userPopup
+        UserPopup { calls: controller.privateCalls }
+    }
+    Component {
+        id: incomingCall
+        IncomingCallDialog { calls: controller.privateCalls }
+    }
+    Component {
+        id: exitPrivateRoom
+        ExitPrivateRoomDialog { calls: controller.privateCalls }
+    }
     // qmllint enable unqualified
 
     // Over the chat; every tab that hides the chat closes it first.
@@ -116,6 +140,42 @@ Page {
 
     CameraWarning {
         camera: controller.camera
+    }
+
+    // Over the content and the tabs, below the room-change cover; centred
+    // at first, then where the finger leaves it.
+    Loader {
+        parent: view
+        z: 60
+        active: controller.privateMessages ? controller.privateMessages.panelShown : false
+        x: (view.width - width) / 2
+           + (controller.privateMessages ? controller.privateMessages.panelPosition.x : 0)
+        y: controller.privateMessages ? controller.privateMessages.panelPosition.y : 0
+        sourceComponent: pmPanel
+    }
+
+    Loader {
+        active: controller.moderation ? controller.moderation.authorShown : false
+        sourceComponent: authorPopup
+    }
+
+    Loader {
+        active: controller.moderation ? controller.moderation.reportShown : false
+        sourceComponent: reportConfirm
+    }
+
+    // The dialogs of private calls exist only while shown.
+    Loader {
+        active: controller.privateCalls ? controller.privateCalls.popupShown : false
+        sourceComponent: userPopup
+    }
+    Loader {
+        active: controller.privateCalls ? controller.privateCalls.callerShown : false
+        sourceComponent: incomingCall
+    }
+    Loader {
+        active: controller.privateCalls ? controller.privateCalls.exitShown : false
+        sourceComponent: exitPrivateRoom
     }
 
     Spinner {

@@ -21,6 +21,8 @@ QtObject {
     readonly property color panelBackground: "#F9F9F9"
     readonly property color popupFieldBackground: "#F0F0F5"
     readonly property color inputBackground: "#F8FBFC"
+    readonly property color pmPanelBackground: "#F2F2F2"
+    readonly property color pmFieldBackground: "#FFFFFF"
     readonly property color modalOverlay: "#000000"
     readonly property color softModalOverlay: "#333333"
     readonly property color toastBackground: "#DD333333"
@@ -44,6 +46,7 @@ QtObject {
     readonly property color likesText: "#018337"
     readonly property color link: "#0099FF"
     readonly property color focusFrame: "#0099FF"
+    readonly property color pmText: "#0000FF"
 
     // List rows
     readonly property color rowBackground: "#FFFFFF"
@@ -74,6 +77,10 @@ QtObject {
     readonly property color settingsPressed: "#DCDCDC"
     readonly property color pictureButton: "#B3FFFFFF"
     readonly property color pictureButtonPressed: "#E6FFFFFF"
+    readonly property color sendPMSkin: "#0099FF"
+    readonly property color sendPMPressed: "#33ADFF"
+    readonly property color reportSkin: "#E53935"
+    readonly property color reportPressed: "#C62828"
 
     // Settings controls
     readonly property color swatchBorder: "#9C9C9C"

@@ -81,11 +81,13 @@ ChatLine privateMessage(const QString& message, const QString& name, const QStri
     return line;
 }
 
-ChatLine ownPrivateCopy(const QString& message, const QString& recipient, const QString& ownName) {
+ChatLine ownPrivateCopy(const QString& message, const QString& recipient, const QString& ownName,
+                        const QString& ownPicURL) {
     ChatLine line;
     line.label = colored(0xFF0066, bold(escaped(QStringLiteral("PM to ") + recipient + ":"))) +
                  QStringLiteral(" ") + colored(0x009900, escaped(message));
     line.fromWho = ownName;
+    line.picURL = ownPicURL;
     line.fontColor = 0x009900;
     return line;
 }

@@ -23,7 +23,8 @@ ChatLine ignoreConfirmation(const QString& name);
 ChatLine ignoredMe(const QString& name);
 ChatLine privateMessage(const QString& message, const QString& name, const QString& deviceID,
                         const QString& picURL);
-ChatLine ownPrivateCopy(const QString& message, const QString& recipient, const QString& ownName);
+ChatLine ownPrivateCopy(const QString& message, const QString& recipient, const QString& ownName,
+                        const QString& ownPicURL);
 
 // "#RRGGBB" of the low 24 bits.
 QString colorName(quint32 rgb);

@@ -84,9 +84,10 @@ private slots:
               "female", "browse_native", "camera_native", "like", "search"})
             QTest::newRow(name) << QStringLiteral("embedded/%1.png").arg(name) << icon;
         QTest::newRow("rounded") << "embedded/rounded.png" << QSize(51, 51);
-        for (const char* name : {"cancel2", "male", "female", "cancel", "flaguser", "like_top",
-                                 "map_icon", "speakeron", "speakeroff", "backarrow", "color",
-                                 "like", "likewhite", "pin", "save", "share", "user"})
+        for (const char* name : {"cancel2",  "male",     "female",     "cancel",     "flaguser",
+                                 "like_top", "map_icon", "speakeron",  "speakeroff", "backarrow",
+                                 "color",    "like",     "likewhite",  "pin",        "save",
+                                 "share",    "user",     "reportflag", "reply",      "block"})
             QTest::newRow(name) << QStringLiteral("images/%1.png").arg(name) << icon;
         QTest::newRow("bg2") << "images/bg2.png" << QSize(1080, 1920);
         QTest::newRow("bg2-540x960") << "images/bg2-540x960.png" << QSize(540, 960);

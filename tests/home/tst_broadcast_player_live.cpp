@@ -2,13 +2,11 @@
 // shown, heard and released, and how it follows a broadcaster who stops
 // and starts again. Pictures go to a plain video sink.
 #include "BroadcastPlayer.h"
-#include "ChatConnection.h"
 #include "Main.h"
 #include "MediaStreamName.h"
 #include "Moderation.h"
 #include "NetConnection.h"
 #include "NetStream.h"
-#include "RemoteClient.h"
 #include "StreamPresenter.h"
 #include "TestServices.h"
 #include "support/FfmpegTools.h"
@@ -31,8 +29,6 @@ const QString awkwardName = QStringLiteral("@Eva #1/? &x");
 struct ViewerRig {
     TestServices services{QStringLiteral("dev-viewer")};
     std::unique_ptr<Main> main;
-    rtmp::RemoteClient client;
-    std::unique_ptr<ChatConnection> connection;
     std::unique_ptr<Moderation> moderation;
     std::unique_ptr<BroadcastPlayer> player;
     QVideoSink sink;
@@ -43,8 +39,7 @@ struct ViewerRig {
         main = std::make_unique<Main>(services.settings(QUrl()), services.services());
         main->myNCObject.UserName = QStringLiteral("viewer");
         main->streamURL = streamURL;
-        connection = std::make_unique<ChatConnection>(main.get(), &client);
-        moderation = std::make_unique<Moderation>(main.get(), connection.get());
+        moderation = std::make_unique<Moderation>(main.get(), Moderation::RemoteCall{});
         player = std::make_unique<BroadcastPlayer>(main.get(), moderation.get());
         player->setVideoSink(&sink);
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, [this](const QVideoFrame& frame) {

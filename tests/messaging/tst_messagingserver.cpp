@@ -528,6 +528,22 @@ private slots:
         QCOMPARE(lastArguments(bob, wire::toClient::flagMe), QList<AmfValue>{"127.0.0.1"});
     }
 
+    // Reporters and likers made up by the stack; names may hold ':'.
+    void scriptedReportsAndLikes() {
+        ChatClient ana;
+        QVERIFY(ana.enter(room("lobby"), connectRecord("a:na", "dev-ana")));
+        QVERIFY(
+            m_server->applyControl({{"reportUser", "3:a:na"}, {"likeBurst", "2:a:na"}}).isEmpty());
+        QTRY_COMPARE(ana.count("likeMe"), 2);
+        QList<AmfValue> reporters;
+        for (const auto& call : ana.callsNamed("flagMe")) {
+            reporters.append(call.arguments);
+        }
+        QCOMPARE(reporters,
+                 QList<AmfValue>({"dev-reporter-1", "dev-reporter-2", "dev-reporter-3"}));
+        QCOMPARE(lastArguments(ana, "likeMe"), QList<AmfValue>{"DevFan2"});
+    }
+
     void faultyControlChangesNothing_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
@@ -539,6 +555,12 @@ private slots:
                                                  << "many";
         QTest::newRow("unknown key") << "explode"
                                      << "now";
+        QTest::newRow("reports without a count") << "reportUser"
+                                                 << "ana";
+        QTest::newRow("reports to nobody") << "reportUser"
+                                           << "3:nobody";
+        QTest::newRow("likes beyond the bound") << "likeBurst"
+                                                << "1001:ana";
     }
 
     void faultyControlChangesNothing() {

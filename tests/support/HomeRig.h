@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // One signed-in app without views against the dev stack: the real start-up
@@ -72,6 +73,13 @@ public:
                        !main->changingRoom;
             },
             timeoutMs);
+    }
+
+    // A line with this message text is in the run's message cache.
+    bool cached(const QString& message) const {
+        const auto& lines = main->MESSAGES_CACHE;
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [&](const ChatLine& line) { return line.message == message; });
     }
 
 private:

@@ -249,7 +249,7 @@ private slots:
             rig.chat->updateChat(line);
             rig.chat->cacheMessage(line);
         } else if (kind == "pmCopy") {
-            const ChatLine line = ChatLines::ownPrivateCopy("<hi>", "ann", "me");
+            const ChatLine line = ChatLines::ownPrivateCopy("<hi>", "ann", "me", "pic");
             rig.chat->updateChat(line);
             rig.chat->cacheMessage(line);
         }

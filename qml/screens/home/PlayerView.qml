@@ -86,6 +86,7 @@ Item {
 
             PanelCloseButton {
                 objectName: "likeButton"
+                visible: view.player.likeShown
                 iconSource: EmbeddedAssets.heartIconTexture
                 Accessible.name: "Like"
                 onClicked: view.player.like()

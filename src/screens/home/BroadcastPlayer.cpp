@@ -91,6 +91,7 @@ void BroadcastPlayer::openVideoPlayer(const UserRow& user) {
     setSpinnerShown(true);
     setReceivingVideo(true);
     setMuted(false);
+    setLikeShown(true);
     emit chatTabWanted();
 }
 
@@ -167,11 +168,25 @@ void BroadcastPlayer::toggleSound() {
 }
 
 void BroadcastPlayer::like() {
+    if (!m_receivingVideo || !m_likeShown) {
+        return;
+    }
+    setLikeShown(false);
     m_moderation->like(m_user.label);
 }
 
 void BroadcastPlayer::report() {
-    m_moderation->reportConfirm(m_user.label);
+    if (m_receivingVideo) {
+        m_moderation->reportConfirm(m_user.label);
+    }
+}
+
+void BroadcastPlayer::setLikeShown(bool shown) {
+    if (shown == m_likeShown) {
+        return;
+    }
+    m_likeShown = shown;
+    emit likeShownChanged();
 }
 
 void BroadcastPlayer::setVideoSink(QVideoSink* sink) {

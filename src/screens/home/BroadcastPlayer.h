@@ -40,6 +40,8 @@ class BroadcastPlayer : public QObject {
     Q_PROPERTY(QString shownName READ shownName NOTIFY userChanged)
     // "assets/flags/xx.png", or empty when the country code is not two letters.
     Q_PROPERTY(QString flagSource READ flagSource NOTIFY userChanged)
+    // Each player may be liked once; the button goes when pressed.
+    Q_PROPERTY(bool likeShown READ likeShown NOTIFY likeShownChanged)
 
 public:
     enum class Tap { Nothing, OpenPlayer, UserPopup };
@@ -87,6 +89,7 @@ public:
     bool spinnerShown() const { return m_spinnerShown; }
     bool videoShown() const { return m_videoShown; }
     bool isMuted() const { return m_isMuted; }
+    bool likeShown() const { return m_likeShown; }
     QString shownName() const { return m_user.label; }
     QString flagSource() const;
     // Taps on user rows since the screen was made or the count was reset
@@ -106,6 +109,7 @@ signals:
     void videoShownChanged();
     void isMutedChanged();
     void userChanged();
+    void likeShownChanged();
     // Opening the player shows it over the chat.
     void chatTabWanted();
     // A player was closed: the advertising rule for camera views may act.
@@ -126,6 +130,7 @@ private:
     void setSpinnerShown(bool shown);
     void setVideoShown(bool shown);
     void setMuted(bool muted);
+    void setLikeShown(bool shown);
     void setReceivingVideo(bool receiving);
 
     Main* m_main;
@@ -142,4 +147,5 @@ private:
     bool m_spinnerShown = false;
     bool m_videoShown = false;
     bool m_isMuted = false;
+    bool m_likeShown = true;
 };

@@ -36,9 +36,11 @@ HomeScreen::HomeScreen(QObject* parent)
 HomeScreen::~HomeScreen() {
     stopListTimers();
     // The connection goes before the table its client lives in.
+    m_privateCalls.reset();
     m_camera.reset();
     m_publisher.reset();
     m_player.reset();
+    m_pm.reset();
     m_moderation.reset();
     m_connection.reset();
 }
@@ -56,11 +58,13 @@ void HomeScreen::initialize() {
 
     m_calls = std::make_unique<ServerCalls>([main = m_main] { return main && main->APPisIdle; });
     m_connection = std::make_unique<ChatConnection>(m_main, m_calls->client());
-    m_moderation = std::make_unique<Moderation>(m_main, m_connection.get());
-    m_chat = std::make_unique<RoomChat>(
-        m_main, [connection = m_connection.get()](const QString& name, const Args& arguments) {
-            connection->call(name, arguments);
-        });
+    const auto remoteCall = [connection = m_connection.get()](const QString& name,
+                                                              const Args& arguments) {
+        connection->call(name, arguments);
+    };
+    m_moderation = std::make_unique<Moderation>(m_main, remoteCall);
+    m_chat = std::make_unique<RoomChat>(m_main, remoteCall);
+    m_pm = std::make_unique<PrivateMessages>(m_main, remoteCall, m_chat.get());
     m_player = std::make_unique<BroadcastPlayer>(m_main, m_moderation.get());
     const Main::Services& services = m_main->services();
     if (services.makeCameraPublisher) {
@@ -68,6 +72,7 @@ void HomeScreen::initialize() {
     }
     m_camera = std::make_unique<CameraBroadcast>(m_main, m_connection.get(), m_publisher.get(),
                                                  services.cameraPermission);
+    m_privateCalls = std::make_unique<PrivateCalls>(m_main, m_connection.get());
     emit roomChatChanged();
     registerServerCalls();
 
@@ -78,6 +83,7 @@ void HomeScreen::initialize() {
     CameraBroadcast* camera = m_camera.get();
     connect(camera, &CameraBroadcast::chatTabWanted, this, [this] { selectTab(ChatTab); });
     connect(camera, &CameraBroadcast::chatViewWanted, this, &HomeScreen::buildChat);
+    wireModeration();
 
     ChatConnection* connection = m_connection.get();
     connect(connection, &ChatConnection::coverShownChanged, this, &HomeScreen::coverShownChanged);
@@ -92,15 +98,12 @@ void HomeScreen::initialize() {
         m_users->setSource(m_connection->usersSO());
         m_rooms->setSource(m_connection->roomsSO());
     });
-    connect(connection, &ChatConnection::shownChatMustEmpty, this, [this] {
-        if (m_tab == ChatTab) {
-            m_chat->clearShownList();
-        }
-    });
+    connect(connection, &ChatConnection::shownChatMustEmpty, this, &HomeScreen::emptyShownChat);
     connect(connection, &ChatConnection::enteringRoom, this, [this] {
         setScreenTitle(connectingTitle);
         selectTab(ChatTab);
     });
+    wirePrivateCalls();
 
     connect(player, &BroadcastPlayer::cameraViewsCheckDue, this,
             [this] { cameraViewsCheck(Advertising::preloadAfterBroadcast); });
@@ -127,7 +130,70 @@ void HomeScreen::registerServerCalls() {
              [this](const Args& a) { m_chat->receiveAdminMessage(a[0].toString()); });
     calls.on(toClient::ignoredMe, [this](const Args& a) { m_chat->ignoredMe(a[0].toString()); });
     calls.on(toClient::likeMe, [this](const Args& a) { m_moderation->likeMe(a[0].toString()); });
+    calls.on(toClient::flagMe, [this](const Args& a) { m_moderation->flaggedMe(a[0].toString()); });
+    calls.on(toClient::onPVChatMSG, [this](const Args& a) {
+        m_pm->onPVChatMSG(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString());
+    });
     calls.on(toClient::roomDeleted, [this](const Args&) { m_connection->roomDeleted(); });
+    PrivateCalls* privateCalls = m_privateCalls.get();
+    calls.on(toClient::rec2PV, [privateCalls](const Args& a) {
+        privateCalls->rec2PV(a[0].toString(), a[1].toString(), a[2].toString());
+    });
+    calls.on(toClient::callAccepted,
+             [privateCalls](const Args& a) { privateCalls->callAccepted(a[0].toString()); });
+    calls.on(toClient::rejectedPV,
+             [privateCalls](const Args& a) { privateCalls->rejectedCall(a[0].toString()); });
+    calls.on(toClient::serverMsg9,
+             [privateCalls](const Args& a) { privateCalls->serverMsg9(a[0].toString()); });
+}
+
+// The advertising hooks (bannerWanted, cameraViewsCheckWanted) wait for the
+// advertising concern.
+void HomeScreen::wirePrivateCalls() {
+    PrivateCalls* privateCalls = m_privateCalls.get();
+    connect(this, &HomeScreen::userPopupAsked, privateCalls, &PrivateCalls::openPrivatePopup);
+    connect(this, &HomeScreen::exitPrivateRoomAsked, privateCalls, &PrivateCalls::endPrivateAlert);
+    connect(privateCalls, &PrivateCalls::privateMessageRequested, this,
+            [this](const QString& name) {
+                if (m_pm->openPanelFor(name) == PrivateMessages::Opening::Opened) {
+                    m_privateCalls->privateMessageOpened();
+                }
+            });
+    connect(privateCalls, &PrivateCalls::chatTabWanted, this, [this] { selectTab(ChatTab); });
+    connect(privateCalls, &PrivateCalls::screenTitleWanted, this, &HomeScreen::setScreenTitle);
+    connect(privateCalls, &PrivateCalls::shownChatMustEmpty, this, &HomeScreen::emptyShownChat);
+    connect(privateCalls, &PrivateCalls::privateMessagesMustClose, this,
+            &HomeScreen::privateMessagesMustClose);
+    connect(privateCalls, &PrivateCalls::broadcastMustStop, m_camera.get(),
+            &CameraBroadcast::stopIfSending);
+    connect(privateCalls, &PrivateCalls::playerMustClose, m_player.get(),
+            &BroadcastPlayer::closeIfOpen);
+}
+
+void HomeScreen::emptyShownChat() {
+    if (m_tab == ChatTab) {
+        m_chat->clearShownList();
+    }
+}
+
+// Private messages, reports, ignoring and likes reach the chat, the player
+// and the broadcast only through here.
+void HomeScreen::wireModeration() {
+    PrivateMessages* pm = m_pm.get();
+    Moderation* moderation = m_moderation.get();
+    connect(pm, &PrivateMessages::chatTabWanted, this, [this] { selectTab(ChatTab); });
+    connect(this, &HomeScreen::privateMessagesMustClose, pm, &PrivateMessages::removePanel);
+    connect(m_chat.get(), &RoomChat::ignoreRequested, moderation, &Moderation::showIgnorePopUp);
+    connect(moderation, &Moderation::ignoreConfirmed, m_chat.get(), &RoomChat::ignoreConfirmed);
+    connect(moderation, &Moderation::privateMessageAsked, this, [this](const QString& name) {
+        if (m_pm->openPanelFor(name) != PrivateMessages::Opening::LoginFirst) {
+            m_moderation->closeAuthorPopUp();
+        }
+    });
+    connect(moderation, &Moderation::playerMustClose, m_player.get(),
+            &BroadcastPlayer::closeIfOpen);
+    connect(moderation, &Moderation::broadcastMustStop, m_camera.get(),
+            &CameraBroadcast::stopIfSending);
 }
 
 void HomeScreen::setRoomNameAndID(const QString& roomName) {

@@ -4,6 +4,9 @@
 #include "BroadcastPlayer.h"
 #include "CameraBroadcast.h"
 #include "Main.h"
+#include "Moderation.h"
+#include "PrivateCalls.h"
+#include "PrivateMessages.h"
 #include "RoomChat.h"
 #include "RoomsList.h"
 #include "ScreenController.h"
@@ -19,7 +22,6 @@
 
 class CameraPublisher;
 class ChatConnection;
-class Moderation;
 class ServerCalls;
 
 // The home screen's frame: the header with the room title, the five tabs
@@ -43,6 +45,9 @@ class HomeScreen : public ScreenController {
     Q_PROPERTY(RoomChat* roomChat READ roomChat NOTIFY roomChatChanged)
     Q_PROPERTY(BroadcastPlayer* player READ player NOTIFY roomChatChanged)
     Q_PROPERTY(CameraBroadcast* camera READ camera NOTIFY roomChatChanged)
+    Q_PROPERTY(PrivateMessages* privateMessages READ privateMessages NOTIFY roomChatChanged)
+    Q_PROPERTY(Moderation* moderation READ moderation NOTIFY roomChatChanged)
+    Q_PROPERTY(PrivateCalls* privateCalls READ privateCalls NOTIFY roomChatChanged)
     Q_PROPERTY(UsersList* usersList READ usersList CONSTANT)
     Q_PROPERTY(RoomsList* roomsList READ roomsList CONSTANT)
     // One busy indicator for both lists, over the whole screen.
@@ -102,6 +107,9 @@ public:
     RoomChat* roomChat() const { return m_chat.get(); }
     BroadcastPlayer* player() const { return m_player.get(); }
     CameraBroadcast* camera() const { return m_camera.get(); }
+    PrivateMessages* privateMessages() const { return m_pm.get(); }
+    Moderation* moderation() const { return m_moderation.get(); }
+    PrivateCalls* privateCalls() const { return m_privateCalls.get(); }
     UsersList* usersList() const { return m_users.get(); }
     RoomsList* roomsList() const { return m_rooms.get(); }
 
@@ -124,9 +132,12 @@ signals:
 
 private:
     void registerServerCalls();
+    void wireModeration();
     void setRoomNameAndID(const QString& roomName);
     void leaveFor(const QString& event);
     void buildChat();
+    void wirePrivateCalls();
+    void emptyShownChat();
     void stopListTimers();
     void setChatArea(bool shown);
     void setScreenTitle(const QString& title);
@@ -140,9 +151,11 @@ private:
     std::unique_ptr<ChatConnection> m_connection;
     std::unique_ptr<Moderation> m_moderation;
     std::unique_ptr<RoomChat> m_chat;
+    std::unique_ptr<PrivateMessages> m_pm;
     std::unique_ptr<BroadcastPlayer> m_player;
     std::unique_ptr<CameraPublisher> m_publisher;
     std::unique_ptr<CameraBroadcast> m_camera;
+    std::unique_ptr<PrivateCalls> m_privateCalls;
     std::unique_ptr<UsersList> m_users;
     std::unique_ptr<RoomsList> m_rooms;
     bool m_listsBusy = false;
