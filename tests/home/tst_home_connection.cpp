@@ -5,6 +5,7 @@
 #include "HomeRig.h"
 #include "HomeScreen.h"
 #include "NavigationEvents.h"
+#include "PrivateCalls.h"
 #include "RoomsList.h"
 #include "ServerCalls.h"
 #include "UsersList.h"
@@ -226,6 +227,28 @@ private slots:
         QCOMPARE(ana.ads.count("showInterstitial"), 2);
         QCOMPARE(ana.home()->player()->currentCamviews(), 0);
         QCOMPARE(ana.home()->roomChangeTimes(), 0);
+        ana.ads.closeInterstitial();
+
+        // The user pop-up shows the banner, a new one every second
+        // opening; its close button hides it and checks camera views,
+        // preloading from three.
+        ana.main->camViews = 9;
+        ana.home()->tabHandler(HomeScreen::UsersTab);
+        QTRY_VERIFY(ana.home()->usersList()->model()->rows().size() == 1);
+        ana.ads.calls.clear();
+        UserRow other;
+        other.label = "@other";
+        PrivateCalls* calls = ana.home()->privateCalls();
+        for (int views = 1; views <= 3; ++views) {
+            ana.home()->onUserClick(0);
+            emit ana.home()->userPopupAsked(other);
+            calls->closePopup();
+        }
+        QCOMPARE(ana.ads.count("showBanner"), 3);
+        QCOMPARE(ana.ads.count("loadBanner"), 1);
+        QCOMPARE(ana.ads.count("hideBanner"), 3);
+        QCOMPARE(ana.ads.calls.count("loadInterstitial"), 1);
+        QCOMPARE(ana.ads.calls.last(), QString("loadInterstitial"));
     }
 
     void serverDropGoesToLogin() {

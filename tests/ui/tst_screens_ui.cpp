@@ -210,6 +210,18 @@ private slots:
         QTRY_VERIFY(app.visible("objectName", "usersList"));
         QTRY_VERIFY(app.visible("objectName", "usersList")->property("count").toInt() >= 2);
         look(app, "home-users");
+        // A woman off camera: the user pop-up, with the banner; Escape
+        // closes both.
+        QQuickItem* giulia = app.visible(
+            [](QQuickItem* item) { return item->property("label").toString() == "@Giulia"; });
+        QVERIFY(giulia);
+        app.click(giulia);
+        QTRY_VERIFY(app.visible("objectName", "popupClose"));
+        QTRY_VERIFY(app.houseAds->isBannerVisible());
+        look(app, "home-user-popup");
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app.visible("objectName", "popupClose"));
+        QVERIFY(!app.houseAds->isBannerVisible());
         app.click(app.visible("objectName", "roomsTab"));
         QTRY_VERIFY(app.visible("objectName", "roomsList"));
         QTRY_VERIFY(app.visible("objectName", "roomsList")->property("count").toInt() >= 2);

@@ -147,10 +147,17 @@ void HomeScreen::registerServerCalls() {
              [privateCalls](const Args& a) { privateCalls->serverMsg9(a[0].toString()); });
 }
 
-// The advertising hooks (bannerWanted, cameraViewsCheckWanted) wait for the
-// advertising concern.
 void HomeScreen::wirePrivateCalls() {
     PrivateCalls* privateCalls = m_privateCalls.get();
+    connect(privateCalls, &PrivateCalls::bannerWanted, this, [this](bool shown) {
+        if (shown) {
+            m_main->advertising().userPopupOpened();
+        } else {
+            m_main->advertising().hideBanner();
+        }
+    });
+    connect(privateCalls, &PrivateCalls::cameraViewsCheckWanted, this,
+            [this] { cameraViewsCheck(Advertising::preloadAfterUserPopup); });
     connect(this, &HomeScreen::userPopupAsked, privateCalls, &PrivateCalls::openPrivatePopup);
     connect(this, &HomeScreen::exitPrivateRoomAsked, privateCalls, &PrivateCalls::endPrivateAlert);
     connect(privateCalls, &PrivateCalls::privateMessageRequested, this,
