@@ -43,6 +43,12 @@ void PictureEndpoint::install(WebHost& host) {
                          });
     for (const QString& name : m_store.names())
         serve(name);
+    host.addHandler(picturesPath + QStringLiteral("guest.png"), WebHost::Method::Get, "image/png",
+                    [](const QHttpServerRequest&) {
+                        QFile file(QStringLiteral(":/devserver/guest.png"));
+                        file.open(QIODevice::ReadOnly);
+                        return WebHost::Reply{WebHost::Status::Ok, "image/png", file.readAll()};
+                    });
 }
 
 void PictureEndpoint::released(const QString& url) {

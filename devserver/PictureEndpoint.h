@@ -21,6 +21,7 @@ class BoundedWorkers;
 //   503         too many uploads wait to be checked, or the store is full
 //               of pictures that accounts show
 // pics/NAME.jpg GET, image/jpeg: a picture accepted here
+// pics/guest.png GET, image/png: the picture of users without their own
 //
 // The name is made here from random bytes, never taken from the request,
 // so an upload cannot choose where it lands or overwrite another. Checking

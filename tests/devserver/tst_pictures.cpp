@@ -161,6 +161,13 @@ private slots:
         QVERIFY2(held <= keptBytes, qPrintable(QString::number(held)));
     }
 
+    void guestPictureIsServed() {
+        const DevStack::Reply served = m_stack->get("pics/guest.png");
+        QCOMPARE(served.status, 200);
+        QCOMPARE(served.contentType, "image/png");
+        QVERIFY(!QImage::fromData(served.body, "png").isNull());
+    }
+
     void closingRequestIsAnsweredThenClosed() {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, quint16(m_stack->webUrl().port()));
