@@ -28,6 +28,7 @@ QtObject {
     readonly property color toastBackground: "#DD333333"
     readonly property color videoBackground: "#000000"
     readonly property color interstitialBackground: "#000000"
+    readonly property color statisticsBackground: "#AA000000"
     readonly property color roomChangeVeil: Qt.rgba(1, 1, 1, 0.5)
     // A rounded box given no colour shows red, so the omission is seen.
     readonly property color roundedDefault: "#FF0000"

@@ -58,6 +58,7 @@ BroadcastPlayer::statusRule(const QString& code, quint32 bufferLengthMs, bool un
 BroadcastPlayer::BroadcastPlayer(Main* main, Moderation* moderation, QObject* parent)
     : QObject(parent)
     , m_main(main)
+    , m_statistics(new PlayerStatistics([this] { return m_presenter.get(); }, this))
     , m_moderation(moderation) {}
 
 BroadcastPlayer::~BroadcastPlayer() {

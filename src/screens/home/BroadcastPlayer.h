@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlayerStatistics.h"
 #include "UserRow.h"
 
 #include <QObject>
@@ -37,6 +38,7 @@ class BroadcastPlayer : public QObject {
     // The first picture of this player has reached the view.
     Q_PROPERTY(bool videoShown READ videoShown NOTIFY videoShownChanged)
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged)
+    Q_PROPERTY(PlayerStatistics* statistics READ statistics CONSTANT)
     Q_PROPERTY(QString shownName READ shownName NOTIFY userChanged)
     // "assets/flags/xx.png", or empty when the country code is not two letters.
     Q_PROPERTY(QString flagSource READ flagSource NOTIFY userChanged)
@@ -101,6 +103,7 @@ public:
     rtmp::NetConnection* streamConnection() const { return m_connection.get(); }
     rtmp::NetStream* playStream() const { return m_stream.get(); }
     media::StreamPresenter* presenter() const { return m_presenter.get(); }
+    PlayerStatistics* statistics() const { return m_statistics; }
     QString playedName() const { return m_streamName; }
 
 signals:
@@ -134,6 +137,7 @@ private:
     void setReceivingVideo(bool receiving);
 
     Main* m_main;
+    PlayerStatistics* m_statistics;
     Moderation* m_moderation;
     QPointer<QVideoSink> m_sink;
     std::unique_ptr<rtmp::NetConnection, LaterDeleter> m_connection;
