@@ -24,6 +24,7 @@ set(brizzolan_runtime_packages
     qml6-module-qtquick
     qml6-module-qtquick-controls
     qml6-module-qtquick-layouts
+    qml6-module-qtquick-shapes
     qml6-module-qtquick-dialogs
     qml6-module-qtquick-templates
     qml6-module-qtquick-window

@@ -114,6 +114,14 @@ QStringList unreachable(QQuickWindow* window) {
     return found;
 }
 
+// Tabs until `item` has the keyboard; false when a round never reaches it.
+bool tabTo(QQuickWindow* window, QQuickItem* item) {
+    for (int i = 0; i < 64 && !item->hasActiveFocus(); ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+    }
+    return item->hasActiveFocus();
+}
+
 bool enterLobby(AppRig& app) {
     app.main->myNCObject.UserName = QStringLiteral("Maria");
     app.main->myNCObject.myGender = QStringLiteral("female");
@@ -227,13 +235,21 @@ private slots:
         QTRY_VERIFY(app.visible("objectName", "roomsList")->property("count").toInt() >= 2);
         look(app, "home-rooms");
 
-        // A pop-up: the camera warning, which Escape dismisses.
-        app.click(app.visible("objectName", "cameraTab"));
-        QQuickItem* decline = nullptr;
-        QTRY_VERIFY((decline = app.visible("objectName", "cameraWarningDecline")));
-        look(app, "home-camera-warning");
-        QTest::keyClick(app.window(), Qt::Key_Escape);
-        QTRY_VERIFY(!app.visible("objectName", "cameraWarningDecline"));
+        // A pop-up: the camera warning, dismissed by Escape, and declined
+        // from the keyboard alone.
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Space}) {
+            app.click(app.visible("objectName", "cameraTab"));
+            QQuickItem* decline = nullptr;
+            QTRY_VERIFY((decline = app.visible("objectName", "cameraWarningDecline")));
+            if (key == Qt::Key_Escape) {
+                look(app, "home-camera-warning");
+            } else {
+                QVERIFY(tabTo(app.window(), decline));
+            }
+            QTest::keyClick(app.window(), key);
+            QTRY_VERIFY(!app.visible("objectName", "cameraWarningDecline"));
+            QTRY_VERIFY(app.visible("objectName", "chatTab")->property("checked").toBool());
+        }
 
         // The interstitial over the home screen, closed by its button.
         QElapsedTimer took;
