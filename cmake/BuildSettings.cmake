@@ -11,6 +11,7 @@ set(BRIZZOLAN_GUEST_PIC_URL "http://127.0.0.1:8480/pics/guest.png" CACHE STRING 
 set(BRIZZOLAN_STORE_PAGE "http://127.0.0.1:8480/store.html" CACHE STRING "the app's store page")
 set(BRIZZOLAN_SHARE_LINK "http://127.0.0.1:8480/get" CACHE STRING "link sent by the share sheet")
 set(BRIZZOLAN_TILE_SERVER "http://127.0.0.1:8480/tiles/{z}/{x}/{y}.png" CACHE STRING "map tile URL template")
+set(BRIZZOLAN_TILE_ATTRIBUTION "Map data: Natural Earth" CACHE STRING "the credit line the tile server asks for")
 set(BRIZZOLAN_WEBSITE "https://www.brizzolan.example" CACHE STRING "maker's web address in the privacy text")
 set(BRIZZOLAN_CONTACT_EMAIL "privacy@brizzolan.example" CACHE STRING "contact e-mail in the privacy text")
 

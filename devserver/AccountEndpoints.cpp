@@ -76,7 +76,11 @@ AccountEndpoints::~AccountEndpoints() = default;
 QString AccountEndpoints::open() {
     if (!Passwords::initialise())
         return QStringLiteral("libsodium cannot start");
-    return m_store.open(QDir(m_dataDir).filePath("accounts.sqlite"));
+    return m_store.open(databaseFile(m_dataDir));
+}
+
+QString AccountEndpoints::databaseFile(const QString& dataDir) {
+    return QDir(dataDir).filePath("accounts.sqlite");
 }
 
 QString AccountEndpoints::seed(const AccountSeed& seed) {
@@ -106,7 +110,6 @@ void AccountEndpoints::install(WebHost& host) {
 }
 
 AccountEndpoints::Form AccountEndpoints::readForm(const QHttpServerRequest& request) {
-    // A repeated field keeps its first value.
     Form form;
     for (const auto& [name, value] : ControlState::parseForm(request.body())) {
         if (!form.contains(name))

@@ -44,10 +44,13 @@ public:
     // Every account's picture address.
     QStringList pictureUrls();
 
-private:
+    // The database file in a data folder.
+    static QString databaseFile(const QString& dataDir);
+    // A form-encoded body; a repeated field keeps its first value.
     using Form = QHash<QString, QString>;
     static Form readForm(const QHttpServerRequest& request);
 
+private:
     // Each answers once its password hash, made on a worker thread, is done.
     using Handler = void (AccountEndpoints::*)(const Form&, const WebHost::Answer&);
     void login(const Form& form, const WebHost::Answer& answer);

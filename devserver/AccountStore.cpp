@@ -194,3 +194,27 @@ QStringList AccountStore::pictureUrls(QString* error) {
         urls << query.value(0).toString();
     return urls;
 }
+
+QList<Account> AccountStore::mostLiked(const QString& gender, int limit, QString* error) {
+    QSqlQuery query(m_db);
+    query.prepare(
+        "SELECT name, gender, pic_url, likes, banned FROM accounts WHERE gender = :gender "
+        "ORDER BY likes DESC, name LIMIT :limit");
+    query.bindValue(":gender", gender);
+    query.bindValue(":limit", limit);
+    QList<Account> accounts;
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return accounts;
+    }
+    while (query.next()) {
+        Account a;
+        a.name = query.value(0).toString();
+        a.gender = query.value(1).toString();
+        a.picUrl = query.value(2).toString();
+        a.likes = query.value(3).toInt();
+        a.banned = query.value(4).toBool();
+        accounts.append(a);
+    }
+    return accounts;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -58,6 +59,10 @@ public:
     std::optional<QString> pictureUrlOf(const QString& name, QString* error);
     // Every account's picture address, once per account.
     QStringList pictureUrls(QString* error);
+
+    // The accounts of one gender with the most likes, most first; empty
+    // with *error set when the query failed.
+    QList<Account> mostLiked(const QString& gender, int limit, QString* error);
 
 private:
     bool exists(const QString& sql, const QString& value, QString* error);

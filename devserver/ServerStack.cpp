@@ -2,15 +2,21 @@
 
 #include "AccountEndpoints.h"
 #include "AdEndpoint.h"
+#include "AvatarEndpoint.h"
 #include "ChatConfig.h"
 #include "CountryEndpoint.h"
+#include "MapEndpoints.h"
 #include "MediaServer.h"
 #include "PictureEndpoint.h"
+#include "TileEndpoint.h"
+#include "TopUsersEndpoint.h"
 #include "WebHost.h"
 #include "messaging/DevBots.h"
 #include "messaging/MessagingServer.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 
 ServerStack::ServerStack(const DevStackOptions& options, QObject* parent)
     : QObject(parent)
@@ -33,7 +39,7 @@ void ServerStack::start() {
         return;
     }
     m_addresses.web = StackAddresses::httpBase(m_webHost->port());
-    if (!installAccountEndpoints())
+    if (!installAccountEndpoints() || !installDiscoveryEndpoints())
         return;
 
     const auto messagingPort = startMessagingServer();
@@ -118,6 +124,45 @@ bool ServerStack::installAccountEndpoints() {
             if (const auto pictures = weakPictures.lock())
                 pictures->released(url);
         });
+    return true;
+}
+
+bool ServerStack::installDiscoveryEndpoints() {
+    // The account bots are listed among the top users and stand on the map
+    // in their countries, each with a picture of its own.
+    QList<Account> botAccounts;
+    QJsonArray botEntries;
+    for (int i = 0; i < m_options.bots; ++i) {
+        const DevBots::Identity bot = DevBots::identity(i);
+        if (!bot.name.startsWith(QLatin1Char('@')))
+            continue;
+        const QString picture =
+            m_addresses.web + QStringLiteral("avatars/%1.png").arg(bot.deviceId);
+        Account account;
+        account.name = bot.name;
+        account.gender = bot.gender;
+        account.likes = bot.likes;
+        account.picUrl = picture;
+        botAccounts.append(account);
+        botEntries.append(QJsonObject{{"id", bot.deviceId},
+                                      {"username", bot.name},
+                                      {"latitude", bot.latitude},
+                                      {"longitude", bot.longitude},
+                                      {"picurl", picture},
+                                      {"gender", bot.gender}});
+    }
+    const auto topUsers = std::make_shared<TopUsersEndpoint>(m_dataDir, botAccounts);
+    const auto map = std::make_shared<MapEndpoints>(m_dataDir, botEntries);
+    for (const QString& error : {topUsers->open(), map->open()}) {
+        if (!error.isEmpty()) {
+            emit failed(error);
+            return false;
+        }
+    }
+    topUsers->install(*m_webHost);
+    map->install(*m_webHost);
+    std::make_shared<TileEndpoint>(m_dataDir + QStringLiteral("/tiles"))->install(*m_webHost);
+    AvatarEndpoint::install(*m_webHost);
     return true;
 }
 

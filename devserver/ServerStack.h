@@ -37,6 +37,9 @@ private:
     bool prepareDataDir();
     // Accounts and country lookup of the web host; false after emitting failed.
     bool installAccountEndpoints();
+    // Top users, the map and its tiles, the bots' pictures; false after
+    // emitting failed.
+    bool installDiscoveryEndpoints();
     std::optional<quint16> startMessagingServer();
     void finishStart();
 

@@ -165,7 +165,9 @@ WebHost::Reply WebHost::stats() const {
 }
 
 void WebHost::serve(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path) {
-    const auto route = m_routes.constFind(path);
+    auto route = m_routes.constFind(path);
+    if (route == m_routes.cend())
+        route = m_routes.constFind(path.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/'));
     if (route == m_routes.cend()) {
         respond(request, socket, document(request, path));
         return;

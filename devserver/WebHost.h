@@ -47,7 +47,9 @@ public:
         QByteArray body;
     };
     using Handler = std::function<Reply(const QHttpServerRequest&)>;
-    // Answers path with handler for one method, 405 for the others. The
+    // Answers path with handler for one method, 405 for the others. A path
+    // that ends in "/" names a folder: the handler answers every path in it
+    // that has no handler of its own. The
     // content type is given here so that a replaced body (see ControlState)
     // keeps it without running the handler and its side effects.
     void addHandler(const QString& path, Method method, const QByteArray& contentType,

@@ -92,6 +92,11 @@ ApplicationWindow {
     }
 
     Loader {
+        active: Main.locationPrompt !== null
+        sourceComponent: LocationPermissionPrompt { permission: Main.locationPrompt }
+    }
+
+    Loader {
         active: Main.imagePicker !== null
         sourceComponent: ImagePickerDialog { picker: Main.imagePicker }
     }

@@ -30,6 +30,8 @@ struct Profile {
     double likes;
     const char* countryCode;
     const char* country;
+    double latitude;
+    double longitude;
 };
 
 // Women and men, accounts ("@") and guests, like counts on both sides of
@@ -37,14 +39,14 @@ struct Profile {
 // open the player, and a man without safe cam, whose tap opens the user
 // pop-up.
 const Profile profiles[] = {
-    {"@Giulia", "female", true, true, 120, "IT", "Italy"},
-    {"Marco", "male", false, false, 0, "IT", "Italy"},
-    {"@Sofia", "female", false, false, 55, "ES", "Spain"},
-    {"@Lukas", "male", true, false, 8, "DE", "Germany"},
-    {"Amelie", "female", false, false, 0, "FR", "France"},
-    {"@Kenji", "male", true, true, 300, "JP", "Japan"},
-    {"Noah", "male", false, false, 0, "US", "United States"},
-    {"@Ana", "female", true, false, 49, "BR", "Brazil"},
+    {"@Giulia", "female", true, true, 120, "IT", "Italy", 41.90, 12.50},
+    {"Marco", "male", false, false, 0, "IT", "Italy", 45.46, 9.19},
+    {"@Sofia", "female", false, false, 55, "ES", "Spain", 40.42, -3.70},
+    {"@Lukas", "male", true, false, 8, "DE", "Germany", 52.52, 13.40},
+    {"Amelie", "female", false, false, 0, "FR", "France", 48.86, 2.35},
+    {"@Kenji", "male", true, true, 300, "JP", "Japan", 35.68, 139.69},
+    {"Noah", "male", false, false, 0, "US", "United States", 40.71, -74.01},
+    {"@Ana", "female", true, false, 49, "BR", "Brazil", -23.55, -46.63},
 };
 
 const char* const rooms[] = {"lobby", "music", "sports", "party", "friends"};
@@ -80,6 +82,20 @@ constexpr auto pmReplier = "@Giulia";
 constexpr int pmReplyDelayMs = 1500;
 } // namespace
 
+DevBots::Identity DevBots::identity(int index) {
+    const Profile& p = profiles[index % std::size(profiles)];
+    const int round = index / int(std::size(profiles));
+    // Bots of later rounds stand a little apart from the first one.
+    const double offset = 0.37 * round;
+    return {round == 0 ? QString::fromLatin1(p.name)
+                       : QStringLiteral("%1%2").arg(QString::fromLatin1(p.name)).arg(round + 1),
+            QString::fromLatin1(p.gender),
+            int(p.likes),
+            QStringLiteral("devbot-%1").arg(index + 1),
+            p.latitude + offset,
+            p.longitude + offset};
+}
+
 class DevBots::Bot : public QObject {
 public:
     Bot(quint16 port, int index, int chatEveryMs, QObject* parent)
@@ -90,15 +106,14 @@ public:
         , m_room(m_homeRoom)
         , m_chatEveryMs(chatEveryMs) {
         const Profile& p = profiles[index % std::size(profiles)];
-        const int round = index / int(std::size(profiles));
+        const Identity identity = DevBots::identity(index);
         m_profile = p;
-        m_record.set("UserName", round == 0 ? QString::fromLatin1(p.name)
-                                            : QStringLiteral("%1%2").arg(p.name).arg(round + 1));
-        m_record.set("myGender", p.gender);
+        m_record.set("UserName", identity.name);
+        m_record.set("myGender", identity.gender);
         m_record.set("myPicURL", "");
         m_record.set("myCountry", p.country);
         m_record.set("myCountryCode", p.countryCode);
-        m_record.set("myDeviceID", QStringLiteral("devbot-%1").arg(index + 1));
+        m_record.set("myDeviceID", identity.deviceId);
         m_record.set("appVer", wire::protocolVersion);
         m_record.set("myAge", 18.0);
         m_record.set("likes", p.likes);

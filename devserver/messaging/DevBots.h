@@ -16,6 +16,18 @@ class DevBots : public QObject {
     Q_OBJECT
 
 public:
+    // Who bot number index (from 0) is, wherever the stack shows it: in the
+    // rooms, on the map (a city of its country) and in the top users lists.
+    struct Identity {
+        QString name;
+        QString gender;
+        int likes = 0;
+        QString deviceId;
+        double latitude = 0;
+        double longitude = 0;
+    };
+    static Identity identity(int index);
+
     // chatEveryMs: the mean time between two lines of one bot.
     DevBots(quint16 messagingPort, int count, int chatEveryMs = 30000, QObject* parent = nullptr);
     ~DevBots() override;

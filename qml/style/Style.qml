@@ -53,12 +53,20 @@ QtObject {
     readonly property color rowBackground: "#FFFFFF"
     readonly property color rowPressed: "#DDDDDD"
     readonly property color rowSelected: "#EEEEEE"
+    readonly property color topUserPressed: "#EEF8FF"
 
     // Spinners
     readonly property color startupSpinner: "#86BCE0"
     readonly property color signInSpinner: "#0099FF"
     readonly property color listsSpinner: "#E6E6E6"
     readonly property color roomChangeSpinner: "#00BCD4"
+    readonly property color pictureSpinner: "#FFFFFF"
+
+    // Picture pop-up and map
+    readonly property color pictureName: "#FFFFFF"
+    readonly property color pictureNameGlow: "#303030"
+    readonly property color attributionBackground: "#B3FFFFFF"
+    readonly property color attributionText: "#333333"
 
     // Button skins, each with its pressed shade where the look gives one
     readonly property color acceptSkin: "#089535"

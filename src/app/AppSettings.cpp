@@ -19,6 +19,7 @@ AppSettings AppSettings::defaults() {
     s.storePage = QString::fromUtf8(BuildSettings::storePage);
     s.shareLink = QString::fromUtf8(BuildSettings::shareLink);
     s.tileServer = QString::fromUtf8(BuildSettings::tileServer);
+    s.tileAttribution = QString::fromUtf8(BuildSettings::tileAttribution);
     s.website = QString::fromUtf8(BuildSettings::website);
     s.contactEmail = QString::fromUtf8(BuildSettings::contactEmail);
     s.adAppId = QString::fromUtf8(BuildSettings::adAppId);
@@ -38,7 +39,7 @@ std::optional<int> AppSettings::fromCommandLine(const QStringList& arguments,
         const char* description;
         QString AppSettings::*field;
     };
-    const std::array<Setting, 8> table = {{
+    const std::array<Setting, 10> table = {{
         {"config-host", "BRIZZOLAN_CONFIG_HOST", "URL", "configuration host, with trailing slash",
          &AppSettings::configHost},
         {"sentinel", "BRIZZOLAN_SENTINEL", "TEXT", "expected body of the host's check.txt",
@@ -58,6 +59,11 @@ std::optional<int> AppSettings::fromCommandLine(const QStringList& arguments,
          &AppSettings::ads},
         {"ad-server", "BRIZZOLAN_AD_SERVER", "URL", "house advert server, with trailing slash",
          &AppSettings::adServer},
+        {"tile-server", "BRIZZOLAN_TILE_SERVER", "URL",
+         "map tiles, as a URL template with {z}, {x} and {y}", &AppSettings::tileServer},
+        {"nmea", "BRIZZOLAN_NMEA", "FILE",
+         "replay this NMEA track as the position receiver (for machines without one)",
+         &AppSettings::nmeaFile},
     }};
 
     CommandLine line(QStringLiteral("brizzolan"), QStringLiteral("Brizzolan live video chat"));

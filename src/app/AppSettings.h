@@ -17,7 +17,9 @@ struct AppSettings {
     QString guestPicUrl;
     QString storePage;
     QString shareLink;
-    QString tileServer;
+    QString tileServer;      // tile URL template with {z}, {x} and {y}
+    QString tileAttribution; // the credit line the tile server asks for
+    QString nmeaFile;        // a recorded NMEA track that stands in for the receiver
     QString website;
     QString contactEmail;
     QString adAppId;

@@ -9,7 +9,8 @@ DesktopServices::DesktopServices(const AppSettings& settings)
     , deviceId(settings.dataDir)
     , imagePicker(settings.camera)
     , shareSheet(&urlOpener)
-    , ads(&network, settings.ads == QLatin1String("off") ? QUrl() : QUrl(settings.adServer)) {}
+    , ads(&network, settings.ads == QLatin1String("off") ? QUrl() : QUrl(settings.adServer))
+    , gps(settings.nmeaFile) {}
 
 Main::Services DesktopServices::services() {
     return {.network = &network,
@@ -24,6 +25,8 @@ Main::Services DesktopServices::services() {
             .faceDetector = &faceDetector,
             .shareSheet = &shareSheet,
             .ads = &ads,
+            .locationPermission = &locationPermission,
+            .gps = &gps,
             .makeCameraPublisher = [camera = camera] {
                 return std::make_unique<DesktopCameraPublisher>(camera);
             }};

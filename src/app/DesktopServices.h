@@ -5,12 +5,14 @@
 #include "DeviceId.h"
 #include "HouseAdService.h"
 #include "InAppCameraPermission.h"
+#include "InAppLocationPermission.h"
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "Main.h"
 #include "MediaSoundOutput.h"
 #include "OpenCvFaceDetector.h"
 #include "ProfileManager.h"
+#include "QtGpsService.h"
 #include "ShareSheet.h"
 #include "Toast.h"
 #include "UrlOpener.h"
@@ -39,4 +41,6 @@ struct DesktopServices {
     OpenCvFaceDetector faceDetector;
     InAppShareSheet shareSheet;
     HouseAdService ads;
+    InAppLocationPermission locationPermission;
+    QtGpsService gps;
 };

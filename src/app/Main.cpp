@@ -68,6 +68,10 @@ InAppCameraPermission* Main::inAppCameraPermission() const {
     return qobject_cast<InAppCameraPermission*>(m_services.cameraPermission);
 }
 
+InAppLocationPermission* Main::inAppLocationPermission() const {
+    return qobject_cast<InAppLocationPermission*>(m_services.locationPermission);
+}
+
 DesktopImagePicker* Main::desktopImagePicker() const {
     return qobject_cast<DesktopImagePicker*>(m_services.imagePicker);
 }

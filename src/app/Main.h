@@ -8,6 +8,7 @@
 #include "DesktopImagePicker.h"
 #include "HouseAdService.h"
 #include "InAppCameraPermission.h"
+#include "InAppLocationPermission.h"
 #include "Language.h"
 #include "Navigator.h"
 #include "NavigatorData.h"
@@ -31,6 +32,7 @@ class QQmlEngine;
 class CameraPublisher;
 class DeviceId;
 class FaceDetector;
+class GpsService;
 class KeepAwake;
 class ProfileManager;
 class SoundOutput;
@@ -57,6 +59,8 @@ class Main : public QObject {
     Q_PROPERTY(InAppToast* toast READ inAppToast CONSTANT)
     // The desktop camera permission prompt for its view; null elsewhere.
     Q_PROPERTY(InAppCameraPermission* cameraPrompt READ inAppCameraPermission CONSTANT)
+    // The desktop location permission prompt for its view; null elsewhere.
+    Q_PROPERTY(InAppLocationPermission* locationPrompt READ inAppLocationPermission CONSTANT)
     // The desktop picker's file dialog for its view; null elsewhere.
     Q_PROPERTY(DesktopImagePicker* imagePicker READ desktopImagePicker CONSTANT)
     // The desktop share sheet for its view; null where sharing goes elsewhere.
@@ -78,6 +82,8 @@ public:
         FaceDetector* faceDetector = nullptr;
         ShareSheet* shareSheet = nullptr;
         AdService* ads = nullptr; // none: a device without advertising
+        LocationPermission* locationPermission = nullptr;
+        GpsService* gps = nullptr;
         // One publisher for every home screen; none on a device without one.
         std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
@@ -107,6 +113,7 @@ public:
     Alerts* alerts() const { return m_alerts; }
     InAppToast* inAppToast() const;
     InAppCameraPermission* inAppCameraPermission() const;
+    InAppLocationPermission* inAppLocationPermission() const;
     DesktopImagePicker* desktopImagePicker() const;
     InAppShareSheet* inAppShareSheet() const;
     HouseAdService* houseAdService() const;

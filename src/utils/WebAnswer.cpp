@@ -1,5 +1,8 @@
 #include "WebAnswer.h"
 
+#include "WebRequest.h"
+
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 void WebAnswer::limit(QNetworkReply* reply, qint64 maxBytes) {
@@ -24,4 +27,16 @@ WebAnswer WebAnswer::read(QNetworkReply* reply) {
         return {std::nullopt, QStringLiteral("HTTP status %1").arg(status)};
     }
     return {reply->readAll(), {}};
+}
+
+QNetworkReply* WebAnswer::get(QNetworkAccessManager* network, const QUrl& url, QObject* owner,
+                              qint64 maxBytes, std::function<void(const WebAnswer&)> done) {
+    QNetworkReply* reply = network->get(WebRequest::plain(url));
+    reply->setParent(owner);
+    limit(reply, maxBytes);
+    QObject::connect(reply, &QNetworkReply::finished, owner, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        done(read(reply));
+    });
+    return reply;
 }

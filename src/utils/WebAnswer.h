@@ -3,9 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class QNetworkAccessManager;
 class QNetworkReply;
+class QObject;
+class QUrl;
 
 // One answer of the web host, read once the reply has finished. Transport
 // errors, timeouts, HTTP statuses outside 2xx and over-long bodies all end
@@ -17,4 +21,8 @@ struct WebAnswer {
     // Aborts the reply as soon as it grows past maxBytes.
     static void limit(QNetworkReply* reply, qint64 maxBytes);
     static WebAnswer read(QNetworkReply* reply);
+    // GETs url and hands its answer to done, once. The reply is owner's
+    // child, so an owner that goes aborts it and done never runs.
+    static QNetworkReply* get(QNetworkAccessManager* network, const QUrl& url, QObject* owner,
+                              qint64 maxBytes, std::function<void(const WebAnswer&)> done);
 };

@@ -7,8 +7,10 @@
 #include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
 #include "FaceDetector.h"
+#include "GpsService.h"
 #include "ImagePicker.h"
 #include "KeepAwake.h"
+#include "LocationPermission.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "ProfileManager.h"
@@ -41,6 +43,8 @@ struct TestServices {
     RecordingSoundOutput sounds;
     RecordingShareSheet shareSheet;
     RecordingAdService ads;
+    ScriptedLocationPermission locationPermission;
+    ScriptedGpsService gps;
     // The recording publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
     // The desktop publisher with its test pattern instead, for a broadcast
@@ -55,6 +59,8 @@ struct TestServices {
     AppSettings settings(const QUrl& configHost) const {
         AppSettings s = AppSettings::defaults();
         s.configHost = configHost.toString();
+        // The dev stack's web host draws the map tiles too.
+        s.tileServer = configHost.toString() + QStringLiteral("tiles/{z}/{x}/{y}.png");
         s.dataDir = dir.path();
         s.lang = "en";
         return s;
@@ -75,6 +81,8 @@ struct TestServices {
                 .faceDetector = &faceDetector,
                 .shareSheet = otherShareSheet ? otherShareSheet : &shareSheet,
                 .ads = &ads,
+                .locationPermission = &locationPermission,
+                .gps = &gps,
                 .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
                     if (testPatternCamera) {
                         return std::make_unique<DesktopCameraPublisher>(
