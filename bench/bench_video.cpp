@@ -13,9 +13,14 @@
 //   - sound against picture at our player: beep starts heard at the sound
 //     server against the latency of the pictures shown meanwhile;
 //   - a 5 s stall of our publisher (SIGSTOP) and how soon both readers are
-//     back under 3.5 s.
+//     back under 3.5 s;
+//   - in a run of their own, stalls of the network between the media
+//     server and both readers (a relay that holds server-to-client traffic
+//     for 5 s, then for 10 s): how soon each is back under 3.5 s, and our
+//     highest latency outside the stalls and their 10 s of recovery.
 //
 //   bench_video [--windows N] [--window-seconds S]     (3, 10)
+//   bench_video --network-stalls     the network stalls only
 //   bench_video --memory-minutes M   memory of the watching processes only
 //   bench_video --publish URL NAME | --watch URL NAME   (its own children)
 
@@ -27,6 +32,7 @@
 #include "video/LatencyLog.h"
 #include "video/PipeReader.h"
 #include "video/Roles.h"
+#include "video/StallRelay.h"
 #include "video/VirtualScreen.h"
 
 #include <QCommandLineParser>
@@ -379,6 +385,59 @@ int measure(int windows, int windowSeconds) {
     return 0;
 }
 
+// Both readers behind one relay from the media server; the relay stalls
+// server-to-client traffic for each of networkStallsMs in turn.
+int measureNetworkStalls() {
+    const std::vector<int> networkStallsMs = {5000, 10000};
+    constexpr int afterNetworkStallMs = 20000;
+    Stack stack;
+    if (!stack.start()) {
+        return 1;
+    }
+    Publisher publisher(stack);
+    QTest::qWait(3000);
+    StallRelay relay(stack.nginx.port());
+    Watcher watcher(stack.screen.windowEnvironment(), relay.url("live/"));
+    PipeReader reader(relay.url("live/" + streamName), videoSize);
+    if (!waitFor([&] { return !watcher.latencies.isEmpty() && !reader.latencies().isEmpty(); },
+                 40000)) {
+        std::fprintf(stderr, "bench_video: no pictures read back through the relay\n");
+        return 1;
+    }
+    QTest::qWait(10000);
+    qint64 calmFrom = now();
+    double calmMax = 0;
+    for (const int stall : networkStallsMs) {
+        calmMax = std::max(calmMax, percentile(watcher.latencies.between(calmFrom, now()), 1.0));
+        relay.pause();
+        QTest::qWait(stall);
+        relay.resume();
+        const qint64 resumed = now();
+        QTest::qWait(afterNetworkStallMs);
+        const auto oursBack = watcher.latencies.settledUnder(resumed, now(), latencyGoalMs);
+        const auto anchorBack = reader.latencies().settledUnder(resumed, now(), latencyGoalMs);
+        calmFrom = resumed + recoveryGoalMs;
+        printLatencies(
+            qPrintable(
+                QStringLiteral("our player 10-20 s after a %1 s network stall").arg(stall / 1000)),
+            watcher.latencies.between(calmFrom, now()));
+        printLatencies(qPrintable(QStringLiteral("ffmpeg reader 10-20 s after a %1 s network stall")
+                                      .arg(stall / 1000)),
+                       reader.latencies().between(calmFrom, now()));
+        bench::printRow(
+            QStringLiteral("video back under 3.5 s after a %1 s network stall (goal 10 s): "
+                           "player / ffmpeg reader")
+                .arg(stall / 1000),
+            oursBack ? seconds(double(*oursBack)) : QStringLiteral("never"),
+            anchorBack ? seconds(double(*anchorBack)) : QStringLiteral("never"),
+            oursBack ? double(*oursBack) / recoveryGoalMs : INFINITY);
+    }
+    calmMax = std::max(calmMax, percentile(watcher.latencies.between(calmFrom, now()), 1.0));
+    bench::printRow("video latency max outside network stalls and their 10 s (goal 3.5 s)",
+                    seconds(calmMax), seconds(latencyGoalMs), calmMax / latencyGoalMs);
+    return 0;
+}
+
 // Resident memory of our player and ffplay watching side by side for
 // `minutes`, sampled every 10 s after a warm-up.
 int measureMemory(int minutes) {
@@ -432,7 +491,8 @@ int main(int argc, char** argv) {
                        {"watch", "Watch a stream in a window (a child of this benchmark)."},
                        {"windows", "CPU windows.", "count", "3"},
                        {"window-seconds", "Length of a CPU window.", "seconds", "10"},
-                       {"memory-minutes", "Measure memory only, for this long.", "minutes"}});
+                       {"memory-minutes", "Measure memory only, for this long.", "minutes"},
+                       {"network-stalls", "Measure the network stalls only."}});
     parser.addPositionalArgument("url name", "Stream address and name, for --publish and --watch.");
     parser.process(app);
     const QStringList positional = parser.positionalArguments();
@@ -446,6 +506,10 @@ int main(int argc, char** argv) {
     if (parser.isSet("memory-minutes")) {
         return measureMemory(std::max(1, parser.value("memory-minutes").toInt()));
     }
-    return measure(std::max(1, parser.value("windows").toInt()),
-                   std::max(2, parser.value("window-seconds").toInt()));
+    if (parser.isSet("network-stalls")) {
+        return measureNetworkStalls();
+    }
+    const int steady = measure(std::max(1, parser.value("windows").toInt()),
+                               std::max(2, parser.value("window-seconds").toInt()));
+    return steady != 0 ? steady : measureNetworkStalls();
 }

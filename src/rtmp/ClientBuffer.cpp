@@ -1,9 +1,11 @@
 #include "ClientBuffer.h"
 
 #include "FlvTags.h"
+#include "FreedMemory.h"
 #include "RtmpMessage.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace rtmp {
 
@@ -12,56 +14,93 @@ namespace {
 // new timeline rather than out-of-order or late media.
 constexpr qint64 backwardJumpMs = 1000;
 constexpr qint64 forwardJumpMs = 10000;
+// Clearing a buffer that held more than this gives the pages back.
+constexpr qsizetype giveBackAbove = 1024 * 1024;
+
+qsizetype costOf(const QByteArray& payload) {
+    return payload.size() + ClientBuffer::messageOverhead;
+}
+
+quint32 milliseconds(qint64 span) {
+    return quint32(std::clamp<qint64>(span, 0, std::numeric_limits<quint32>::max()));
+}
 } // namespace
 
-namespace {
-bool isSequenceHeader(const ClientBuffer::Media& media) {
-    return rtmp::isSequenceHeader(media.type, media.payload);
+ClientBuffer::~ClientBuffer() {
+    clear();
 }
-bool isKeyFrame(const ClientBuffer::Media& media) {
-    return isVideoKeyFrame(media.type, media.payload);
+
+qint64 ClientBuffer::mapTimestamp(quint32 timestamp) {
+    if (!m_started) {
+        m_started = true;
+        m_newestStamp = timestamp;
+        m_newestMapped = timestamp;
+        return m_newestMapped;
+    }
+    // The signed distance between two serial numbers.
+    const qint64 step = qint32(timestamp - m_newestStamp);
+    if (step < -backwardJumpMs || step > forwardJumpMs) {
+        // A new timeline, continued from the newest media so far.
+        m_newestStamp = timestamp;
+        return m_newestMapped;
+    }
+    if (step > 0) {
+        m_newestStamp = timestamp;
+        m_newestMapped += step;
+        return m_newestMapped;
+    }
+    return m_newestMapped + step;
 }
-} // namespace
 
 void ClientBuffer::push(Media media, qint64 now) {
-    qint64 mapped = qint64(media.timestamp) + m_offset;
-    if (m_started && (mapped + backwardJumpMs < m_lastIn || mapped > m_lastIn + forwardJumpMs)) {
-        m_offset = m_lastIn - qint64(media.timestamp);
-        mapped = m_lastIn;
+    if (!carriesCodecData(media.type, media.payload)) {
+        return;
     }
-    m_started = true;
-    m_lastIn = std::max(m_lastIn, mapped);
-    media.timestamp = quint32(mapped);
-    m_heldBytes += media.payload.size();
-    insert(std::move(media));
-    if (m_heldBytes > maxHeldBytes) {
-        // Keep the newest key frame on; if there is none, keep nothing.
-        auto key = std::find_if(m_held.rbegin(), m_held.rend(), isKeyFrame);
-        dropBefore(key == m_held.rend() ? m_held.end() : std::prev(key.base()));
-        if (m_playing && !m_held.empty()) {
-            m_clockTimestamp = m_held.front().timestamp;
-            m_clockStart = now;
-        }
+    Held held;
+    held.type = media.type;
+    held.sequenceHeader = isSequenceHeader(media.type, media.payload);
+    held.keyFrame = isVideoKeyFrame(media.type, media.payload);
+    held.payload = std::move(media.payload);
+    const qint64 at = mapTimestamp(media.timestamp);
+    m_heldBytes += costOf(held.payload);
+    if (held.keyFrame) {
+        m_keyFrames.insert(at);
     }
+    if (held.type == RtmpMessage::Video && !held.sequenceHeader) {
+        ++m_heldVideo;
+    }
+    m_held.emplace(at, std::move(held));
+    enforceBounds(now);
 }
 
-void ClientBuffer::insert(Media media) {
-    // Media mostly arrives in order: search from the back.
-    auto at = m_held.end();
-    while (at != m_held.begin() && std::prev(at)->timestamp > media.timestamp) {
-        --at;
+bool ClientBuffer::isOverBounds() const {
+    return m_heldBytes > maxHeldBytes || heldMessages() > maxHeldMessages;
+}
+
+void ClientBuffer::enforceBounds(qint64 now) {
+    if (!isOverBounds()) {
+        return;
     }
-    m_held.insert(at, std::move(media));
+    // Keep the newest key frame on; if there is none, or even that is too
+    // much, keep nothing.
+    dropBefore(m_keyFrames.empty() ? m_held.end() : m_held.lower_bound(*m_keyFrames.rbegin()));
+    if (isOverBounds()) {
+        dropBefore(m_held.end());
+    }
+    if (m_playing && !m_held.empty()) {
+        m_clockTimestamp = m_held.begin()->first;
+        m_clockStart = now;
+    }
 }
 
 bool ClientBuffer::takeFull(qint64 now) {
     if (m_playing || m_held.empty() ||
-        m_held.back().timestamp - m_held.front().timestamp < m_bufferTime) {
+        m_held.rbegin()->first - m_held.begin()->first < m_bufferTime) {
         return false;
     }
     m_playing = true;
     m_ranDry = false;
-    m_clockTimestamp = m_held.front().timestamp;
+    m_clockTimestamp = m_held.begin()->first;
     m_clockStart = now;
     return true;
 }
@@ -75,12 +114,13 @@ std::optional<ClientBuffer::Media> ClientBuffer::takeDue(qint64 now) {
         return std::nullopt;
     }
     trim(now);
-    if (m_held.empty() || m_held.front().timestamp > playPosition(now)) {
+    if (m_held.empty() || m_held.begin()->first > playPosition(now)) {
         return std::nullopt;
     }
-    Media media = std::move(m_held.front());
-    m_held.pop_front();
-    m_heldBytes -= media.payload.size();
+    const auto front = m_held.begin();
+    Media media{front->second.type, quint32(front->first), std::move(front->second.payload)};
+    m_heldBytes -= costOf(media.payload);
+    erase(front);
     if (m_held.empty()) {
         m_ranDry = true;
     }
@@ -100,62 +140,87 @@ quint32 ClientBuffer::length(qint64 now) const {
     if (m_held.empty()) {
         return 0;
     }
-    const qint64 from = m_playing ? std::max<qint64>(playPosition(now), m_held.front().timestamp)
-                                  : m_held.front().timestamp;
-    return quint32(std::max<qint64>(0, m_held.back().timestamp - from));
+    const qint64 front = m_held.begin()->first;
+    const qint64 from = m_playing ? std::max(playPosition(now), front) : front;
+    return milliseconds(m_held.rbegin()->first - from);
 }
 
 qint64 ClientBuffer::nextDue(qint64 now) const {
     if (!m_playing || m_held.empty()) {
         return -1;
     }
-    return std::max<qint64>(0, m_held.front().timestamp - playPosition(now));
+    return std::max<qint64>(0, m_held.begin()->first - playPosition(now));
 }
 
 void ClientBuffer::trim(qint64 now) {
     if (m_maxBufferTime == 0 || m_held.empty() || length(now) <= m_maxBufferTime) {
         return;
     }
-    const qint64 cut = qint64(m_held.back().timestamp) - m_maxBufferTime;
-    const bool hasVideo = std::any_of(m_held.begin(), m_held.end(), [](const Media& m) {
-        return m.type == RtmpMessage::Video && !isSequenceHeader(m);
-    });
+    const qint64 cut = m_held.rbegin()->first - m_maxBufferTime;
     // Video can only resume at a key frame; without one late enough, wait
     // for the next rather than break the picture.
-    auto keep = std::find_if(m_held.begin(), m_held.end(), [&](const Media& m) {
-        return m.timestamp >= cut && (!hasVideo || isKeyFrame(m));
-    });
-    if (keep == m_held.end()) {
-        return;
+    qint64 resumeAt = cut;
+    if (m_heldVideo > 0) {
+        const auto key = m_keyFrames.lower_bound(cut);
+        if (key == m_keyFrames.end()) {
+            return;
+        }
+        resumeAt = *key;
     }
-    m_clockTimestamp = keep->timestamp;
+    const auto keep = m_held.lower_bound(resumeAt);
+    m_clockTimestamp = keep->first;
     m_clockStart = now;
     dropBefore(keep);
 }
 
-void ClientBuffer::dropBefore(std::deque<Media>::iterator keep) {
-    std::deque<Media> kept;
-    for (auto it = m_held.begin(); it != keep; ++it) {
-        if (isSequenceHeader(*it)) {
-            kept.push_back(std::move(*it));
-        } else {
-            m_heldBytes -= it->payload.size();
+// Erases what comes before `keep` except the newest sequence header of
+// each kind, which moves up to just before `keep` so that the decoder has
+// it for what follows.
+void ClientBuffer::dropBefore(HeldMap::iterator keep) {
+    const qint64 keptAt = keep == m_held.end() ? m_newestMapped : keep->first;
+    std::optional<Held> audioHeader;
+    std::optional<Held> videoHeader;
+    for (auto it = m_held.begin(); it != keep;) {
+        Held& held = it->second;
+        if (held.sequenceHeader) {
+            (held.type == RtmpMessage::Video ? videoHeader : audioHeader) = held;
+        }
+        m_heldBytes -= costOf(held.payload);
+        it = erase(it);
+    }
+    for (auto* header : {&videoHeader, &audioHeader}) {
+        if (*header) {
+            m_heldBytes += costOf((*header)->payload);
+            m_held.emplace_hint(keep, keptAt, std::move(**header));
         }
     }
-    // The configurations kept are older than the rest, so they are released
-    // first and the decoder can take what follows.
-    kept.insert(kept.end(), std::make_move_iterator(keep), std::make_move_iterator(m_held.end()));
-    m_held = std::move(kept);
+}
+
+// Erases one message; its cost is the caller's to take off.
+ClientBuffer::HeldMap::iterator ClientBuffer::erase(HeldMap::iterator at) {
+    if (at->second.keyFrame) {
+        m_keyFrames.erase(m_keyFrames.find(at->first));
+    }
+    if (at->second.type == RtmpMessage::Video && !at->second.sequenceHeader) {
+        --m_heldVideo;
+    }
+    return m_held.erase(at);
 }
 
 void ClientBuffer::clear() {
+    const bool heldMuch = m_heldBytes > giveBackAbove;
     m_held.clear();
+    m_keyFrames.clear();
+    m_heldVideo = 0;
     m_heldBytes = 0;
     m_playing = false;
     m_ranDry = false;
     m_started = false;
-    m_offset = 0;
-    m_lastIn = 0;
+    m_newestStamp = 0;
+    m_newestMapped = 0;
+    if (heldMuch) {
+        giveBackFreedMemory();
+    }
 }
 
 } // namespace rtmp

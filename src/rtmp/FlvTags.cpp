@@ -81,6 +81,19 @@ bool isVideoKeyFrame(quint8 type, const QByteArray& body) {
     return header && header->keyFrame && header->packet == VideoTagHeader::Packet::NalUnits;
 }
 
+bool carriesCodecData(quint8 type, const QByteArray& body) {
+    if (type == RtmpMessage::Video) {
+        const auto header = parseVideoTagHeader(body);
+        return header && header->packet != VideoTagHeader::Packet::EndOfSequence &&
+               body.size() > header->size;
+    }
+    if (type == RtmpMessage::Audio) {
+        const auto header = parseAudioTagHeader(body);
+        return header && body.size() > header->size;
+    }
+    return false;
+}
+
 QByteArray avcTagBody(bool keyFrame, VideoTagHeader::Packet packet, qint32 compositionTime,
                       const QByteArray& data) {
     const quint32 time = quint32(compositionTime) & 0xFFFFFF;

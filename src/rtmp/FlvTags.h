@@ -60,6 +60,9 @@ std::optional<AudioTag> parseAudioTag(const QByteArray& body);
 // sequence header must survive every drop; video resumes at a key frame.
 bool isSequenceHeader(quint8 type, const QByteArray& body);
 bool isVideoKeyFrame(quint8 type, const QByteArray& body);
+// False for a body with a broken header, or with nothing after it for a
+// decoder (an empty frame, an end of sequence).
+bool carriesCodecData(quint8 type, const QByteArray& body);
 
 QByteArray avcTagBody(bool keyFrame, VideoTagHeader::Packet packet, qint32 compositionTime,
                       const QByteArray& data);

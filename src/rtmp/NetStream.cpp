@@ -10,6 +10,12 @@ Q_LOGGING_CATEGORY(lcNetStream, "brizzolan.rtmp.stream")
 
 namespace rtmp {
 
+namespace {
+// Media due at once (a backlog, or a peer's stamps all alike) leaves over
+// several turns of the event loop; the release timer brings the rest.
+constexpr int maxReleasedPerTurn = 256;
+} // namespace
+
 NetStream::NetStream(NetConnection* connection, QObject* parent)
     : QObject(parent)
     , m_connection(connection) {
@@ -169,7 +175,11 @@ void NetStream::releaseDue() {
             return;
         }
     }
-    while (auto media = m_buffer.takeDue(m_clock.elapsed())) {
+    for (int released = 0; released < maxReleasedPerTurn; ++released) {
+        auto media = m_buffer.takeDue(m_clock.elapsed());
+        if (!media) {
+            break;
+        }
         if (media->type == RtmpMessage::Audio) {
             emit audioReceived(media->timestamp, media->payload);
         } else {

@@ -1,25 +1,24 @@
 #include "RtmpSocket.h"
 
+#include "FreedMemory.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QtEndian>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcRtmpSocket, "brizzolan.rtmp.socket")
 
 namespace rtmp {
 
 namespace {
-// A dropped queue was megabytes in small pieces among live data; the
-// allocator keeps such pages unless asked to return them.
-void giveBackFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
+// How long one turn of the event loop handles input, and how much it reads
+// at a time.
+constexpr qint64 sliceMs = 5;
+constexpr qint64 readSliceBytes = 16 * 1024;
+constexpr qint64 readBufferBytes = 256 * 1024;
 } // namespace
 
 RtmpSocket::RtmpSocket(Role role, QTcpSocket* socket, QObject* parent)
@@ -28,6 +27,9 @@ RtmpSocket::RtmpSocket(Role role, QTcpSocket* socket, QObject* parent)
     , m_socket(socket ? socket : new QTcpSocket(this))
     , m_handshake(role == Role::Client ? Handshake::Role::Client : Handshake::Role::Server) {
     m_socket->setParent(this);
+    // What is not handled yet waits in the kernel, so a fast peer is held
+    // back by TCP rather than by our memory.
+    m_socket->setReadBufferSize(readBufferBytes);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &RtmpSocket::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &RtmpSocket::onDisconnected);
@@ -160,61 +162,112 @@ void RtmpSocket::finish(const QString& reason) {
     }
 }
 
+// What the peer sent before it closed is bounded by the read buffer; it
+// is handled before the end is told.
 void RtmpSocket::onDisconnected() {
-    finish({});
+    QPointer<RtmpSocket> alive(this);
+    drain(std::numeric_limits<qint64>::max());
+    if (alive) {
+        finish({});
+    }
 }
 
 void RtmpSocket::onError(QAbstractSocket::SocketError error) {
     if (error == QAbstractSocket::RemoteHostClosedError) {
-        finish({});
+        onDisconnected();
     } else {
         finish(m_socket->errorString());
     }
 }
 
 void RtmpSocket::onReadyRead() {
+    drain(sliceMs);
+}
+
+// Handles what has arrived for one slice of time, then lets the event loop
+// turn before going on: a peer that floods us must not keep the thread
+// from everything else.
+void RtmpSocket::drain(qint64 budgetMs) {
     QPointer<RtmpSocket> alive(this);
-    while (alive && !m_finished && m_socket->bytesAvailable() > 0) {
-        QByteArray bytes = m_socket->read(64 * 1024);
-        m_received += quint64(bytes.size());
-        if (!m_ready) {
-            m_handshakeInput += bytes;
-            const QByteArray reply = m_handshake.consume(m_handshakeInput);
-            if (m_handshake.hasFailed()) {
-                fail(m_handshake.error());
-                return;
+    QElapsedTimer slice;
+    slice.start();
+    while (alive && !m_finished) {
+        if (slice.elapsed() >= budgetMs) {
+            if (m_inboxNext < m_inbox.size() || m_socket->bytesAvailable() > 0) {
+                drainLater();
             }
-            if (!reply.isEmpty()) {
-                write(reply);
-            }
-            if (!m_handshake.isDone()) {
-                continue;
-            }
-            m_ready = true;
-            m_handshakeTimer.stop();
-            bytes = std::exchange(m_handshakeInput, {});
-            // Larger chunks than the default cut the header overhead of media.
-            write(m_chunks.encode(m_chunks.setOutChunkSize(ourChunkSize)));
-            emit ready();
-            if (!alive || m_finished) {
-                return;
-            }
-        }
-        if (!m_chunks.feed(bytes)) {
-            fail(m_chunks.error());
             return;
         }
-        if (m_peerWindow > 0 && m_received - m_acknowledged >= m_peerWindow) {
-            m_acknowledged = m_received;
-            send(RtmpMessage::controlU32(RtmpMessage::Acknowledgement, quint32(m_received)));
-        }
-        for (const RtmpMessage& message : m_chunks.takeMessages()) {
-            if (!alive || m_finished) {
+        if (m_inboxNext == m_inbox.size()) {
+            if (m_socket->bytesAvailable() <= 0 || !readSome()) {
                 return;
             }
-            handleControl(message);
+            continue;
+        }
+        const RtmpMessage message = std::move(m_inbox[m_inboxNext++]);
+        if (m_inboxNext == m_inbox.size()) {
+            // Handled to its end: it goes now, not at the next read.
+            m_inbox = {};
+            m_inboxNext = 0;
+        }
+        handleControl(message);
+    }
+}
+
+void RtmpSocket::drainLater() {
+    if (m_drainQueued) {
+        return;
+    }
+    m_drainQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_drainQueued = false;
+            drain(sliceMs);
+        },
+        Qt::QueuedConnection);
+}
+
+// Reads one piece of input into the handshake or the chunk stream; false
+// when the connection ended or waits for more.
+bool RtmpSocket::readSome() {
+    QPointer<RtmpSocket> alive(this);
+    QByteArray bytes = m_socket->read(readSliceBytes);
+    m_received += quint64(bytes.size());
+    if (!m_ready) {
+        m_handshakeInput += bytes;
+        const QByteArray reply = m_handshake.consume(m_handshakeInput);
+        if (m_handshake.hasFailed()) {
+            fail(m_handshake.error());
+            return false;
+        }
+        if (!reply.isEmpty()) {
+            write(reply);
+        }
+        if (!m_handshake.isDone()) {
+            return true;
+        }
+        m_ready = true;
+        m_handshakeTimer.stop();
+        bytes = std::exchange(m_handshakeInput, {});
+        // Larger chunks than the default cut the header overhead of media.
+        write(m_chunks.encode(m_chunks.setOutChunkSize(ourChunkSize)));
+        emit ready();
+        if (!alive || m_finished) {
+            return false;
         }
     }
+    if (!m_chunks.feed(bytes)) {
+        fail(m_chunks.error());
+        return false;
+    }
+    if (m_peerWindow > 0 && m_received - m_acknowledged >= m_peerWindow) {
+        m_acknowledged = m_received;
+        send(RtmpMessage::controlU32(RtmpMessage::Acknowledgement, quint32(m_received)));
+    }
+    m_inbox = m_chunks.takeMessages();
+    m_inboxNext = 0;
+    return true;
 }
 
 void RtmpSocket::handleControl(const RtmpMessage& message) {

@@ -4,6 +4,7 @@
 #include "Handshake.h"
 #include "RtmpMessage.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
@@ -14,7 +15,9 @@ namespace rtmp {
 // One RTMP connection on a TCP socket, for either role: it runs the
 // handshake, the chunk stream and the protocol control messages (window
 // acknowledgements, peer bandwidth, ping), and hands every other message up.
-// Everything happens on the thread that owns it, driven by socket signals.
+// Everything happens on the thread that owns it, driven by socket signals;
+// input is handled in slices of a few milliseconds per turn of the event
+// loop, so no peer can hold the thread.
 class RtmpSocket : public QObject {
     Q_OBJECT
 
@@ -52,6 +55,9 @@ signals:
 
 private:
     void onReadyRead();
+    void drain(qint64 budgetMs);
+    void drainLater();
+    bool readSome();
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void handleControl(const RtmpMessage& message);
@@ -68,6 +74,11 @@ private:
     ChunkStream m_chunks;
     QByteArray m_handshakeInput;
     QTimer m_handshakeTimer;
+    // Messages read and not handled yet: a turn of the event loop handles
+    // a slice of them.
+    QList<RtmpMessage> m_inbox;
+    qsizetype m_inboxNext = 0;
+    bool m_drainQueued = false;
     bool m_ready = false;
     bool m_finished = false; // nothing more is sent or emitted but closed()
     bool m_released = false; // the owner called close()

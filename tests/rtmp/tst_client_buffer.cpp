@@ -28,32 +28,39 @@ struct Trace {
     QList<quint32> released;  // timestamps, in release order
     QList<qint64> releasedAt; // the clock at each release
     QList<bool> releasedConfig;
+    QList<quint8> releasedType;
 };
 
 // Steps the clock 10 ms at a time from `from` to `to`, handing the buffer
-// every scripted message whose arrival time has come.
+// every scripted message whose arrival time has come, one by one.
 struct Source {
     ClientBuffer buffer;
     QList<QPair<qint64, ClientBuffer::Media>> script; // arrival time, message
     Trace trace;
     qint64 now = 0;
 
+    // As the stream does: after each message, and when its timer fires.
     void runUntil(qint64 to) {
         for (; now <= to; now += 10) {
             while (!script.isEmpty() && script.first().first <= now) {
                 buffer.push(script.takeFirst().second, now);
+                release();
             }
-            if (buffer.takeFull(now)) {
-                trace.statuses.append(QString("Full@%1:%2").arg(now).arg(buffer.length(now)));
-            }
-            while (auto media = buffer.takeDue(now)) {
-                trace.released.append(media->timestamp);
-                trace.releasedAt.append(now);
-                trace.releasedConfig.append(rtmp::isSequenceHeader(media->type, media->payload));
-            }
-            if (buffer.takeEmpty()) {
-                trace.statuses.append(QString("Empty@%1").arg(now));
-            }
+            release();
+        }
+    }
+    void release() {
+        if (buffer.takeFull(now)) {
+            trace.statuses.append(QString("Full@%1:%2").arg(now).arg(buffer.length(now)));
+        }
+        while (auto media = buffer.takeDue(now)) {
+            trace.released.append(media->timestamp);
+            trace.releasedAt.append(now);
+            trace.releasedConfig.append(rtmp::isSequenceHeader(media->type, media->payload));
+            trace.releasedType.append(media->type);
+        }
+        if (buffer.takeEmpty()) {
+            trace.statuses.append(QString("Empty@%1").arg(now));
         }
     }
     // A live publisher: 25 video frames a second (a key frame every
@@ -125,20 +132,38 @@ private slots:
         QCOMPARE(source.trace.released.first(), 0u);
     }
 
-    // A burst (a server that sends what piled up) shows in the length at
-    // Full, which is what the backlog rule reads.
-    void burstShowsAsBacklogAtFull() {
+    // After a stall the server sends what piled up as a burst; it arrives
+    // message by message, so the buffer is full as soon as the buffer
+    // time is held, and the backlog shows only in the length while
+    // playing, which is where the player looks for it.
+    void burstAfterStallShowsWhilePlaying() {
         Source source;
         source.buffer.setBufferTime(2000);
-        source.live(0, 8000, -8000); // 8 s of media arrives at once
-        source.runUntil(0);
-        QCOMPARE(source.trace.statuses.size(), 1);
-        const int length = source.trace.statuses.first().section(':', 1).toInt();
-        QVERIFY2(length > 6000, qPrintable(source.trace.statuses.first()));
+        source.live(0, 3000, 0);
+        source.live(3000, 13000, 0);
+        for (auto& [arrival, media] : source.script) {
+            // Nothing gets through for 10 s; then all of it, one by one.
+            if (media.timestamp >= 3000) {
+                arrival = 13000;
+            }
+        }
+        source.runUntil(12990);
+        QCOMPARE(source.trace.statuses.size(), 2);
+        QVERIFY(source.trace.statuses[0].startsWith("Full@2000:"));
+        QVERIFY(source.trace.statuses[1].startsWith("Empty@"));
+        source.runUntil(13000);
+        QCOMPARE(source.trace.statuses.size(), 3);
+        const int atFull = source.trace.statuses[2].section(':', 1).toInt();
+        QVERIFY2(atFull >= 2000 && atFull < 2100, qPrintable(source.trace.statuses[2]));
+        QVERIFY(source.buffer.isPlaying());
+        QVERIFY2(source.buffer.length(source.now) > 6000,
+                 qPrintable(QString::number(source.buffer.length(source.now))));
     }
 
     // With a maximum, a backlog is cut from the oldest end to a key frame,
     // keeping the decoder configuration, so the delay to live is bounded.
+    // A burst arriving message by message is cut as it comes, at key
+    // frames only, so no picture breaks.
     void maximumDropsOldestToKeyFrame() {
         Source source;
         source.buffer.setBufferTime(2000);
@@ -148,11 +173,16 @@ private slots:
         source.runUntil(0);
         QVERIFY(!source.trace.released.isEmpty());
         QVERIFY(source.trace.releasedConfig.first());
-        // The first picture after the cut is the key frame at 5000: the
-        // newest media is stamped 7990, 3000 is the most kept.
-        const qsizetype firstVideo = source.trace.releasedConfig.indexOf(false);
-        QCOMPARE(source.trace.released[firstVideo], 5000u);
+        for (qsizetype i = 1; i < source.trace.released.size(); ++i) {
+            if (source.trace.releasedType[i] == video) {
+                QCOMPARE(source.trace.released[i] % 1000, 0u);
+            }
+        }
         QVERIFY(source.buffer.length(source.now) <= 3000);
+        // The newest media is stamped 7990, 3000 is the most kept: the
+        // pictures go on at the key frame at 5000.
+        source.runUntil(40);
+        QVERIFY(source.trace.released.contains(5000u));
         QVERIFY(!source.trace.released.contains(4960u));
     }
 
@@ -168,32 +198,78 @@ private slots:
         QVERIFY(source.buffer.length(0) > 3000);
     }
 
-    // A publisher that starts again stamps from 0; the buffer keeps one
-    // rising timeline instead of taking that for old media.
-    void publisherRestartContinuesTimeline() {
+    // Stamps that start over, wrap or step back stay on one rising
+    // timeline: media leaves in order, playing goes on, and the length
+    // stays what is held.
+    void timelineStaysRising_data() {
+        QTest::addColumn<quint32>("firstStamp");
+        QTest::addColumn<quint32>("firstSpan");
+        QTest::addColumn<quint32>("secondStamp"); // where the stamps go on after firstSpan
+        QTest::newRow("publisher starts again at 0") << 0u << 5000u << 0u;
+        QTest::newRow("stamps wrap at 2^32") << quint32(-3000) << 5000u << 2000u;
+        // A jump forward early in the stream is a new timeline; late audio
+        // of it then lands before the first media.
+        QTest::newRow("step back after a jump forward") << 0u << 120u << 60000u;
+    }
+    void timelineStaysRising() {
+        QFETCH(quint32, firstStamp);
+        QFETCH(quint32, firstSpan);
+        QFETCH(quint32, secondStamp);
         Source source;
         source.buffer.setBufferTime(500);
-        source.live(0, 5000, 0);
-        for (quint32 t = 0; t < 3000; t += 40) {
-            source.script.append({5000 + t, videoFrame(t, t % 1000 == 0)});
+        for (quint32 t = 0; t < firstSpan; t += 40) {
+            source.script.append({t, videoFrame(firstStamp + t, t % 1000 == 0)});
         }
-        source.runUntil(8000);
-        auto sorted = source.trace.released;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(source.trace.released, sorted);
-        QVERIFY(source.buffer.length(source.now) <= 600);
-        QVERIFY(source.trace.released.size() > 300);
+        for (quint32 t = 0; t < 3000; t += 40) {
+            source.script.append({firstSpan + t, videoFrame(secondStamp + t, t % 1000 == 0)});
+            source.script.append({firstSpan + t, aacFrame(secondStamp + t - 200)}); // 200 ms late
+        }
+        source.runUntil(firstSpan + 3000);
+        const auto serialLess = [](quint32 a, quint32 b) { return qint32(a - b) < 0; };
+        QVERIFY(
+            std::is_sorted(source.trace.released.begin(), source.trace.released.end(), serialLess));
+        QVERIFY2(source.buffer.length(source.now) <= 700,
+                 qPrintable(QString::number(source.buffer.length(source.now))));
+        QVERIFY2(source.trace.statuses.size() == 1, qPrintable(source.trace.statuses.join(' ')));
+        QVERIFY(source.trace.released.size() > 100);
     }
 
-    // A peer cannot make the buffer hold more than its byte limit.
-    void heldBytesStayBounded() {
+    // Whatever a peer sends, what the buffer holds stays under its bounds
+    // in cost and count, the newest sequence header stays, and messages a
+    // decoder cannot use are not held.
+    void heldMediaStaysBounded_data() {
+        QTest::addColumn<quint8>("type");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qsizetype>("mostHeld");
+        const QByteArray big(1024 * 1024, 'x');
+        QTest::newRow("1 MiB pictures")
+            << video << QByteArray::fromHex("2701000000") + big << 100 << qsizetype(31);
+        QTest::newRow("one-byte AAC frames")
+            << audio << QByteArray::fromHex("af0100") << 300000 << ClientBuffer::maxHeldMessages;
+        QTest::newRow("sequence headers")
+            << video << avcConfig().payload << 50000 << ClientBuffer::maxHeldMessages;
+        QTest::newRow("empty") << audio << QByteArray() << 1000 << qsizetype(0);
+        QTest::newRow("headers without data")
+            << audio << QByteArray::fromHex("af01") << 1000 << qsizetype(0);
+        QTest::newRow("end of sequence")
+            << video << QByteArray::fromHex("1702000000") << 1000 << qsizetype(0);
+        QTest::newRow("broken headers")
+            << video << QByteArray::fromHex("1709000000ff") << 1000 << qsizetype(0);
+    }
+    void heldMediaStaysBounded() {
+        QFETCH(quint8, type);
+        QFETCH(QByteArray, payload);
+        QFETCH(int, count);
+        QFETCH(qsizetype, mostHeld);
         ClientBuffer buffer;
         buffer.setBufferTime(1000000);
-        const QByteArray big(1024 * 1024, 'x');
-        for (quint32 t = 0; t < 100; ++t) {
-            buffer.push({video, t * 40, QByteArray::fromHex("27010000") + big}, 0);
+        for (int i = 0; i < count; ++i) {
+            buffer.push({type, quint32(i), payload}, 0);
+            QVERIFY(buffer.heldBytes() <= ClientBuffer::maxHeldBytes);
+            QVERIFY(buffer.heldMessages() <= mostHeld);
         }
-        QVERIFY(buffer.heldBytes() <= ClientBuffer::maxHeldBytes);
+        QCOMPARE(buffer.heldMessages() == 0, mostHeld == 0);
     }
 
     void clearStartsOver() {

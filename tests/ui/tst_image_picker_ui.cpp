@@ -1,4 +1,5 @@
 #include "DesktopImagePicker.h"
+#include "OddFiles.h"
 #include "QmlWindow.h"
 #include "TestPattern.h"
 
@@ -65,6 +66,24 @@ private slots:
         picker.fileChosen(QUrl::fromLocalFile(testPicture("face.jpg")));
         QTest::qWait(100);
         QCOMPARE(chosen.size(), 0);
+    }
+
+    // A named pipe chosen in the dialog is refused at once, and quitting
+    // right after the choice does not wait for a writer that never comes.
+    void fifoIsRefusedAndQuittingDoesNotWait() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("waiting.jpg");
+        QVERIFY(makeOddFile("fifo", fifo));
+        {
+            DesktopImagePicker picker("test-pattern");
+            QSignalSpy refused(&picker, &ImagePicker::imageRefused);
+            picker.browseForImage(800, 800, true);
+            picker.fileChosen(QUrl::fromLocalFile(fifo));
+            QTRY_COMPARE(refused.size(), 1);
+        }
+        DesktopImagePicker quitting("test-pattern");
+        quitting.browseForImage(800, 800, true);
+        quitting.fileChosen(QUrl::fromLocalFile(fifo));
     }
 
     void cameraTakesOneTestPatternFrame() {

@@ -47,7 +47,7 @@ QString BroadcastPlayer::streamName(const UserRow& user, bool activeCall) {
 BroadcastPlayer::StatusReaction
 BroadcastPlayer::statusRule(const QString& code, quint32 bufferLengthMs, bool unpublished) {
     if (code == bufferFull) {
-        return {.removeSpinner = true, .restart = bufferLengthMs > backlogMs};
+        return {.removeSpinner = true, .restart = isBacklog(bufferLengthMs)};
     }
     if (code == publishNotify) {
         return {.restart = unpublished};
@@ -59,7 +59,10 @@ BroadcastPlayer::BroadcastPlayer(Main* main, Moderation* moderation, QObject* pa
     : QObject(parent)
     , m_main(main)
     , m_statistics(new PlayerStatistics([this] { return m_presenter.get(); }, this))
-    , m_moderation(moderation) {}
+    , m_moderation(moderation) {
+    m_backlogCheck.setInterval(backlogCheckMs);
+    connect(&m_backlogCheck, &QTimer::timeout, this, &BroadcastPlayer::checkBacklog);
+}
 
 BroadcastPlayer::~BroadcastPlayer() {
     release();
@@ -140,6 +143,17 @@ void BroadcastPlayer::streamStatus(const QString& code) {
     if (reaction.restart) {
         qCInfo(lcPlayer).noquote() << "playing" << m_streamName << "again after" << code;
         startPlaying(true);
+    } else if (code == bufferFull) {
+        m_backlogCheck.start();
+    }
+}
+
+void BroadcastPlayer::checkBacklog() {
+    const quint32 length = m_stream ? m_stream->bufferLength() : 0;
+    if (isBacklog(length)) {
+        qCInfo(lcPlayer).noquote()
+            << "playing" << m_streamName << "again: holding" << length << "ms while playing";
+        startPlaying(true);
     }
 }
 
@@ -203,6 +217,7 @@ QString BroadcastPlayer::flagSource() const {
 
 // The presenter goes first: no sound and no picture after this.
 void BroadcastPlayer::releaseStream() {
+    m_backlogCheck.stop();
     m_presenter.reset();
     if (!m_stream) {
         return;

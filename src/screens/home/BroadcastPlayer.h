@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
@@ -50,8 +51,12 @@ public:
 
     static constexpr quint32 bufferTimeMs = 2000;
     static constexpr quint32 maxBufferTimeMs = 3000;
-    // A full buffer holding more than this is a backlog: play again.
+    // A buffer holding more than this is a backlog: play again. It is
+    // judged at "NetStream.Buffer.Full" and, while playing, every
+    // backlogCheckMs: a stalled network hands over what piled up as a
+    // burst, and the buffer is full long before the burst has arrived.
     static constexpr quint32 backlogMs = 6000;
+    static constexpr int backlogCheckMs = 250;
 
     // What a status code of the play stream asks for.
     struct StatusReaction {
@@ -69,6 +74,7 @@ public:
     // live name, so only a publisher that comes back is a reason to play
     // again; the new play would otherwise be told the same and loop.
     static StatusReaction statusRule(const QString& code, quint32 bufferLengthMs, bool unpublished);
+    static bool isBacklog(quint32 bufferLengthMs) { return bufferLengthMs > backlogMs; }
 
     BroadcastPlayer(Main* main, Moderation* moderation, QObject* parent = nullptr);
     ~BroadcastPlayer() override;
@@ -128,6 +134,7 @@ private:
     void connectionStatus(const QString& code);
     void streamStatus(const QString& code);
     void startPlaying(bool restart);
+    void checkBacklog();
     void releaseStream();
     void release();
     void setSpinnerShown(bool shown);
@@ -143,6 +150,7 @@ private:
     std::unique_ptr<rtmp::NetConnection, LaterDeleter> m_connection;
     std::unique_ptr<rtmp::NetStream, LaterDeleter> m_stream;
     std::unique_ptr<media::StreamPresenter> m_presenter;
+    QTimer m_backlogCheck;
     UserRow m_user;
     QString m_streamName;
     int m_currentCamviews = 0;
