@@ -36,18 +36,29 @@ inline double median(std::vector<double> values) {
 
 // Runs both once to warm up, then `rounds` times in turn, so that both see
 // the same machine load.
-template <typename Ours, typename Anchor> Paired paired(int rounds, Ours&& ours, Anchor&& anchor) {
+// `prepare`, untimed, runs before each of them: what a run consumes (data
+// it sorts in place) is made there, outside the clock.
+template <typename Ours, typename Anchor, typename Prepare>
+Paired paired(int rounds, Ours&& ours, Anchor&& anchor, Prepare&& prepare) {
+    prepare();
     ours();
+    prepare();
     anchor();
     std::vector<double> oursTimes, anchorTimes, ratios;
     for (int i = 0; i < rounds; ++i) {
+        prepare();
         const double a = seconds(ours);
+        prepare();
         const double b = seconds(anchor);
         oursTimes.push_back(a);
         anchorTimes.push_back(b);
         ratios.push_back(a / b);
     }
     return {median(oursTimes), median(anchorTimes), median(ratios)};
+}
+
+template <typename Ours, typename Anchor> Paired paired(int rounds, Ours&& ours, Anchor&& anchor) {
+    return paired(rounds, ours, anchor, [] {});
 }
 
 inline QString megabytesPerSecond(double bytes, double seconds) {

@@ -3,10 +3,10 @@
 // each in a process of its own. One sender sends at a fixed rate whatever
 // the deliveries do (open loop); the receivers run on threads of their own,
 // so that their decoding does not hold the sender back. Prints the delivery
-// latency percentiles and the server's CPU time per delivery for both, and
-// ROW lines for scripts/bench's table.
+// latency percentiles and the server's CPU time per delivery for both, run
+// in alternating pairs, and ROW lines of their medians for scripts/bench.
 //
-//   bench_relay [clients] [messages per second] [seconds]   (200, 200, 5)
+//   bench_relay [clients] [messages per second] [seconds] [pairs]   (200, 200, 3, 3)
 //   bench_relay --fan-out      the anchor server: prints its port, then serves
 
 #include "BenchTable.h"
@@ -363,9 +363,17 @@ void printFigures(const char* what, const Figures& f) {
                 100 * f.serverCpuSeconds / f.wallSeconds, f.cpuPerDeliveryUs());
 }
 
-void row(const QString& measure, double ours, double anchor) {
-    bench::printRow(measure, QString::number(ours, 'f', 2), QString::number(anchor, 'f', 2),
-                    anchor > 0 ? ours / anchor : 0.0);
+// Medians over the pairs of each figure and of its per-pair ratio.
+void row(const QString& measure, const std::vector<Figures>& ours,
+         const std::vector<Figures>& anchor, double (*figure)(const Figures&)) {
+    std::vector<double> a, b, ratios;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        a.push_back(figure(ours[i]));
+        b.push_back(figure(anchor[i]));
+        ratios.push_back(b.back() > 0 ? a.back() / b.back() : 0.0);
+    }
+    bench::printRow(measure, QString::number(bench::median(a), 'f', 2),
+                    QString::number(bench::median(b), 'f', 2), bench::median(ratios));
 }
 } // namespace
 
@@ -378,21 +386,36 @@ int main(int argc, char* argv[]) {
     // child process reads the same rules.
     qputenv("QT_LOGGING_RULES", "brizzolan.*.debug=false\nbrizzolan.*.info=false");
     const Load load{argc > 1 ? std::atoi(argv[1]) : 200, argc > 2 ? std::atoi(argv[2]) : 200,
-                    argc > 3 ? std::atoi(argv[3]) : 5};
+                    argc > 3 ? std::atoi(argv[3]) : 3};
+    const int pairs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
 
-    const auto room = measureRoom(load);
-    const auto fanOut = measureFanOut(load);
-    if (!room || !fanOut) {
-        return 1;
+    // The room and the fan-out in turns, so that both see the same machine.
+    std::vector<Figures> rooms, fanOuts;
+    bool complete = true;
+    for (int i = 0; i < pairs; ++i) {
+        const auto room = measureRoom(load);
+        const auto fanOut = measureFanOut(load);
+        if (!room || !fanOut) {
+            return 1;
+        }
+        printFigures("room", *room);
+        printFigures("fan-out", *fanOut);
+        complete =
+            complete && room->delivered == room->expected && fanOut->delivered == fanOut->expected;
+        rooms.push_back(*room);
+        fanOuts.push_back(*fanOut);
     }
-    std::printf("%d clients on %d threads, one sender at %d messages/s for %d s\n", load.clients,
-                receiverThreads, load.rate, load.seconds);
-    printFigures("room", *room);
-    printFigures("fan-out", *fanOut);
-    const QString load_ = QStringLiteral("%1 clients at %2 msg/s").arg(load.clients).arg(load.rate);
-    row(QStringLiteral("relay latency p50 (ms), %1").arg(load_), room->p50Ms, fanOut->p50Ms);
-    row(QStringLiteral("relay latency p99 (ms), %1").arg(load_), room->p99Ms, fanOut->p99Ms);
-    row(QStringLiteral("relay server CPU per delivery (us), %1").arg(load_),
-        room->cpuPerDeliveryUs(), fanOut->cpuPerDeliveryUs());
-    return room->delivered == room->expected && fanOut->delivered == fanOut->expected ? 0 : 1;
+    std::printf("%d clients on %d threads, one sender at %d messages/s for %d s, %d pairs\n",
+                load.clients, receiverThreads, load.rate, load.seconds, pairs);
+    const QString load_ = QStringLiteral("%1 clients at %2 msg/s, median of %3 pairs")
+                              .arg(load.clients)
+                              .arg(load.rate)
+                              .arg(pairs);
+    row(QStringLiteral("relay latency p50 (ms), %1").arg(load_), rooms, fanOuts,
+        [](const Figures& f) { return f.p50Ms; });
+    row(QStringLiteral("relay latency p99 (ms), %1").arg(load_), rooms, fanOuts,
+        [](const Figures& f) { return f.p99Ms; });
+    row(QStringLiteral("relay server CPU per delivery (us), %1").arg(load_), rooms, fanOuts,
+        [](const Figures& f) { return f.cpuPerDeliveryUs(); });
+    return complete ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 // background, offscreen, software scene graph), beside the same lines into
 // a bare ListView with a plain Text delegate over a ChatModel of its own,
 // in bursts taken in turns. Prints the whole main-thread CPU time per
-// message (handlers, model, layout, animation and drawing) and the resident
-// memory after each of our bursts: with the list bounded it should not grow.
+// message and per frame (handlers, model, layout, animation and drawing),
+// the longest gap between two frames, and the resident memory after each of
+// our bursts: with the list bounded it should not grow.
 //
 //     bench_room_chat [seconds per burst, default 3] [pairs of bursts, default 3]
 
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -55,13 +57,27 @@ long residentKiB() {
 
 using Receive = std::function<void(const QString& text, const QString& name)>;
 
+struct Burst {
+    double cpuPerMessageUs;
+    double cpuPerFrameUs;
+    double longestFrameMs; // the longest wall time between two frames
+};
+
 // Ten messages every 10 ms for `seconds`; the main thread's CPU time per
-// message, frames and all.
-double burst(const char* what, QQuickWindow* window, const Receive& receive, int seconds) {
+// message and per frame, frames and all, and the longest gap between frames.
+Burst burst(const char* what, QQuickWindow* window, const Receive& receive, int seconds) {
     const int total = seconds * 1000;
     int frames = 0;
+    QElapsedTimer sinceFrame;
+    qint64 longestNs = 0;
     const QMetaObject::Connection counting =
-        QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+            if (sinceFrame.isValid()) {
+                longestNs = std::max(longestNs, sinceFrame.nsecsElapsed());
+            }
+            sinceFrame.start();
+            ++frames;
+        });
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -83,9 +99,10 @@ double burst(const char* what, QQuickWindow* window, const Receive& receive, int
     QTest::qWait(600);
     const double cpuNs = double(threadCpuNs() - start);
     QObject::disconnect(counting);
-    std::printf("%s: %d frames, %.0f us main-thread CPU per frame\n", what, frames,
-                cpuNs / std::max(frames, 1) / 1e3);
-    return cpuNs / total;
+    const Burst result{cpuNs / total / 1e3, cpuNs / std::max(frames, 1) / 1e3, longestNs / 1e6};
+    std::printf("%s: %d frames, %.0f us main-thread CPU per frame, longest frame gap %.1f ms\n",
+                what, frames, result.cpuPerFrameUs, result.longestFrameMs);
+    return result;
 }
 
 // The anchor: the plainest list that shows the newest lines.
@@ -165,22 +182,35 @@ int main(int argc, char* argv[]) {
                                                  QStringLiteral("http://127.0.0.1:9/pic.png")));
     };
 
-    std::vector<double> oursUs, anchorUs, ratios;
+    std::vector<Burst> oursRuns, anchorRuns;
     std::printf("RSS before: %ld KiB\n", residentKiB());
     for (int i = 0; i < pairs; ++i) {
-        const double a = burst("ours", rig.window(), ours, seconds) / 1e3;
+        oursRuns.push_back(burst("ours", rig.window(), ours, seconds));
         std::printf("burst %d: RSS %ld KiB\n", i + 1, residentKiB());
-        const double b =
-            burst("anchor", qobject_cast<QQuickWindow*>(bare.root.get()), anchor, seconds) / 1e3;
-        oursUs.push_back(a);
-        anchorUs.push_back(b);
-        ratios.push_back(a / b);
+        anchorRuns.push_back(
+            burst("anchor", qobject_cast<QQuickWindow*>(bare.root.get()), anchor, seconds));
     }
-    const auto us = [](double v) { return QStringLiteral("%1 us").arg(v, 0, 'f', 1); };
-    bench::printRow(QStringLiteral("room chat, 1,000 messages/s, main-thread CPU per message"),
-                    us(bench::median(oursUs)),
-                    us(bench::median(anchorUs)) + QStringLiteral(" (bare ListView, Text delegate)"),
-                    bench::median(ratios));
+    // Medians over the pairs of each figure and of its per-pair ratio.
+    const auto row = [&](const QString& measure, double Burst::*figure, const char* unit) {
+        std::vector<double> a, b, ratios;
+        for (int i = 0; i < pairs; ++i) {
+            a.push_back(oursRuns[size_t(i)].*figure);
+            b.push_back(anchorRuns[size_t(i)].*figure);
+            ratios.push_back(a.back() / b.back());
+        }
+        const auto text = [unit](double v) {
+            return QStringLiteral("%1 %2").arg(v, 0, 'f', 1).arg(unit);
+        };
+        bench::printRow(measure, text(bench::median(a)),
+                        text(bench::median(b)) + QStringLiteral(" (bare ListView, Text delegate)"),
+                        bench::median(ratios));
+    };
+    row(QStringLiteral("room chat, 1,000 messages/s, main-thread CPU per message"),
+        &Burst::cpuPerMessageUs, "us");
+    row(QStringLiteral("room chat, 1,000 messages/s, main-thread CPU per frame"),
+        &Burst::cpuPerFrameUs, "us");
+    row(QStringLiteral("room chat, 1,000 messages/s, longest gap between frames"),
+        &Burst::longestFrameMs, "ms");
     std::printf("rows shown: %d\n", chat->model()->rowCount());
     return 0;
 }

@@ -17,7 +17,8 @@ ChatConfig::ChatConfig(const StackAddresses& a)
           {"streamURL", under(a.media, "live/")},
           {"P2PURI", under(a.messaging, "private/")},
           {"roomID", "lobby"},
-          {"cameraQ", "34000"},
+          // What a real camera needs for a clear 640x480 picture.
+          {"cameraQ", "400000"},
           {"cameraFPS", "15"},
           {"maxReports", "8"},
           {"RoomChangeQ", "3"},

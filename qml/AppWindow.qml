@@ -96,9 +96,12 @@ ApplicationWindow {
         sourceComponent: LocationPermissionPrompt { permission: Main.locationPrompt }
     }
 
+    // Made while the picker browses: the dialog's module and the picture
+    // formats it lists are loaded when a picture is first chosen, not at
+    // start-up.
     Loader {
-        active: Main.imagePicker !== null
-        sourceComponent: ImagePickerDialog { picker: Main.imagePicker }
+        active: Main.imagePicker !== null && Main.imagePicker.browsing
+        Component.onCompleted: setSource("ImagePickerDialog.qml", { picker: Main.imagePicker })
     }
 
     Loader {
@@ -123,14 +126,17 @@ ApplicationWindow {
         sourceComponent: InterstitialView { ads: Main.houseAds }
     }
 
-    // Over the pop-ups too: a notice may come while a panel is open.
+    // Over the pop-ups too: a notice may come while a panel is open. It
+    // sits clear of the home screen's tab bar (55) and chat input (45), so
+    // what the user types stays in sight.
     ToastView {
+        objectName: "toastView"
         parent: Overlay.overlay
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        anchors.bottomMargin: 72
+        anchors.bottomMargin: 112
         z: 1000
         message: Main.toast ? Main.toast.message : ""
         shown: Main.toast ? Main.toast.visible : false

@@ -17,6 +17,7 @@ public:
 
     void add(qint64 shownAt, qint64 latencyMs) { m_samples.push_back({shownAt, latencyMs}); }
     bool isEmpty() const { return m_samples.empty(); }
+    const std::vector<Sample>& samples() const { return m_samples; }
     qint64 lastShownAt() const { return m_samples.empty() ? 0 : m_samples.back().shownAt; }
 
     // Latencies of the pictures shown in [from, to).

@@ -39,6 +39,13 @@ Page {
         clip: true
         contentHeight: column.height + 32
         boundsBehavior: Flickable.StopAtBounds
+        // Always in sight while there is more below, so the last buttons
+        // are found on a short window.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "settingsScrollBar"
+            policy: content.contentHeight > content.height ? ScrollBar.AlwaysOn
+                                                            : ScrollBar.AlwaysOff
+        }
 
         Column {
             id: column

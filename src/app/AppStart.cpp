@@ -5,7 +5,25 @@
 #include "ScreenTable.h"
 #include "Startup.h"
 
+#include <QLoggingCategory>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcAppStart, "brizzolan.app.start")
+
 namespace {
+// A camera rate that is no number or below one (zero once made whole)
+// would keep every broadcast from starting; the start value stands in.
+double cameraRate(const RemoteConfig& config, const QString& key, double startValue) {
+    const double value = config.number(key);
+    if (std::isnan(value) || value < 1) {
+        qCWarning(lcAppStart).noquote()
+            << key << "is no rate:" << config.text(key).left(40) << "- it stays" << startValue;
+        return startValue;
+    }
+    return value;
+}
+
 // Every value the configuration document gives, under the app's names.
 void storeConfiguration(Main& main, const RemoteConfig& config) {
     main.SERVER_CONF = config;
@@ -15,8 +33,8 @@ void storeConfiguration(Main& main, const RemoteConfig& config) {
     main.streamURL = config.text(QStringLiteral("streamURL"));
     main.rtmpURLP2P = config.text(QStringLiteral("P2PURI"));
     main.roomID = config.text(QStringLiteral("roomID"));
-    main.camQ = config.number(QStringLiteral("cameraQ"));
-    main.camFPS = config.number(QStringLiteral("cameraFPS"));
+    main.camQ = cameraRate(config, QStringLiteral("cameraQ"), Main::startCamQ);
+    main.camFPS = cameraRate(config, QStringLiteral("cameraFPS"), Main::startCamFPS);
     main.maxReports = config.number(QStringLiteral("maxReports"));
     main.roomChangeN = config.number(QStringLiteral("RoomChangeQ"));
     main.camViews = config.number(QStringLiteral("CamViews"));

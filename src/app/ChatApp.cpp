@@ -33,6 +33,9 @@ bool ChatApp::start() {
     if (QQuickStyle::name() != QLatin1String("Material")) {
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
+    // The probe and the downloads after it run on the network's own
+    // thread while the window is compiled and built.
+    m_start->addedToStage();
     m_engine = new QQmlApplicationEngine(this);
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -44,7 +47,6 @@ bool ChatApp::start() {
         return false;
     }
     m_lifecycle->attach(window());
-    m_start->addedToStage();
     return true;
 }
 

@@ -164,8 +164,11 @@ public:
     QString regPHP;
     QString addMapURL;
     QString userMapURL;
-    double camQ = 34000;
-    double camFPS = 15;
+    // A configuration whose rate is no number or zero leaves these as they start.
+    static constexpr double startCamQ = 34000;
+    static constexpr double startCamFPS = 15;
+    double camQ = startCamQ;
+    double camFPS = startCamFPS;
     double maxReports = 8;
     double roomChangeN = 3;
     double camViews = 9;

@@ -23,8 +23,9 @@ quint32 MediaEncoder::timestampOf(qint64 captureTime) {
     return quint32(std::max<qint64>(0, captureTime - *m_start));
 }
 
-QList<EncodedMedia> MediaEncoder::encodeVideo(const QImage& picture, qint64 captureTime) {
-    return m_video.encode(picture, timestampOf(captureTime));
+QList<EncodedMedia> MediaEncoder::encodeVideo(const QVideoFrame& picture, qint64 captureTime,
+                                              bool keyFrame) {
+    return m_video.encode(picture, timestampOf(captureTime), keyFrame);
 }
 
 QList<EncodedMedia> MediaEncoder::encodeAudio(const QByteArray& pcm, const QAudioFormat& format,

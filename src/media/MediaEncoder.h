@@ -16,7 +16,8 @@ public:
     bool open(const VideoSettings& video, const std::optional<AudioSettings>& audio);
     bool hasAudio() const { return m_audio.isOpen(); }
 
-    QList<EncodedMedia> encodeVideo(const QImage& picture, qint64 captureTime);
+    QList<EncodedMedia> encodeVideo(const QVideoFrame& picture, qint64 captureTime,
+                                    bool keyFrame = false);
     QList<EncodedMedia> encodeAudio(const QByteArray& pcm, const QAudioFormat& format,
                                     qint64 captureTime);
 

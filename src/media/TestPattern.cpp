@@ -39,6 +39,25 @@ QRectF blockRect(QSizeF size, int index) {
     return {(index % codeColumns) * width, (index / codeColumns) * height, width, height};
 }
 
+const QColor background(40, 60, 110);
+const QColor ballColour(240, 180, 40);
+
+struct Yuv {
+    int y;
+    int u;
+    int v;
+};
+
+// BT.601 in video range, as the encoder and players read it.
+Yuv yuvOf(QColor colour) {
+    const double r = colour.red();
+    const double g = colour.green();
+    const double b = colour.blue();
+    return {int(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255)),
+            int(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255)),
+            int(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255))};
+}
+
 // Reads the blocks through `luma(x, y)` (0..255) of a picture of `size`.
 template <typename Luma> std::optional<qint64> readBlocks(QSize size, qint64 near, Luma luma) {
     if (size.width() < codeColumns * 2 || size.height() < 40) {
@@ -83,6 +102,9 @@ template <typename Luma> std::optional<qint64> readBlocks(QSize size, qint64 nea
 
 TestPattern::TestPattern(QObject* parent)
     : QObject(parent) {
+    // Children, so that the timers follow the pattern to another thread.
+    m_videoTimer.setParent(this);
+    m_audioTimer.setParent(this);
     m_videoTimer.setTimerType(Qt::PreciseTimer);
     m_videoTimer.setSingleShot(true);
     m_audioTimer.setTimerType(Qt::PreciseTimer);
@@ -123,35 +145,63 @@ QAudioFormat TestPattern::audioFormat(int sampleRate) {
     return format;
 }
 
-QImage TestPattern::render(QSize size, qint64 captureTime, qint64 frameNumber) {
-    QImage picture(size, QImage::Format_RGB32);
-    const bool flash = isFlashTime(captureTime);
-    picture.fill(flash ? Qt::white : QColor(40, 60, 110));
-    QPainter painter(&picture);
-    if (!flash) {
-        // A ball that crosses the picture every 4 seconds.
-        const double phase = double(captureTime % 4000) / 4000.0;
-        const double radius = size.height() / 16.0;
-        const double x = radius + phase * (size.width() - 2 * radius);
-        const double y = size.height() * (0.55 + 0.25 * std::sin(phase * 2 * std::numbers::pi));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(240, 180, 40));
-        painter.drawEllipse(QPointF(x, y), radius, radius);
-        painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(std::max(8, size.height() / 20));
-        painter.setFont(font);
-        painter.drawText(QRectF(0, size.height() * 0.15, size.width(), size.height() * 0.15),
-                         Qt::AlignCenter, QStringLiteral("frame %1").arg(frameNumber));
+QRect TestPattern::flashBlock(QSize size) {
+    const int side = size.height() / 5;
+    return {size.width() / 40, size.height() - side - size.height() / 40, side, side};
+}
+
+QVideoFrame TestPattern::render(QSize size, qint64 captureTime, qint64 frameNumber) {
+    QVideoFrameFormat format(size, QVideoFrameFormat::Format_YUV420P);
+    format.setColorSpace(QVideoFrameFormat::ColorSpace_BT601);
+    format.setColorRange(QVideoFrameFormat::ColorRange_Video);
+    QVideoFrame frame(format);
+    if (!frame.map(QVideoFrame::WriteOnly)) {
+        return {};
     }
     const quint64 time = quint64(captureTime) & timeMask;
     const quint64 bits = time | (quint64(checksum(time)) << timeBits);
-    painter.setPen(Qt::NoPen);
-    for (int index = 0; index < codeColumns * codeRows; ++index) {
-        painter.setBrush((bits >> index) & 1 ? Qt::white : Qt::black);
-        painter.drawRect(blockRect(size, index));
+    // A ball that crosses the picture every 4 seconds.
+    const double phase = double(captureTime % 4000) / 4000.0;
+    const double radius = size.height() / 16.0;
+    const QPointF ball(radius + phase * (size.width() - 2 * radius),
+                       size.height() * (0.55 + 0.25 * std::sin(phase * 2 * std::numbers::pi)));
+    QFont font;
+    font.setPixelSize(std::max(8, size.height() / 20));
+    const QString text = QStringLiteral("frame %1").arg(frameNumber);
+    const QRectF textRect(0, size.height() * 0.15, size.width(), size.height() * 0.15);
+
+    // Each plane is painted as a grey picture of its own component; the
+    // chroma planes at half size.
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1;
+        const QSize planeSize((size.width() + shift) >> shift, (size.height() + shift) >> shift);
+        QImage gray(frame.bits(plane), planeSize.width(), planeSize.height(),
+                    frame.bytesPerLine(plane), QImage::Format_Grayscale8);
+        const auto value = [plane](QColor colour) {
+            const Yuv yuv = yuvOf(colour);
+            const int component = plane == 0 ? yuv.y : plane == 1 ? yuv.u : yuv.v;
+            return QColor(component, component, component);
+        };
+        gray.fill(value(background));
+        QPainter painter(&gray);
+        painter.scale(1.0 / (1 << shift), 1.0 / (1 << shift));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(value(ballColour));
+        painter.drawEllipse(ball, radius, radius);
+        painter.setPen(value(Qt::white));
+        painter.setFont(font);
+        painter.drawText(textRect, Qt::AlignCenter, text);
+        painter.setPen(Qt::NoPen);
+        for (int index = 0; index < codeColumns * codeRows; ++index) {
+            painter.setBrush(value((bits >> index) & 1 ? Qt::white : Qt::black));
+            painter.drawRect(blockRect(size, index));
+        }
+        if (isFlashTime(captureTime)) {
+            painter.fillRect(flashBlock(size), value(Qt::white));
+        }
     }
-    return picture;
+    frame.unmap();
+    return frame;
 }
 
 QByteArray TestPattern::tone(int sampleRate, qint64 captureTime, int samples) {

@@ -16,9 +16,11 @@ namespace media {
 // A camera and microphone stand-in: a moving picture with a frame counter
 // and, along the top, the capture time (ms since the epoch) as two rows of
 // black and white blocks that readCaptureTime() decodes again after
-// encoding and decoding. Once a second, on the full wall-clock second, the
-// picture flashes white and the tone beeps for flashMs, so sound and
-// picture can be lined up at the far end.
+// encoding and decoding. Once a second, on the full wall-clock second, a
+// block in the corner flashes white and the tone beeps for flashMs, so
+// sound and picture can be lined up at the far end; a small block keeps
+// the rest readable at low bit rates. Pictures are drawn straight into
+// YUV 4:2:0 planes, the format the encoder takes.
 class TestPattern : public QObject {
     Q_OBJECT
 
@@ -33,8 +35,10 @@ public:
     void stop();
     bool isRunning() const { return m_running; }
 
-    // The picture taken at `captureTime`.
-    static QImage render(QSize size, qint64 captureTime, qint64 frameNumber);
+    // The picture taken at `captureTime` (YUV420P, BT.601 video range).
+    static QVideoFrame render(QSize size, qint64 captureTime, qint64 frameNumber);
+    // Where the flash block is drawn.
+    static QRect flashBlock(QSize size);
     // The mono 16-bit tone for `samples` samples from `captureTime`.
     static QByteArray tone(int sampleRate, qint64 captureTime, int samples);
     static QAudioFormat audioFormat(int sampleRate);
@@ -49,7 +53,7 @@ public:
     static std::optional<qint64> readCaptureTime(const QVideoFrame& frame, qint64 near = 0);
 
 signals:
-    void videoFrame(const QImage& picture, qint64 captureTime);
+    void videoFrame(const QVideoFrame& picture, qint64 captureTime);
     void audioSamples(const QByteArray& pcm, const QAudioFormat& format, qint64 captureTime);
 
 private:

@@ -25,6 +25,11 @@ public:
     const QList<Row>& rows() const { return m_rows; }
 
     void setRows(const QList<Row>& next) {
+        // The usual refresh keeps every row where it was: only changes.
+        if (sameKeys(next)) {
+            updateChanged(next);
+            return;
+        }
         // One hash operation per new row and one per shown row: the new
         // rows' identities, and for each key the last new row holding it,
         // from which earlier rows of the same key are reached by a chain.
@@ -61,6 +66,18 @@ private:
     // A row's key and how many rows before it share that key.
     using Id = std::pair<QString, int>;
     static constexpr qsizetype gone = -1;
+
+    bool sameKeys(const QList<Row>& next) const {
+        if (next.size() != m_ids.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            if (!(next[i].key() == m_ids[i].first)) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     void removeGone(QList<qsizetype>& targets) {
         // From the end, so that the indexes still to visit stay valid.
@@ -206,19 +223,26 @@ private:
         }
     }
 
+    // The rows are in place now; the model takes `next` itself (shared, not
+    // copied row by row) and tells of the runs of rows that differ.
     void updateChanged(const QList<Row>& next) {
+        QList<std::pair<qsizetype, qsizetype>> changed;
+        const QList<Row>& shown = m_rows;
         qsizetype i = 0;
         while (i < next.size()) {
-            if (m_rows[i] == next[i]) {
+            if (shown[i] == next[i]) {
                 ++i;
                 continue;
             }
             const qsizetype first = i;
-            while (i < next.size() && !(m_rows[i] == next[i])) {
-                m_rows[i] = next[i];
+            while (i < next.size() && !(shown[i] == next[i])) {
                 ++i;
             }
-            emit this->dataChanged(this->index(int(first)), this->index(int(i - 1)));
+            changed.append({first, i - 1});
+        }
+        m_rows = next;
+        for (const auto& [first, last] : changed) {
+            emit this->dataChanged(this->index(int(first)), this->index(int(last)));
         }
     }
 

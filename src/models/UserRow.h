@@ -22,6 +22,19 @@ struct UserRow {
     QString deviceID;
     qint64 likes = 0;
 
+    // userSort case-folded once, so that ordering compares code units
+    // instead of folding both sides on every comparison. Made from userSort,
+    // so equality leaves it out.
+    QString foldedUserSort;
+
     QString key() const { return label; }
-    bool operator==(const UserRow&) const = default;
+    // The fields a refresh most often changes first, the long texts last.
+    bool operator==(const UserRow& other) const {
+        return likes == other.likes && streaming == other.streaming && safeCam == other.safeCam &&
+               userReg == other.userReg && label == other.label && userSort == other.userSort &&
+               genderSort == other.genderSort && gender == other.gender && pais == other.pais &&
+               countryCode == other.countryCode && mobileUser == other.mobileUser &&
+               isVIP == other.isVIP && guestUser == other.guestUser && deviceID == other.deviceID &&
+               userPIC == other.userPIC;
+    }
 };

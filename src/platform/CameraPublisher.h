@@ -30,6 +30,8 @@ public:
     // The status text that says the publisher has closed by itself (the
     // connection failed or dropped, the server refused the name).
     static inline const QString closedStatus = QStringLiteral("closed");
+    // The status text that says the stream is going out.
+    static inline const QString publishingStatus = QStringLiteral("publishing");
 
     using QObject::QObject;
 

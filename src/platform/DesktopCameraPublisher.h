@@ -1,26 +1,21 @@
 #pragma once
 
 #include "CameraPublisher.h"
-#include "MediaEncoder.h"
-#include "NetConnection.h"
-#include "NetStream.h"
-#include "TestPattern.h"
+#include "CaptureSource.h"
+#include "StreamPublisher.h"
 
-#include <QAudioFormat>
-#include <QMediaCaptureSession>
 #include <QVideoSink>
 
+#include <atomic>
 #include <memory>
 
-class QAudioSource;
-class QCamera;
-class QIODevice;
-
-// Desktop publisher: Qt Multimedia's camera and microphone when the machine
-// has them, else the built-in test pattern and its tone; the camera choice
-// "test-pattern" (--camera, BRIZZOLAN_CAMERA) forces the pattern. Without a
-// microphone it publishes video only. The preview is drawn into the sink
-// the view hands over (a VideoOutput placed at the preview rectangle).
+// Desktop publisher: captures from a CaptureSource (the machine's camera
+// and microphone when it has a camera, else the built-in test pattern and
+// its tone; the camera choice "test-pattern" (--camera, BRIZZOLAN_CAMERA)
+// forces the pattern) and hands pictures and sound to a StreamPublisher,
+// which encodes and sends them off this thread. The preview is drawn into
+// the sink the view hands over (a VideoOutput placed at the preview
+// rectangle).
 //
 // Status texts: "connecting", "publishing", "stopped" after stop(), and
 // "closed" when it closes by itself.
@@ -43,43 +38,22 @@ public:
     void setPreviewSink(QVideoSink* sink) override;
 
     QRect previewRect() const { return m_previewRect; }
-    bool isPublishing() const { return m_publishing; }
+    bool isPublishing() const { return m_stream.isPublishing(); }
     bool usesTestPattern() const { return m_useTestPattern; }
+    const media::StreamPublisher& stream() const { return m_stream; }
 
 private:
-    void onConnectionStatus(const QString& code);
-    void onStreamStatus(const QString& code, const rtmp::AmfValue& info);
-    void startSources();
-    void stopSources();
-    void startCamera();
-    void startMicrophone();
-    void onPicture(const QImage& picture, qint64 captureTime);
-    void onCameraFrame(const QVideoFrame& frame);
-    void onSound(const QByteArray& pcm, const QAudioFormat& format, qint64 captureTime);
-    void onMicrophoneData();
-    void closeBySelf(const QString& reason);
+    // On the source's thread.
+    void onPicture(const QVideoFrame& picture, qint64 captureTime);
     void finish();
 
     bool m_useTestPattern = false;
     PublisherParameters m_parameters;
     QRect m_previewRect;
     QPointer<QVideoSink> m_previewSink;
-    QString m_streamName;
     bool m_active = false;
-    bool m_publishing = false;
+    std::atomic<quint64> m_generation = 0; // grows at every start and stop
 
-    rtmp::NetConnection m_connection;
-    std::unique_ptr<rtmp::NetStream> m_stream;
-    media::MediaEncoder m_encoder;
-
-    media::TestPattern m_pattern;
-    qint64 m_patternFrames = 0;
-    std::unique_ptr<QCamera> m_camera;
-    int m_cameraIndex = 0;
-    QMediaCaptureSession m_session;
-    QVideoSink m_cameraFrames;
-    qint64 m_lastEncoded = 0;
-    std::unique_ptr<QAudioSource> m_microphone;
-    QIODevice* m_microphoneDevice = nullptr;
-    QAudioFormat m_microphoneFormat;
+    std::unique_ptr<CaptureSource> m_source;
+    media::StreamPublisher m_stream;
 };

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QStandardPaths>
 #include <QVideoFrame>
+#include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
 Q_LOGGING_CATEGORY(lcPicker, "brizzolan.platform.picker")
@@ -21,12 +23,9 @@ const QSize patternSize(960, 720);
 
 DesktopImagePicker::DesktopImagePicker(const QString& cameraChoice, QObject* parent)
     : ImagePicker(parent)
-    , m_useTestPattern(cameraChoice == QLatin1String(testPatternChoice) ||
-                       QMediaDevices::videoInputs().isEmpty()) {
+    , m_cameraChoice(cameraChoice) {
     connect(&m_preparing, &QFutureWatcher<PickedPicture>::finished, this,
             &DesktopImagePicker::onPrepared);
-    connect(&m_cameraFrames, &QVideoSink::videoFrameChanged, this,
-            &DesktopImagePicker::onCameraFrame);
     m_cameraTimeout.setSingleShot(true);
     m_cameraTimeout.setInterval(cameraTimeoutMs);
     connect(&m_cameraTimeout, &QTimer::timeout, this, &DesktopImagePicker::onCameraTimeout);
@@ -84,18 +83,26 @@ void DesktopImagePicker::takePicture(int width, int height, bool keepAspectRatio
     }
     m_box = QSize(width, height);
     m_keepAspectRatio = keepAspectRatio;
-    if (m_useTestPattern) {
+    if (m_cameraChoice == QLatin1String(testPatternChoice) ||
+        QMediaDevices::videoInputs().isEmpty()) {
         const QImage frame =
-            media::TestPattern::render(patternSize, QDateTime::currentMSecsSinceEpoch(), 0);
+            media::TestPattern::render(patternSize, QDateTime::currentMSecsSinceEpoch(), 0)
+                .toImage();
         prepare([frame, box = m_box, keep = m_keepAspectRatio] {
             return PickedPicture::fromImage(frame, box, keep);
         });
         return;
     }
     m_framesSeen = 0;
+    if (!m_session) {
+        m_session = std::make_unique<QMediaCaptureSession>();
+        m_cameraFrames = std::make_unique<QVideoSink>();
+        connect(m_cameraFrames.get(), &QVideoSink::videoFrameChanged, this,
+                &DesktopImagePicker::onCameraFrame);
+        m_session->setVideoSink(m_cameraFrames.get());
+    }
     m_camera = std::make_unique<QCamera>(QMediaDevices::defaultVideoInput());
-    m_session.setCamera(m_camera.get());
-    m_session.setVideoSink(&m_cameraFrames);
+    m_session->setCamera(m_camera.get());
     m_camera->start();
     m_cameraTimeout.start();
 }
@@ -120,7 +127,7 @@ void DesktopImagePicker::stopCamera() {
     m_cameraTimeout.stop();
     if (m_camera) {
         m_camera->stop();
-        m_session.setCamera(nullptr);
+        m_session->setCamera(nullptr);
         m_camera.reset();
     }
 }

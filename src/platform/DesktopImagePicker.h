@@ -4,23 +4,25 @@
 #include "PickedPicture.h"
 
 #include <QFutureWatcher>
-#include <QMediaCaptureSession>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 class QCamera;
+class QMediaCaptureSession;
 class QVideoFrame;
+class QVideoSink;
 
 // Desktop picker. The gallery is a file dialog of the app's own (the view
 // shows it while `browsing` is set and reports with fileChosen() or
 // browseCancelled()); the camera takes one frame from the machine's camera,
 // or from the test pattern where there is none or the camera choice is
-// "test-pattern". Files are read and decoded on a worker thread.
+// "test-pattern". Files are read and decoded on a worker thread. The
+// machine's cameras are first looked at when a picture is taken: asking
+// starts the multimedia backend, which start-up need not wait for.
 class DesktopImagePicker : public ImagePicker {
     Q_OBJECT
     QML_ELEMENT
@@ -62,15 +64,15 @@ private:
     void onCameraTimeout();
     void stopCamera();
 
-    bool m_useTestPattern = false;
+    QString m_cameraChoice;
     QSize m_box;
     bool m_keepAspectRatio = true;
     bool m_browsing = false;
     QFutureWatcher<PickedPicture> m_preparing;
 
     std::unique_ptr<QCamera> m_camera;
-    QMediaCaptureSession m_session;
-    QVideoSink m_cameraFrames;
+    std::unique_ptr<QMediaCaptureSession> m_session;
+    std::unique_ptr<QVideoSink> m_cameraFrames;
     int m_framesSeen = 0;
     QTimer m_cameraTimeout;
 };

@@ -1,39 +1,50 @@
 #include "OpenCvFaceDetector.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
-
-#include <algorithm>
-
 Q_LOGGING_CATEGORY(lcFaces, "brizzolan.platform.faces")
 
-namespace {
-// The cascade finds faces down to about 24 pixels; working on a smaller
-// copy keeps a check well under a second and loses no face that fills a
-// fair part of a profile picture.
-constexpr int workingSide = 640;
-
-struct Tuning {
-    double scaleFactor;
-    int minNeighbours;
-};
-
-Tuning tuningFor(FaceCheckOptions::Accuracy accuracy) {
-    return accuracy == FaceCheckOptions::Accuracy::Low ? Tuning{1.2, 4} : Tuning{1.05, 6};
-}
-} // namespace
-
-struct OpenCvFaceDetector::Cascade {
-    QString path;
+// The module, opened on the pool's thread by the first check: opening it
+// maps OpenCV and all it depends on, which takes far longer than a frame.
+struct OpenCvFaceDetector::Finder {
+    QString cascadePath;
+    QString modulePath;
     bool tried = false;
-    cv::CascadeClassifier classifier;
+    QString error;
+    std::unique_ptr<FaceFinder> finder;
+
+    FaceFinder* open() {
+        if (tried) {
+            return finder.get();
+        }
+        tried = true;
+        // Never unloaded: the finder's code lives there until the program ends.
+        QLibrary library(modulePath);
+        const auto make =
+            library.load() ? reinterpret_cast<MakeFaceFinder>(library.resolve(makeFaceFinderSymbol))
+                           : nullptr;
+        if (!make) {
+            error = QStringLiteral("face detection is not available: ") + library.errorString();
+            qCWarning(lcFaces).noquote() << error;
+            return nullptr;
+        }
+        finder.reset(make(cascadePath.toUtf8().constData()));
+        return finder.get();
+    }
 };
+
+QString OpenCvFaceDetector::defaultModulePath() {
+    // An installed program has the module beside it; a build has it in its
+    // own folder of the build tree.
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           QFileInfo(QStringLiteral(BRIZZOLAN_FACES_MODULE)).fileName();
+    return QFileInfo::exists(beside) ? beside : QStringLiteral(BRIZZOLAN_FACES_MODULE);
+}
 
 QStringList OpenCvFaceDetector::systemFolders() {
     QStringList folders = {QStringLiteral(BRIZZOLAN_OPENCV_DATA_DIR),
@@ -45,6 +56,10 @@ QStringList OpenCvFaceDetector::systemFolders() {
 }
 
 OpenCvFaceDetector::OpenCvFaceDetector(const QString& cascadeFolder, QObject* parent)
+    : OpenCvFaceDetector(cascadeFolder, defaultModulePath(), parent) {}
+
+OpenCvFaceDetector::OpenCvFaceDetector(const QString& cascadeFolder, const QString& modulePath,
+                                       QObject* parent)
     : FaceDetector(parent) {
     m_pool.setMaxThreadCount(1);
     const QStringList folders =
@@ -60,8 +75,9 @@ OpenCvFaceDetector::OpenCvFaceDetector(const QString& cascadeFolder, QObject* pa
         qCWarning(lcFaces).noquote() << "no face cascade in" << folders.join(QStringLiteral(", "))
                                      << "- the face detector is not operational";
     }
-    m_cascade = std::make_shared<Cascade>();
-    m_cascade->path = m_cascadePath;
+    m_finder = std::make_shared<Finder>();
+    m_finder->cascadePath = m_cascadePath;
+    m_finder->modulePath = modulePath;
 }
 
 OpenCvFaceDetector::~OpenCvFaceDetector() {
@@ -76,55 +92,8 @@ void OpenCvFaceDetector::detect(const QImage& pixels, const FaceCheckOptions& op
                 watcher->deleteLater();
                 done(watcher->result());
             });
-    watcher->setFuture(QtConcurrent::run(&m_pool, [cascade = m_cascade, pixels, options] {
-        return findFaces(*cascade, pixels, options);
+    watcher->setFuture(QtConcurrent::run(&m_pool, [finder = m_finder, pixels, options] {
+        FaceFinder* opened = finder->open();
+        return opened ? opened->find(pixels, options) : FaceDetection{{}, finder->error};
     }));
-}
-
-FaceDetection OpenCvFaceDetector::findFaces(Cascade& cascade, const QImage& pixels,
-                                            const FaceCheckOptions& options) {
-    if (pixels.isNull()) {
-        return {{}, QStringLiteral("no picture")};
-    }
-    // Read on first use, so that an app that never checks a face never
-    // pays for parsing the cascade.
-    if (!cascade.tried) {
-        cascade.tried = true;
-        if (!cascade.path.isEmpty()) {
-            cascade.classifier.load(cascade.path.toStdString());
-        }
-    }
-    if (cascade.classifier.empty()) {
-        return {{}, QStringLiteral("the face cascade does not load: ") + cascade.path};
-    }
-    QImage grey = pixels.convertToFormat(QImage::Format_Grayscale8);
-    const double scale = std::min(1.0, double(workingSide) / std::max(grey.width(), grey.height()));
-    if (scale < 1.0) {
-        grey = grey.scaled(grey.size() * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    try {
-        const cv::Mat wrapped(grey.height(), grey.width(), CV_8UC1, grey.bits(),
-                              size_t(grey.bytesPerLine()));
-        cv::Mat equalised;
-        cv::equalizeHist(wrapped, equalised);
-        const Tuning tuning = tuningFor(options.accuracy);
-        const int smallest = std::max(24, std::min(grey.width(), grey.height()) / 10);
-        std::vector<cv::Rect> found;
-        cascade.classifier.detectMultiScale(equalised, found, tuning.scaleFactor,
-                                            tuning.minNeighbours, 0, cv::Size(smallest, smallest));
-        if (options.mostProminentFaceOnly && found.size() > 1) {
-            const auto biggest = std::max_element(
-                found.begin(), found.end(),
-                [](const cv::Rect& a, const cv::Rect& b) { return a.area() < b.area(); });
-            found = {*biggest};
-        }
-        FaceDetection detection;
-        for (const cv::Rect& face : found) {
-            detection.faces.append(QRect(qRound(face.x / scale), qRound(face.y / scale),
-                                         qRound(face.width / scale), qRound(face.height / scale)));
-        }
-        return detection;
-    } catch (const cv::Exception& error) {
-        return {{}, QString::fromStdString(error.what())};
-    }
 }

@@ -1,6 +1,7 @@
 #include "Amf0.h"
 
 #include "Amf3.h"
+#include "AmfNames.h"
 
 #include <QtEndian>
 
@@ -100,7 +101,14 @@ std::optional<QString> Amf0Reader::readUtf8(qsizetype length) {
     if (length > remaining()) {
         return fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
     }
-    std::optional<QString> text(QString::fromUtf8(m_data + m_pos, length));
+    const char* bytes = m_data + m_pos;
+    std::optional<QString> text;
+    if (length > 0 && length <= StringArena::maxShared) {
+        text = m_strings.ascii(bytes, length, remaining());
+    }
+    if (!text) {
+        text = QString::fromUtf8(bytes, length);
+    }
     m_pos += length;
     if (!count(0, 2 * qint64(text->size()))) {
         return std::nullopt;
@@ -157,15 +165,15 @@ std::optional<QString> Amf0Reader::readName() {
         Name& slot = m_names[i];
         if (slot.utf8.isNull()) {
             if (m_nameCount < nameSlots * 3 / 4) {
-                slot.utf8 = QByteArray(utf8, length);
-                slot.text = QString::fromUtf8(slot.utf8);
-                ++m_nameCount;
-                found = &slot;
+                if (auto interned = amfNames::intern(QByteArrayView(utf8, length))) {
+                    slot = std::move(*interned);
+                    ++m_nameCount;
+                    found = &slot;
+                }
             }
             break;
         }
-        if (slot.utf8.size() == length &&
-            !std::memcmp(slot.utf8.constData(), utf8, size_t(length))) {
+        if (slot.utf8.size() == length && !std::memcmp(slot.utf8.data(), utf8, size_t(length))) {
             found = &slot;
             break;
         }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AmfNames.h"
 #include "AmfReferences.h"
 #include "AmfValue.h"
+#include "StringArena.h"
 
 #include <QByteArray>
 #include <QList>
@@ -45,11 +47,9 @@ public:
 private:
     // Member names repeat from record to record. The first names read are
     // kept by their hash, so a repeated one costs a compare instead of a
-    // conversion and an allocation.
-    struct Name {
-        QByteArray utf8;
-        QString text;
-    };
+    // conversion and an allocation; they come from the run's names
+    // (amfNames), so copying one into a member touches no counter.
+    using Name = amfNames::Name;
     static constexpr int nameSlots = 64;
 
     std::optional<AmfValue> readValue(int depth);
@@ -75,6 +75,7 @@ private:
     AmfBudget& m_budget;
     AmfReferences m_references;
     std::unique_ptr<Name[]> m_names;
+    StringArena m_strings;
     int m_nameCount = 0;
     // Members of the objects being read, innermost last, so that each
     // object's list is allocated once at its final size.

@@ -146,6 +146,10 @@ void NetConnection::send(const RtmpMessage& message) {
     }
 }
 
+qint64 NetConnection::queuedBytes() const {
+    return m_socket ? m_socket->queuedBytes() : 0;
+}
+
 void NetConnection::call(const QString& name, const QList<AmfValue>& arguments,
                          ResultHandler onResult) {
     if (m_state != State::Connected) {

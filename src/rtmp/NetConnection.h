@@ -61,6 +61,9 @@ public:
 
     QString uri() const { return m_uri; }
     bool isConnected() const { return m_state == State::Connected; }
+    // What was sent and still waits for the link: a publisher's measure of
+    // a link too slow for its stream.
+    qint64 queuedBytes() const;
 
 signals:
     void status(const QString& code, const rtmp::AmfValue& info);

@@ -8,6 +8,12 @@
 #include <QtEndian>
 
 #include <limits>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcRtmpSocket, "brizzolan.rtmp.socket")
 
@@ -66,6 +72,16 @@ void RtmpSocket::send(const ChunkedMessage& message) {
     if (m_ready && !m_finished) {
         write(m_chunks.encode(message));
     }
+}
+
+qint64 RtmpSocket::queuedBytes() const {
+    qint64 queued = m_socket->bytesToWrite();
+    int inKernel = 0;
+    if (m_socket->socketDescriptor() >= 0 &&
+        ::ioctl(int(m_socket->socketDescriptor()), SIOCOUTQ, &inKernel) == 0) {
+        queued += inKernel;
+    }
+    return queued;
 }
 
 void RtmpSocket::write(const QByteArray& bytes) {

@@ -38,6 +38,9 @@ public:
     void send(const RtmpMessage& message);
     void send(const ChunkedMessage& message);
     bool isReady() const { return m_ready; }
+    // Bytes handed to send() that the peer has not acknowledged yet: those
+    // still queued here and those in the kernel's send queue.
+    qint64 queuedBytes() const;
     QHostAddress peerAddress() const;
 
     // Ends the connection once queued bytes are out. Nothing is emitted

@@ -102,7 +102,7 @@ private slots:
         QTest::newRow("P2PURI") << "P2PURI" << under(rtmp, "private/");
         QTest::newRow("roomID overridden") << "roomID" << roomOverride;
         QTest::newRow("cameraQ") << "cameraQ"
-                                 << "34000";
+                                 << "400000";
         QTest::newRow("cameraFPS") << "cameraFPS"
                                    << "15";
         QTest::newRow("maxReports") << "maxReports"

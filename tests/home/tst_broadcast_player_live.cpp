@@ -177,7 +177,8 @@ private slots:
         QVERIFY(!figures->isShown());
     }
 
-    // When the same name is published again the open player plays it by
+    // When the broadcaster stops, the last picture stays with a pause mark;
+    // when the same name is published again the open player plays it by
     // itself, from then on with the buffer bounded.
     void broadcasterRestartResumesPlayer() {
         auto broadcaster = std::make_unique<Broadcaster>(app(), QStringLiteral("again"));
@@ -186,11 +187,18 @@ private slots:
         QVERIFY(viewer.framesGrow(5, 15000));
         rtmp::NetStream* first = viewer.player->playStream();
 
+        QVERIFY(!viewer.player->paused());
+
+        // The last picture stays, marked paused, until pictures move again.
         broadcaster.reset();
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.player->paused(), 10000);
+        const int still = viewer.frames;
+        QTest::qWait(500);
+        QCOMPARE(viewer.frames, still);
         broadcaster = std::make_unique<Broadcaster>(app(), QStringLiteral("again"));
         QTRY_VERIFY_WITH_TIMEOUT(viewer.player->playStream() != first, 10000);
         QVERIFY(viewer.framesGrow(5, 15000));
+        QVERIFY(!viewer.player->paused());
         QVERIFY(viewer.player->receivingVideo());
         QVERIFY(!viewer.player->spinnerShown());
         QCOMPARE(viewer.player->playStream()->maxBufferTime(), BroadcastPlayer::maxBufferTimeMs);

@@ -289,6 +289,31 @@ private slots:
         QCOMPARE(rig.publisher.count("stop"), 1);
     }
 
+    // Only a publisher that closes before it ever published tells the user.
+    void cannotStartToast_data() {
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<bool>("toast");
+        QTest::newRow("closes while connecting") << QStringList{"connecting", "closed"} << true;
+        QTest::newRow("closes after publishing")
+            << QStringList{"connecting", "publishing", "closed"} << false;
+    }
+    void cannotStartToast() {
+        QFETCH(QStringList, statuses);
+        QFETCH(bool, toast);
+        CameraRig rig;
+        rig.startPublishing();
+        for (const QString& status : statuses) {
+            rig.publisher.emitStatus(status);
+        }
+        QCOMPARE(rig.services.toast.shown,
+                 toast ? QStringList{CameraBroadcast::cannotStartText} : QStringList{});
+        // The next start asks again.
+        rig.services.toast.shown.clear();
+        rig.startPublishing();
+        rig.publisher.emitStatus("closed");
+        QCOMPARE(rig.services.toast.shown, QStringList{CameraBroadcast::cannotStartText});
+    }
+
     void ownLikes_data() {
         QTest::addColumn<bool>("authUser");
         QTest::newRow("account") << true;

@@ -604,7 +604,8 @@ private slots:
         QCOMPARE(home->content(), HomeScreen::RoomsContent);
         home->tabHandler(HomeScreen::CameraTab);
         QVERIFY(home->camera()->warningShown());
-        QCOMPARE(home->content(), HomeScreen::NoContent);
+        // The chat stays under the warning.
+        QCOMPARE(home->content(), HomeScreen::ChatContent);
         // The background stays under the other tabs.
         QVERIFY(home->backgroundShown());
         home->camera()->declineWarning();

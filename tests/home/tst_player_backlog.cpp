@@ -75,6 +75,36 @@ private slots:
             QCOMPARE(player.playStream()->maxBufferTime(), BroadcastPlayer::maxBufferTimeMs);
         }
     }
+
+    // A stall shorter than the backlog: the buffer runs dry, and the burst
+    // after it must not stay as delay, though it holds under 6 s.
+    void burstAfterAnEmptyBufferIsBounded() {
+        qputenv("QT_LOGGING_RULES", "brizzolan.*.info=false;brizzolan.media.*=false");
+        ScriptedMediaServer server;
+        QVERIFY(server.listen() != 0);
+        quint32 sent = 0;
+        QTimer live;
+        QObject::connect(&live, &QTimer::timeout, [&] {
+            sendLive(server, sent, sent + 100);
+            sent += 100;
+        });
+        server.onPlay = [&] { live.start(100); };
+
+        PlayerRig viewer(server.url());
+        QCOMPARE(viewer.watch(QStringLiteral("stalling")), BroadcastPlayer::Tap::OpenPlayer);
+        const BroadcastPlayer& player = *viewer.player;
+        QTRY_VERIFY_WITH_TIMEOUT(!player.spinnerShown() && sent >= 2500, 10000);
+        live.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(player.playStream()->bufferLength(), 0u, 10000);
+        QCOMPARE(player.playStream()->maxBufferTime(), BroadcastPlayer::maxBufferTimeMs);
+
+        sendLive(server, sent, sent + 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.playStream()->bufferLength() > 0, 5000);
+        QTest::qWait(4 * BroadcastPlayer::backlogCheckMs);
+        QVERIFY2(player.playStream()->bufferLength() <= BroadcastPlayer::maxBufferTimeMs,
+                 qPrintable(QString::number(player.playStream()->bufferLength())));
+        QCOMPARE(server.plays(), 1);
+    }
 };
 
 QTEST_MAIN(TestPlayerBacklog)

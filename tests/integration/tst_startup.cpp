@@ -376,7 +376,7 @@ private slots:
         QTRY_COMPARE(run.main->ISOCodes.size(), 26);
     }
 
-    void missingKeysReadAsZeroOrEmpty() {
+    void missingKeysReadAsZeroEmptyOrStartValue() {
         QVERIFY(m_stack->control(
             {{"body", "chat02.xml"},
              {"text",
@@ -384,8 +384,9 @@ private slots:
         QTemporaryDir dir;
         Run run(dir.path(), m_stack->webUrl());
         SETTLES(run, State::Agreement);
-        QCOMPARE(run.main->camQ, 0.0);
-        QVERIFY(std::isnan(run.main->camFPS));
+        // Camera rates that are missing or no number keep their start values.
+        QCOMPARE(run.main->camQ, Main::startCamQ);
+        QCOMPARE(run.main->camFPS, Main::startCamFPS);
         QCOMPARE(run.main->phpCallNumber, 0.0);
         QCOMPARE(run.main->guestMessages, QString());
         QCOMPARE(run.main->lobbyID, std::optional<QString>("r9"));

@@ -165,7 +165,8 @@ private slots:
     }
     void captureTimeReadsAtAnyScale() {
         QFETCH(QSize, shown);
-        const QImage picture = TestPattern::render({640, 480}, EncodedPattern::baseTime, 7);
+        const QImage picture =
+            TestPattern::render({640, 480}, EncodedPattern::baseTime, 7).toImage();
         const QImage scaled =
             picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QCOMPARE(TestPattern::readCaptureTime(scaled, EncodedPattern::baseTime),
@@ -178,18 +179,20 @@ private slots:
         black.fill(Qt::black);
         QImage white(640, 480, QImage::Format_RGB32);
         white.fill(Qt::white);
-        QImage damaged = TestPattern::render({640, 480}, EncodedPattern::baseTime, 1);
+        QImage damaged = TestPattern::render({640, 480}, EncodedPattern::baseTime, 1)
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
         // Flip one block of the time.
         for (int y = 5; y < 20; ++y) {
             for (int x = 30; x < 50; ++x) {
-                damaged.setPixel(x, y,
-                                 damaged.pixel(x, y) == qRgb(0, 0, 0) ? 0xFFFFFFFF : 0xFF000000);
+                damaged.setPixel(x, y, qGray(damaged.pixel(x, y)) < 128 ? 0xFFFFFFFF : 0xFF000000);
             }
         }
         QTest::newRow("black") << black;
         QTest::newRow("white") << white;
         QTest::newRow("one block flipped") << damaged;
-        QTest::newRow("too small") << TestPattern::render({20, 10}, EncodedPattern::baseTime, 1);
+        QTest::newRow("too small")
+            << TestPattern::render({20, 10}, EncodedPattern::baseTime, 1).toImage();
     }
     void captureTimeRefusesOtherPictures() {
         QFETCH(QImage, picture);

@@ -156,6 +156,39 @@ private slots:
         QVERIFY(values && values->first().toString() == text);
     }
 
+    // Strings of one message share storage; each must still behave as a
+    // string of its own once the message and the other strings are gone.
+    void decodedStringsOutliveTheirMessage() {
+        QList<AmfValue> written;
+        for (const char* text : {"first", "second", "Zoë", "third"}) {
+            written.append(AmfValue(object({{"UserName", QString::fromUtf8(text)}})));
+        }
+        auto bytes = std::make_unique<QByteArray>(rtmp::amf0::encode(written));
+        auto values = rtmp::amf0::decodeAll(*bytes);
+        bytes.reset();
+        QVERIFY(values && values->size() == 4);
+        QString first = values->at(0)["UserName"].toString();
+        QString second = values->at(1)["UserName"].toString();
+        QString name = values->at(0).toObject().members.at(0).first;
+        QCOMPARE(values->at(2)["UserName"].toString(), QString::fromUtf8("Zoë"));
+        // Changing one string while its neighbours live leaves them whole.
+        first.append(QStringLiteral(" and more text than its place holds"));
+        QCOMPARE(first, QStringLiteral("first and more text than its place holds"));
+        QCOMPARE(second, QStringLiteral("second"));
+        QCOMPARE(values->at(3)["UserName"].toString(), QStringLiteral("third"));
+        values.reset();
+        // The last string of its block may grow in place.
+        first.clear();
+        second.append(QStringLiteral("-grown"));
+        second.prepend(QStringLiteral("pre-"));
+        QCOMPARE(second, QStringLiteral("pre-second-grown"));
+        QCOMPARE(QStringView(second.utf16()), QStringLiteral("pre-second-grown"));
+        name.append(u'!');
+        QCOMPARE(name, QStringLiteral("UserName!"));
+        const auto again = rtmp::amf0::decodeAll(rtmp::amf0::encode(written));
+        QCOMPARE(again->at(0).toObject().members.at(0).first, QStringLiteral("UserName"));
+    }
+
     void connectCommandRoundTrips() {
         AmfObject record = object({{"UserName", QString::fromUtf8("Zoë")},
                                    {"myAge", 18.0},

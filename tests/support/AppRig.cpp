@@ -4,6 +4,7 @@
 #include "StoredProfile.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
@@ -50,7 +51,15 @@ QImage AppRig::screenshot(const QString& name) const {
     const QString folder = qEnvironmentVariable("BRIZZOLAN_BINARY_DIR", QDir::tempPath()) +
                            QStringLiteral("/screenshots");
     QDir().mkpath(folder);
-    const QImage image = window()->grabWindow();
+    // What the user sees: the window with its child windows (a player) over it.
+    QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (QQuickWindow* child : window()->findChildren<QQuickWindow*>()) {
+        if (child->isVisible() && child->parent() == window()) {
+            painter.drawImage(child->position() * image.devicePixelRatio(), child->grabWindow());
+        }
+    }
+    painter.end();
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;
 }

@@ -16,6 +16,10 @@ QQuickItem* findShown(QQuickItem* root, const std::function<bool(QQuickItem*)>& 
             return found;
         }
     }
+    // Items shown in a native window of their own (NativeWindowItem).
+    if (auto* hosted = root->property("hostedContent").value<QQuickItem*>()) {
+        return findShown(hosted, wanted);
+    }
     return nullptr;
 }
 
@@ -26,5 +30,7 @@ QQuickItem* findShown(QQuickItem* root, const char* property, const QString& val
 
 void clickCentre(QQuickWindow* window, QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    // An item in a child window gets the click there.
+    QTest::mouseClick(item->window() ? item->window() : window, Qt::LeftButton, {},
+                      centre.toPoint());
 }

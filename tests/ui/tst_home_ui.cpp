@@ -3,6 +3,7 @@
 #include "EmbeddedAssets.h"
 #include "NavigationEvents.h"
 #include "StoredProfile.h"
+#include "Toast.h"
 
 #include <QFont>
 #include <QQuickItem>
@@ -64,8 +65,11 @@ private slots:
     void tabsWithBotsInTheRoom() {
         DevStack stack({"--no-media", "--bots", "6"});
         QVERIFY2(stack.start(), qPrintable(stack.errorString()));
-        AppRig app(
-            {.configHost = stack.webUrl(), .deviceId = "ui-home", .profile = agreedWithFlags()});
+        InAppToast toast;
+        AppRig app({.configHost = stack.webUrl(),
+                    .deviceId = "ui-home",
+                    .profile = agreedWithFlags(),
+                    .toast = &toast});
         QVERIFY(app.startToLogin());
         QVERIFY(enterLobby(app, "Lobby (3)"));
         QQuickItem* title = app.visible("objectName", "roomTitle");
@@ -86,6 +90,17 @@ private slots:
         }
         QTest::qWait(400); // the screen's fade
         app.screenshot("home-chat");
+
+        // A notice sits above the chat input, not over what is typed.
+        toast.show("Settings saved");
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = app.visible("objectName", "toastView")));
+        QQuickItem* input = app.visible("objectName", "chatInput");
+        QVERIFY(input);
+        QVERIFY(notice->mapToScene(QPointF(0, notice->height())).y() <
+                input->mapToScene(QPointF(0, 0)).y());
+        QTest::qWait(300); // its fade
+        app.screenshot("home-toast");
 
         app.click(app.visible("objectName", "usersTab"));
         QQuickItem* users = nullptr;
@@ -163,8 +178,11 @@ private slots:
         QFETCH(QString, title);
         DevStack stack({"--no-media"});
         QVERIFY2(stack.start(), qPrintable(stack.errorString()));
-        AppRig app(
-            {.configHost = stack.webUrl(), .deviceId = "ui-home", .profile = agreedWithFlags()});
+        InAppToast toast;
+        AppRig app({.configHost = stack.webUrl(),
+                    .deviceId = "ui-home",
+                    .profile = agreedWithFlags(),
+                    .toast = &toast});
         QVERIFY(app.startToLogin());
         QVERIFY(enterLobby(app, "Lobby (1)"));
         // The server's greeting is the room's first line.
@@ -225,12 +243,15 @@ private slots:
         const QString shot = signedIn ? "settings-user" : "settings-guest";
         app.screenshot(shot);
 
+        // A 960-unit window holds more than it shows: the bar says so.
         QQuickItem* flickable = app.visible("objectName", "settingsContent");
         QVERIFY(flickable);
+        QVERIFY(app.visible("objectName", "settingsScrollBar"));
         flickable->setProperty("contentY",
                                flickable->property("contentHeight").toReal() - flickable->height());
         QTRY_COMPARE(app.visible("objectName", "logOutButton")->property("text").toString(),
                      lastButton);
+        app.screenshot(shot + "-end");
         QCOMPARE(app.visible("objectName", "fontColorButton") != nullptr, signedIn);
         if (signedIn) {
             app.click(app.visible("objectName", "fontColorButton"));

@@ -2,13 +2,18 @@
 // real window system): a bot's broadcast opens in the player and shows,
 // and the own test-pattern camera goes out with its preview box.
 #include "AppRig.h"
+#include "BroadcastPlayer.h"
 #include "DevStack.h"
+#include "HomeScreen.h"
 #include "NavigationEvents.h"
 
+#include <QFile>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <signal.h>
 
 namespace {
 Profile agreed() {
@@ -26,6 +31,23 @@ double litShare(const QImage& window, const QQuickItem* item) {
         }
     }
     return pixels.isEmpty() ? 0 : double(lit) / (pixels.width() * pixels.height());
+}
+
+// Ends the child of `parent` whose command line names `name`: a bot's
+// camera, which the stack starts again after a while.
+bool endChildNaming(qint64 parent, const QString& name) {
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+    if (!children.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& pid : children.readAll().split(' ')) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(pid)));
+        if (!pid.isEmpty() && command.open(QIODevice::ReadOnly) &&
+            command.readAll().contains(name.toUtf8())) {
+            return ::kill(pid_t(pid.toLongLong()), SIGTERM) == 0;
+        }
+    }
+    return false;
 }
 
 QQuickItem* rowOf(QQuickItem* list, const QString& label) {
@@ -82,6 +104,16 @@ private slots:
         QTest::qWait(500);
         QImage shown = app.screenshot("video-player");
         QVERIFY2(litShare(shown, video) > 0.3, "the bot's test picture is on screen");
+        const qreal nameX = app.visible("objectName", "playerName")->x();
+
+        // The broadcaster stops: the last picture stays, marked, until her
+        // camera is back and the picture moves again.
+        QVERIFY(!app.visible("objectName", "pausedMark"));
+        QVERIFY(endChildNaming(stack.processId(), QStringLiteral("@Giulia")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.visible("objectName", "pausedMark"), 15000);
+        shown = app.screenshot("video-paused");
+        QVERIFY2(litShare(shown, video) > 0.3, "the last picture stays");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.visible("objectName", "pausedMark"), 30000);
 
         // The camera tab leaves the player open and asks for the warning
         // and the permission first.
@@ -102,6 +134,21 @@ private slots:
         shown = app.screenshot("video-broadcasting");
         QVERIFY2(litShare(shown, box) > 0.3, "the own test pattern shows in the preview box");
 
+        // Dragged in its own window, the box follows the pointer.
+        QQuickWindow* boxWindow = box->property("hostedContent").value<QQuickItem*>()->window();
+        QVERIFY(boxWindow && boxWindow != app.window());
+        const QPointF before(box->x(), box->y());
+        const QPoint start = boxWindow->mapToGlobal(QPoint(30, 60));
+        QTest::mousePress(boxWindow, Qt::LeftButton, {}, QPoint(30, 60));
+        for (int step = 1; step <= 3; ++step) {
+            QTest::mouseMove(boxWindow, boxWindow->mapFromGlobal(start + QPoint(-10, 10) * step));
+            QTest::qWait(50);
+        }
+        QTest::mouseRelease(boxWindow, Qt::LeftButton, {},
+                            boxWindow->mapFromGlobal(start + QPoint(-30, 30)));
+        QTRY_COMPARE(QPointF(box->x(), box->y()), before + QPointF(-30, 30));
+        QTRY_COMPARE(boxWindow->position(), box->mapToScene(QPointF(0, 0)).toPoint());
+
         // The users tab closes the player; the broadcast goes on.
         app.click(app.visible("objectName", "usersTab"));
         QTRY_VERIFY(!app.visible("objectName", "playerView"));
@@ -111,6 +158,21 @@ private slots:
                                  10000);
         app.click(app.visible("objectName", "previewCloseButton"));
         QTRY_VERIFY(!app.visible("objectName", "previewBox"));
+
+        // No flag for the user's country: its place stays empty and the
+        // name stays where it was.
+        app.click(app.visible("objectName", "chatTab"));
+        QQuickItem* page = app.visible("objectName", "HomeScreen");
+        QVERIFY(page);
+        auto* home = page->findChild<HomeScreen*>();
+        QVERIFY(home);
+        UserRow noFlag;
+        noFlag.label = QStringLiteral("@Giulia");
+        home->player()->openVideoPlayer(noFlag);
+        QTRY_VERIFY(app.visible("objectName", "playerName"));
+        QTest::qWait(300);
+        app.screenshot("video-no-flag");
+        QCOMPARE(app.visible("objectName", "playerName")->x(), nameX);
     }
 };
 

@@ -80,7 +80,8 @@ private slots:
             << "NetStream.Play.PublishNotify" << 0 << true << Reaction{false, true};
         QTest::newRow("publisher announced to a new play")
             << "NetStream.Play.PublishNotify" << 0 << false << Reaction{};
-        QTest::newRow("empty") << "NetStream.Buffer.Empty" << 0 << true << Reaction{};
+        QTest::newRow("empty: a stall bounds the buffer")
+            << "NetStream.Buffer.Empty" << 0 << true << Reaction{false, false, true};
         QTest::newRow("publisher gone")
             << "NetStream.Play.UnpublishNotify" << 9000 << false << Reaction{};
         QTest::newRow("play start") << "NetStream.Play.Start" << 0 << true << Reaction{};

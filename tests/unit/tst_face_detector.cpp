@@ -129,6 +129,17 @@ private slots:
         QVERIFY(detection && detection->failed());
     }
 
+    void withoutTheModuleEveryCheckSaysWhy() {
+        QTemporaryDir empty;
+        OpenCvFaceDetector detector({}, empty.filePath("missing-faces-module.so"));
+        for (int check = 0; check < 2; ++check) {
+            const auto detection = detectNow(detector, testPicture("face.jpg"), {});
+            QVERIFY(detection && detection->failed());
+            QVERIFY2(detection->error.contains("face detection is not available"),
+                     qPrintable(detection->error));
+        }
+    }
+
     void emptyPictureIsAnError() {
         OpenCvFaceDetector detector;
         const auto detection = detectNow(detector, QImage(), {});

@@ -106,6 +106,13 @@ private slots:
         QTest::newRow("names ignore letter case")
             << QList<AmfValue>{user("bob", "male"), user("Carl", "male"), user("ALEX", "male")}
             << QStringList{"ALEX", "bob", "Carl"};
+        QTest::newRow("letter case beyond ASCII")
+            << QList<AmfValue>{user("Étienne", "male"), user("ÅSA", "male"), user("émile", "male"),
+                               user("Zoë", "male")}
+            << QStringList{"Zoë", "ÅSA", "émile", "Étienne"};
+        QTest::newRow("letter case beyond the basic plane")
+            << QList<AmfValue>{user("\U00010400b", "male"), user("\U00010428a", "male")}
+            << QStringList{"\U00010428a", "\U00010400b"};
         // 7 zeros plus the name's 13 beat 19 zeros followed by a letter.
         QTest::newRow("a name of zeros mixes by its key")
             << QList<AmfValue>{user("Amy", "female", Registered | Streaming),

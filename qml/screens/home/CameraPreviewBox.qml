@@ -5,8 +5,9 @@ import Brizzolan
 
 // The own camera's preview while broadcasting: a black box with the
 // preview drawn over it, a close button and, for account users, the own
-// like count. Dragging asks the controller to move it.
-Rectangle {
+// like count. Dragging asks the controller to move it. It is drawn in a
+// native window of its own, so a preview frame redraws only the box.
+NativeWindowItem {
     id: box
 
     required property CameraBroadcast camera
@@ -16,7 +17,6 @@ Rectangle {
     y: camera.boxPosition.y
     width: camera.boxSize.width
     height: camera.boxSize.height
-    color: Style.videoBackground
     Accessible.role: Accessible.Animation
     Accessible.name: "Own camera"
 
@@ -27,16 +27,18 @@ Rectangle {
         Component.onDestruction: box.camera.setPreviewSink(null)
     }
 
-    // Each movement by its own amount: the controller places the box.
-    DragHandler {
-        target: null
-        property vector2d last
-        onActiveChanged: last = Qt.vector2d(0, 0)
-        onActiveTranslationChanged: {
-            if (!active)
-                return
-            box.camera.dragBy(activeTranslation.x - last.x, activeTranslation.y - last.y)
-            last = activeTranslation
+    // Each movement by its own amount: the controller places the box. The
+    // box's window moves under the pointer, so movements are read on the
+    // screen, not in the box.
+    MouseArea {
+        objectName: "previewDragArea"
+        anchors.fill: parent
+        property point last
+        onPressed: mouse => last = mapToGlobal(mouse.x, mouse.y)
+        onPositionChanged: mouse => {
+            const now = mapToGlobal(mouse.x, mouse.y)
+            box.camera.dragBy(now.x - last.x, now.y - last.y)
+            last = now
         }
     }
 

@@ -46,7 +46,7 @@ Item {
         FocusFrame {}
     }
 
-    Label {
+    Text {
         id: line
         objectName: "chatLine"
         anchors.left: parent.left

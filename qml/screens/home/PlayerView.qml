@@ -5,8 +5,9 @@ import Brizzolan
 
 // The open player at the top of the content area: the 360 x 270 video area
 // with its spinner, and the control bar along its top edge. The controller
-// holds the stream and the rules; this only shows them.
-Item {
+// holds the stream and the rules; this only shows them. It is drawn in a
+// native window of its own, so a video frame redraws only the player.
+NativeWindowItem {
     id: view
 
     required property BroadcastPlayer player
@@ -59,6 +60,25 @@ Item {
                     + "\nFrames per second: " + s.framesPerSecond.toFixed(1)
                     + "\nBit rate: " + Math.round(s.bitRateKbps) + " kbit/s"
                     + "\nDropped frames: " + s.droppedFrames
+    // The broadcaster stopped: the last picture stays, marked.
+    Label {
+        objectName: "pausedMark"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        visible: view.player.paused
+        text: "paused"
+        color: Style.videoText
+        font.pixelSize: 13
+        font.bold: true
+        leftPadding: 8
+        rightPadding: 8
+        topPadding: 3
+        bottomPadding: 3
+        background: Rectangle {
+            color: Style.videoBackground
+            opacity: 0.7
+            radius: 4
         }
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -85,14 +105,15 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
 
+            // A missing flag leaves its place empty; the name stays put.
             Image {
                 objectName: "playerFlag"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
                 height: 16
-                visible: status === Image.Ready
                 source: AssetPath.url(view.player.flagSource)
                 fillMode: Image.PreserveAspectFit
+                Accessible.ignored: status !== Image.Ready
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Flag"
             }

@@ -42,10 +42,17 @@ Item {
             easing.type: Easing.OutQuad
         }
 
+        // A line after a quiet spell glides in; the lines of a burst, which
+        // come before the glide could end, are jumped to, so that the newest
+        // is on screen in the frame that adds it.
         function scrollDown() {
             list.forceLayout()
             const end = Math.max(list.originY, list.originY + list.contentHeight - list.height)
-            scrollToEnd.stop()
+            if (scrollToEnd.running) {
+                scrollToEnd.stop()
+                list.contentY = end
+                return
+            }
             scrollToEnd.to = end
             scrollToEnd.start()
         }

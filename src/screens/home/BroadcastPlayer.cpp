@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcPlayer, "brizzolan.home.player")
 
 namespace {
 const QLatin1String bufferFull("NetStream.Buffer.Full");
+const QLatin1String bufferEmpty("NetStream.Buffer.Empty");
 const QLatin1String publishNotify("NetStream.Play.PublishNotify");
 const QLatin1String unpublishNotify("NetStream.Play.UnpublishNotify");
 } // namespace
@@ -52,6 +53,12 @@ BroadcastPlayer::statusRule(const QString& code, quint32 bufferLengthMs, bool un
     if (code == publishNotify) {
         return {.restart = unpublished};
     }
+    // An empty buffer is a stall: what piles up meanwhile comes as one
+    // burst, which a buffer without a maximum would keep as delay for good
+    // when it stays under the backlog.
+    if (code == bufferEmpty) {
+        return {.bound = true};
+    }
     return {};
 }
 
@@ -62,6 +69,9 @@ BroadcastPlayer::BroadcastPlayer(Main* main, Moderation* moderation, QObject* pa
     , m_moderation(moderation) {
     m_backlogCheck.setInterval(backlogCheckMs);
     connect(&m_backlogCheck, &QTimer::timeout, this, &BroadcastPlayer::checkBacklog);
+    m_stillTimer.setSingleShot(true);
+    m_stillTimer.setInterval(stillAfterMs);
+    connect(&m_stillTimer, &QTimer::timeout, this, [this] { setPaused(m_unpublished); });
 }
 
 BroadcastPlayer::~BroadcastPlayer() {
@@ -136,9 +146,13 @@ void BroadcastPlayer::streamStatus(const QString& code) {
     const StatusReaction reaction = statusRule(code, m_stream->bufferLength(), m_unpublished);
     if (code == unpublishNotify) {
         m_unpublished = true;
+        m_stillTimer.start();
     }
     if (reaction.removeSpinner) {
         setSpinnerShown(false);
+    }
+    if (reaction.bound) {
+        m_stream->setMaxBufferTime(maxBufferTimeMs);
     }
     if (reaction.restart) {
         qCInfo(lcPlayer).noquote() << "playing" << m_streamName << "again after" << code;
@@ -158,6 +172,8 @@ void BroadcastPlayer::checkBacklog() {
 }
 
 void BroadcastPlayer::closeCam() {
+    m_stillTimer.stop();
+    setPaused(false);
     setSpinnerShown(false);
     release();
     setVideoShown(false);
@@ -205,7 +221,12 @@ void BroadcastPlayer::setLikeShown(bool shown) {
 }
 
 void BroadcastPlayer::setVideoSink(QVideoSink* sink) {
+    disconnect(m_pictures);
     m_sink = sink;
+    if (sink) {
+        m_pictures =
+            connect(sink, &QVideoSink::videoFrameChanged, this, &BroadcastPlayer::pictureArrived);
+    }
     if (m_presenter) {
         m_presenter->setVideoSink(sink);
     }
@@ -248,6 +269,22 @@ void BroadcastPlayer::setVideoShown(bool shown) {
     if (shown != m_videoShown) {
         m_videoShown = shown;
         emit videoShownChanged();
+    }
+}
+
+// The picture moves: no pause mark; after the broadcaster stopped, each
+// picture puts off the mark until the buffer has played out.
+void BroadcastPlayer::pictureArrived() {
+    setPaused(false);
+    if (m_unpublished) {
+        m_stillTimer.start();
+    }
+}
+
+void BroadcastPlayer::setPaused(bool paused) {
+    if (paused != m_paused) {
+        m_paused = paused;
+        emit pausedChanged();
     }
 }
 

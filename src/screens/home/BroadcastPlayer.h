@@ -40,6 +40,9 @@ class BroadcastPlayer : public QObject {
     Q_PROPERTY(bool videoShown READ videoShown NOTIFY videoShownChanged)
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged)
     Q_PROPERTY(PlayerStatistics* statistics READ statistics CONSTANT)
+    // The broadcaster stopped and the last picture stands still; a new
+    // picture clears it.
+    Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
     Q_PROPERTY(QString shownName READ shownName NOTIFY userChanged)
     // "assets/flags/xx.png", or empty when the country code is not two letters.
     Q_PROPERTY(QString flagSource READ flagSource NOTIFY userChanged)
@@ -57,11 +60,16 @@ public:
     // burst, and the buffer is full long before the burst has arrived.
     static constexpr quint32 backlogMs = 6000;
     static constexpr int backlogCheckMs = 250;
+    // After the broadcaster stopped, what the buffer held plays out; the
+    // picture counts as still once none has come for this long.
+    static constexpr int stillAfterMs = 700;
 
     // What a status code of the play stream asks for.
     struct StatusReaction {
         bool removeSpinner = false;
         bool restart = false;
+        // Hold at most maxBufferTimeMs from now on.
+        bool bound = false;
         bool operator==(const StatusReaction&) const = default;
     };
 
@@ -97,6 +105,7 @@ public:
     bool spinnerShown() const { return m_spinnerShown; }
     bool videoShown() const { return m_videoShown; }
     bool isMuted() const { return m_isMuted; }
+    bool paused() const { return m_paused; }
     bool likeShown() const { return m_likeShown; }
     QString shownName() const { return m_user.label; }
     QString flagSource() const;
@@ -117,6 +126,7 @@ signals:
     void spinnerShownChanged();
     void videoShownChanged();
     void isMutedChanged();
+    void pausedChanged();
     void userChanged();
     void likeShownChanged();
     // Opening the player shows it over the chat.
@@ -140,6 +150,8 @@ private:
     void setSpinnerShown(bool shown);
     void setVideoShown(bool shown);
     void setMuted(bool muted);
+    void setPaused(bool paused);
+    void pictureArrived();
     void setLikeShown(bool shown);
     void setReceivingVideo(bool receiving);
 
@@ -147,6 +159,9 @@ private:
     PlayerStatistics* m_statistics;
     Moderation* m_moderation;
     QPointer<QVideoSink> m_sink;
+    QMetaObject::Connection m_pictures;
+    QTimer m_stillTimer;
+    bool m_paused = false;
     std::unique_ptr<rtmp::NetConnection, LaterDeleter> m_connection;
     std::unique_ptr<rtmp::NetStream, LaterDeleter> m_stream;
     std::unique_ptr<media::StreamPresenter> m_presenter;

@@ -182,6 +182,7 @@ void CameraBroadcast::initCamera() {
     }
 
     setSendingCam(true);
+    m_publisherStarted = false;
     qCInfo(lcCamera).noquote() << "publishing" << m_streamName << "to" << m_main->streamURL;
     m_publisher->start(m_main->streamURL, m_streamName, previewRect(m_boxPosition, m_scale));
     m_connection->call(QString::fromLatin1(wire::toServer::updateStatus), {true});
@@ -190,11 +191,19 @@ void CameraBroadcast::initCamera() {
 
 void CameraBroadcast::publisherStatus(const QString& text) {
     qCInfo(lcCamera).noquote() << "publisher:" << text;
+    if (text == CameraPublisher::publishingStatus) {
+        m_publisherStarted = true;
+    }
     if (text != CameraPublisher::closedStatus) {
         return;
     }
     disconnect(m_closedListener);
     stopCamera();
+    // One that closes before it ever published would otherwise leave the
+    // user guessing why nobody sees the camera.
+    if (!m_publisherStarted && m_main->_toast) {
+        m_main->_toast->show(QString::fromLatin1(cannotStartText));
+    }
 }
 
 void CameraBroadcast::stopCamera() {

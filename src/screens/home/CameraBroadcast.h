@@ -57,6 +57,7 @@ public:
     static constexpr int audioSampleRate = 22050;
     static constexpr int audioBitRate = 22000;
     static constexpr const char* flaggedText = "Can't use the camera, try later";
+    static constexpr const char* cannotStartText = "The camera broadcast could not start";
 
     static TabAction tabRule(bool isFlagged, bool activeCall, bool sendingCam, bool agreeCam);
     static ScaleBand scaleBand(qreal scale);
@@ -126,6 +127,7 @@ private:
     QSizeF m_areaSize;
     qreal m_scale = 1;
     bool m_sendingCam = false;
+    bool m_publisherStarted = false; // since the last start
     bool m_warningShown = false;
     bool m_askingPermission = false;
     bool m_boxShown = false;

@@ -262,7 +262,8 @@ void HomeScreen::tabHandler(int tab) {
         setContent(RoomsContent);
         break;
     case CameraTab:
-        setContent(NoContent);
+        // The chat stays in sight under the warning and the permission prompt.
+        buildChat();
         m_camera->cameraTab();
         break;
     case SettingsTab:

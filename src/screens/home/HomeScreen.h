@@ -56,7 +56,8 @@ class HomeScreen : public ScreenController {
 public:
     enum Tab { ChatTab, UsersTab, RoomsTab, CameraTab, SettingsTab };
     Q_ENUM(Tab)
-    // The camera and settings tabs show nothing in the content area.
+    // The settings tab shows nothing in the content area; the camera tab
+    // keeps the chat under its warning and prompt.
     enum Content { NoContent, ChatContent, UsersContent, RoomsContent };
     Q_ENUM(Content)
 

@@ -19,7 +19,7 @@ void UsersList::createUsers(bool showFlags) {
     emit modelChanged();
     old->deleteLater();
     m_usersArray.clear();
-    m_rowOfRecord.clear();
+    m_rowOfSlot.clear();
     m_records.clear();
     m_searchText.clear();
     m_search = QRegularExpression();
@@ -33,8 +33,8 @@ void UsersList::timerTick() {
 }
 
 namespace {
-// The fields a row reads. A record is read in one pass over its members,
-// against names made once, instead of a search per field.
+// The fields a row reads. A record is read in one pass over its members
+// instead of a search per field.
 enum Field {
     UserName,
     Gender,
@@ -52,14 +52,35 @@ enum Field {
     FieldCount
 };
 
-const std::array<QString, FieldCount>& fieldNames() {
-    static const std::array<QString, FieldCount> names = {
-        QStringLiteral("UserName"),   QStringLiteral("gender"),    QStringLiteral("streaming"),
-        QStringLiteral("safeCam"),    QStringLiteral("myCountry"), QStringLiteral("myCountryCode"),
-        QStringLiteral("mobileUser"), QStringLiteral("myPicURL"),  QStringLiteral("isVIP"),
-        QStringLiteral("guestUser"),  QStringLiteral("userReg"),   QStringLiteral("deviceID"),
-        QStringLiteral("likes")};
-    return names;
+// The field a member name stands for, FieldCount for none; told apart by
+// length first, so that a name costs a compare or two.
+Field fieldOf(const QString& name) {
+    const auto pick = [&name](std::initializer_list<std::pair<const char*, Field>> candidates) {
+        for (const auto& [text, field] : candidates) {
+            if (name == QLatin1StringView(text)) {
+                return field;
+            }
+        }
+        return FieldCount;
+    };
+    switch (name.size()) {
+    case 5:
+        return pick({{"likes", Likes}, {"isVIP", IsVIP}});
+    case 6:
+        return pick({{"gender", Gender}});
+    case 7:
+        return pick({{"safeCam", SafeCam}, {"userReg", UserReg}});
+    case 8:
+        return pick({{"UserName", UserName}, {"myPicURL", MyPicURL}, {"deviceID", DeviceID}});
+    case 9:
+        return pick({{"streaming", Streaming}, {"myCountry", MyCountry}, {"guestUser", GuestUser}});
+    case 10:
+        return pick({{"mobileUser", MobileUser}});
+    case 13:
+        return pick({{"myCountryCode", MyCountryCode}});
+    default:
+        return FieldCount;
+    }
 }
 
 // A record's fields, as the first member of each name holds it; undefined
@@ -83,11 +104,10 @@ public:
 
 private:
     void read(const QList<rtmp::AmfMember>& members) {
-        const auto& names = fieldNames();
         for (const auto& [name, value] : members) {
-            const auto found = std::find(names.cbegin(), names.cend(), name);
-            if (found != names.cend() && !m_values[found - names.cbegin()]) {
-                m_values[found - names.cbegin()] = &value;
+            const Field field = fieldOf(name);
+            if (field != FieldCount && !m_values[field]) {
+                m_values[field] = &value;
             }
         }
     }
@@ -124,23 +144,59 @@ QString userKey(const RecordView& record) {
     const bool female = isGender(record, QLatin1StringView("female"));
     const bool male = isGender(record, QLatin1StringView("male"));
     const bool streaming = record.isTrue(Streaming);
-    QString prefix;
+    qsizetype zeros = 0;
     if (female && streaming) {
-        prefix = QString(19, u'0');
+        zeros = 19;
     }
     if (male && streaming) {
-        prefix = QString(8, u'0');
+        zeros = 8;
     }
     if (!streaming) {
-        prefix = QString(7, u'0');
+        zeros = 7;
     }
     if (streaming && record.isTrue(SafeCam) && male) {
-        prefix = QString(9, u'0');
+        zeros = 9;
     }
-    if (!record.isTrue(UserReg)) {
-        prefix = QStringLiteral("z");
+    const bool registered = record.isTrue(UserReg);
+    const QString name = record.text(UserName);
+    QString key;
+    key.reserve((registered ? zeros : 1) + name.size());
+    if (registered) {
+        key.fill(u'0', zeros);
+    } else {
+        key.append(u'z');
     }
-    return prefix + record.text(UserName);
+    return key.append(name);
+}
+
+// The text with each code point case-folded as a case-insensitive compare
+// folds it, so that comparing the results code unit by code unit orders as
+// that compare does.
+QString caseFolded(const QString& text) {
+    // Most keys are digits and lower case already: those are shared as
+    // they are.
+    const auto unchanged = [](QChar c) { return c.unicode() < 0x80 && !(c >= u'A' && c <= u'Z'); };
+    if (std::all_of(text.cbegin(), text.cend(), unchanged)) {
+        return text;
+    }
+    QString folded(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = in[i];
+        if (unit < 0x80) {
+            out[i] = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+                   QChar::isLowSurrogate(in[i + 1])) {
+            const char32_t point = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, in[i + 1]));
+            out[i] = QChar::highSurrogate(point);
+            out[++i] = QChar::lowSurrogate(point);
+        } else {
+            out[i] = char16_t(QChar::toCaseFolded(char32_t(unit)));
+        }
+    }
+    return folded;
 }
 } // namespace
 
@@ -169,6 +225,7 @@ std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
     row.userPIC = fields.text(MyPicURL);
     row.isVIP = fields[IsVIP];
     row.userSort = userKey(fields);
+    row.foldedUserSort = caseFolded(row.userSort);
     row.genderSort = genderKey(fields);
     row.guestUser = fields[GuestUser];
     row.userReg = fields.isTrue(UserReg);
@@ -190,7 +247,7 @@ std::vector<qsizetype> UsersList::sortedOrder(const QList<UserRow>& rows) {
     std::vector<Handle> handles;
     handles.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        handles.push_back({rank(rows[i].genderSort), &rows[i].userSort, i});
+        handles.push_back({rank(rows[i].genderSort), &rows[i].foldedUserSort, i});
     }
     // Ties by the slots' order, so that rows equal in both keys keep it and
     // a refresh of an unchanged room moves nothing.
@@ -198,7 +255,7 @@ std::vector<qsizetype> UsersList::sortedOrder(const QList<UserRow>& rows) {
         if (a.genderRank != b.genderRank) {
             return a.genderRank < b.genderRank;
         }
-        const int user = QString::compare(*a.user, *b.user, Qt::CaseInsensitive);
+        const int user = QString::compare(*a.user, *b.user, Qt::CaseSensitive);
         return user != 0 ? user < 0 : a.index < b.index;
     });
     std::vector<qsizetype> order;
@@ -210,36 +267,49 @@ std::vector<qsizetype> UsersList::sortedOrder(const QList<UserRow>& rows) {
 }
 
 int UsersList::updateUsers(const QMap<QString, rtmp::AmfValue>& records) {
+    // The slots come in key order, as they did last time, so each is
+    // matched with its previous self by walking both in step.
     QList<UserRow> rows;
-    QList<const void*> identities;
     rows.reserve(records.size());
-    identities.reserve(records.size());
-    QList<bool> taken(m_usersArray.size(), false);
-    for (const rtmp::AmfValue& record : records) {
-        const void* identity = recordIdentity(record);
-        const qsizetype known = identity ? m_rowOfRecord.value(identity, -1) : -1;
-        if (known >= 0 && !taken[known]) {
-            taken[known] = true;
-            rows.append(std::move(m_usersArray[known]));
-        } else if (std::optional<UserRow> row = makeRow(record)) {
+    std::vector<qsizetype> rowOfSlot; // into rows, or -1
+    rowOfSlot.reserve(size_t(records.size()));
+    auto previous = m_records.cbegin();
+    qsizetype previousIndex = 0;
+    for (auto slot = records.cbegin(); slot != records.cend(); ++slot) {
+        while (previous != m_records.cend() && previous.key() < slot.key()) {
+            ++previous;
+            ++previousIndex;
+        }
+        const void* identity = recordIdentity(slot.value());
+        const qsizetype known = previous != m_records.cend() && previous.key() == slot.key() &&
+                                        identity && identity == recordIdentity(previous.value())
+                                    ? m_rowOfSlot[size_t(previousIndex)]
+                                    : -1;
+        if (known >= 0) {
+            // Copied, not moved: the model shares the last refresh's rows.
+            rowOfSlot.push_back(rows.size());
+            rows.append(std::as_const(m_usersArray)[known]);
+        } else if (std::optional<UserRow> row = makeRow(slot.value())) {
+            rowOfSlot.push_back(rows.size());
             rows.append(std::move(*row));
         } else {
-            continue;
+            rowOfSlot.push_back(-1);
         }
-        identities.append(identity);
     }
     QList<UserRow> sorted;
     sorted.reserve(rows.size());
-    QHash<const void*, qsizetype> rowOfRecord;
-    rowOfRecord.reserve(rows.size());
+    std::vector<qsizetype> sortedPosition(size_t(rows.size()));
     for (const qsizetype i : sortedOrder(rows)) {
-        if (identities[i]) {
-            rowOfRecord.insert(identities[i], sorted.size());
-        }
+        sortedPosition[size_t(i)] = sorted.size();
         sorted.append(std::move(rows[i]));
     }
+    for (qsizetype& row : rowOfSlot) {
+        if (row >= 0) {
+            row = sortedPosition[size_t(row)];
+        }
+    }
     m_usersArray = std::move(sorted);
-    m_rowOfRecord = std::move(rowOfRecord);
+    m_rowOfSlot = std::move(rowOfSlot);
     m_records = records;
     showFiltered();
     emit refreshed(int(m_usersArray.size()));

@@ -5,7 +5,6 @@
 #include "UserRow.h"
 #include "UsersModel.h"
 
-#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -75,10 +74,11 @@ private:
     QString m_searchText;
     QRegularExpression m_search;
     QList<UserRow> m_usersArray;
-    // Where each record's row is in m_usersArray: a record is shared and
-    // never changes while held, so an unchanged slot takes its row over
-    // without being read again. The records are held so that no new one
-    // takes an address.
+    // The last refresh's slots, and where each one's row is in
+    // m_usersArray (-1 for none): a record is shared and never changes while
+    // held, so a slot holding the same record takes its row over without
+    // being read again. The records are held so that no new one takes an
+    // address.
     QMap<QString, rtmp::AmfValue> m_records;
-    QHash<const void*, qsizetype> m_rowOfRecord;
+    std::vector<qsizetype> m_rowOfSlot;
 };

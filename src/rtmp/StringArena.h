@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Makes the short ASCII strings of one message in shared blocks: each string
+// holds a reference to its block instead of an allocation of its own, which
+// is most of what decoding a message full of records costs. A block lives as
+// long as any of its strings; it is never larger than the bytes the message
+// had left when it was begun, so a small message pins no more than itself.
+// A string changed later detaches as any QString does.
+class StringArena {
+public:
+    // Strings longer than this get an allocation of their own.
+    static constexpr qsizetype maxShared = 1024;
+    static constexpr qsizetype blockUnits = 16384;
+
+    // The `bytes` (length 1 to maxShared) as a string when they are all
+    // ASCII, else nothing; `bound` is how many bytes of the message remain
+    // from the string on, which bounds every string still to come.
+    std::optional<QString> ascii(const char* bytes, qsizetype length, qsizetype bound);
+
+private:
+    QArrayDataPointer<char16_t> m_block;
+    qsizetype m_used = 0;
+};
