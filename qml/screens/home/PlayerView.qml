@@ -60,6 +60,11 @@ NativeWindowItem {
                     + "\nFrames per second: " + s.framesPerSecond.toFixed(1)
                     + "\nBit rate: " + Math.round(s.bitRateKbps) + " kbit/s"
                     + "\nDropped frames: " + s.droppedFrames
+        }
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     // The broadcaster stopped: the last picture stays, marked.
     Label {
         objectName: "pausedMark"
