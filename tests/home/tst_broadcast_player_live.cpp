@@ -166,8 +166,9 @@ private slots:
         QVERIFY(figures->framesPerSecond() > 3);
         QVERIFY(figures->framesPerSecond() < 100);
         QVERIFY(figures->bitRateKbps() > 1);
+        // The play buffer's two seconds are most of it.
         QVERIFY(figures->latencyMs() >= 0);
-        QVERIFY(figures->latencyMs() < 5000);
+        QVERIFY(figures->latencyMs() < 8000);
         QVERIFY(figures->droppedFrames() >= 0);
         viewer.player->closeCam();
         figures->sample();

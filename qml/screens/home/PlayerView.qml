@@ -35,11 +35,17 @@ NativeWindowItem {
     }
 
     // A long press on the picture, or Ctrl+I, shows the player's figures.
-    TapHandler {
-        onLongPressed: view.player.statistics.toggle()
+    // An item holds the handler, so that it moves into the player's own
+    // window with the rest; the key works from either window.
+    Item {
+        anchors.fill: parent
+        TapHandler {
+            onLongPressed: view.player.statistics.toggle()
+        }
     }
     Shortcut {
         sequence: "Ctrl+I"
+        context: Qt.ApplicationShortcut
         onActivated: view.player.statistics.toggle()
     }
 

@@ -1,11 +1,13 @@
 #include "PlayerStatistics.h"
 
+#include "NetStream.h"
 #include "StreamPresenter.h"
 
 PlayerStatistics::PlayerStatistics(std::function<const media::StreamPresenter*()> presenter,
-                                   QObject* parent)
+                                   std::function<const rtmp::NetStream*()> stream, QObject* parent)
     : QObject(parent)
-    , m_presenter(std::move(presenter)) {
+    , m_presenter(std::move(presenter))
+    , m_stream(std::move(stream)) {
     m_timer.setInterval(sampleMs);
     connect(&m_timer, &QTimer::timeout, this, &PlayerStatistics::sample);
 }
@@ -38,7 +40,8 @@ void PlayerStatistics::sample() {
     m_lastPresenter = presenter;
     m_lastBytes = now.receivedBytes;
     m_lastShown = now.shownFrames;
-    m_latencyMs = now.latencyMs ? double(*now.latencyMs) : -1;
+    const rtmp::NetStream* stream = m_stream();
+    m_latencyMs = now.latencyMs && stream ? double(stream->bufferLength() + *now.latencyMs) : -1;
     m_droppedFrames = now.droppedFrames;
     emit changed();
 }

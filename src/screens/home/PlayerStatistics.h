@@ -10,10 +10,16 @@
 namespace media {
 class StreamPresenter;
 }
+namespace rtmp {
+class NetStream;
+}
 
 // The player's figures on demand: latency, pictures per second, bit rate
 // and dropped pictures, read from the media layer once a second while they
 // are shown. Rates are over the last second; a new stream starts them anew.
+// Latency is how long media takes from arriving off the network to the
+// screen: what the play buffer holds, then from its release to the picture
+// shown.
 class PlayerStatistics : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,9 +34,9 @@ class PlayerStatistics : public QObject {
 public:
     static constexpr int sampleMs = 1000;
 
-    // presenter gives the stream's presenter, null while none plays.
-    explicit PlayerStatistics(std::function<const media::StreamPresenter*()> presenter,
-                              QObject* parent = nullptr);
+    // The presenter and the stream of what plays, null while nothing does.
+    PlayerStatistics(std::function<const media::StreamPresenter*()> presenter,
+                     std::function<const rtmp::NetStream*()> stream, QObject* parent = nullptr);
 
     // The long press or key that shows and hides them.
     Q_INVOKABLE void toggle();
@@ -49,6 +55,7 @@ signals:
 
 private:
     std::function<const media::StreamPresenter*()> m_presenter;
+    std::function<const rtmp::NetStream*()> m_stream;
     QTimer m_timer;
     QElapsedTimer m_sinceLast;
     const media::StreamPresenter* m_lastPresenter = nullptr;
