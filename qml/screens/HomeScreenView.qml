@@ -109,8 +109,21 @@ Page {
     }
     // qmllint enable unqualified
 
+    // The player and the preview draw in windows of their own, above all
+    // the main window draws: a dialog would sit under them, so they step
+    // aside while one is shown.
+    readonly property bool dialogShown: (controller.moderation
+                                         && (controller.moderation.authorShown
+                                             || controller.moderation.reportShown))
+                                        || (controller.privateCalls
+                                            && (controller.privateCalls.popupShown
+                                                || controller.privateCalls.callerShown
+                                                || controller.privateCalls.exitShown))
+
     // Over the chat; every tab that hides the chat closes it first.
     Loader {
+        objectName: "playerArea"
+        visible: !view.dialogShown
         active: controller.player ? controller.player.receivingVideo : false
         anchors.left: parent.left
         anchors.top: parent.top
@@ -119,6 +132,8 @@ Page {
     }
 
     Loader {
+        objectName: "previewArea"
+        visible: !view.dialogShown
         active: controller.camera ? controller.camera.boxShown : false
         z: 20
         sourceComponent: previewBox

@@ -258,12 +258,17 @@ private slots:
         bob.home()->openMap();
         QVERIFY(bob.calls()->exitShown());
         QCOMPARE(bob.rig.screen(), QString("homeScreen"));
+        // Ana is asking herself whether to leave when Bob goes first.
+        ana.home()->selectTab(HomeScreen::RoomsTab);
+        QVERIFY(ana.calls()->exitShown());
         bob.calls()->exitPrivateRoom();
         QVERIFY(bob.toasted("Private ended, back to Lobby..."));
         QVERIFY(bob.inLobby());
-        // The partner is told and the server deletes the room.
+        // The partner is told and the server deletes the room; the question
+        // went with it.
         QVERIFY(ana.toasted("@bobbob left the private chat"));
         QVERIFY(ana.inLobby());
+        QVERIFY(!ana.calls()->exitShown());
         QCOMPARE(ana.rig.screen(), QString("homeScreen"));
         // The room is gone with its call.
         QTRY_VERIFY(!m_stack->control({{"deleteRoom", address.section('/', -1)}}));

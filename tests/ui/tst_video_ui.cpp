@@ -162,9 +162,7 @@ private slots:
         // No flag for the user's country: its place stays empty and the
         // name stays where it was.
         app.click(app.visible("objectName", "chatTab"));
-        QQuickItem* page = app.visible("objectName", "HomeScreen");
-        QVERIFY(page);
-        auto* home = page->findChild<HomeScreen*>();
+        auto* home = app.visible("objectName", "HomeScreen")->findChild<HomeScreen*>();
         QVERIFY(home);
         UserRow noFlag;
         noFlag.label = QStringLiteral("@Giulia");
@@ -173,6 +171,19 @@ private slots:
         QTest::qWait(300);
         app.screenshot("video-no-flag");
         QCOMPARE(app.visible("objectName", "playerName")->x(), nameX);
+
+        // A dialog would lie under the player's own window: the player
+        // steps aside while one is shown.
+        QQuickWindow* playerWindow = app.visible("objectName", "playerView")
+                                         ->property("hostedContent")
+                                         .value<QQuickItem*>()
+                                         ->window();
+        QVERIFY(playerWindow && playerWindow->isVisible());
+        home->privateCalls()->openPrivatePopup(noFlag);
+        QTRY_VERIFY(!playerWindow->isVisible());
+        app.screenshot("video-dialog-over-player");
+        home->privateCalls()->closePopup();
+        QTRY_VERIFY(playerWindow->isVisible());
     }
 };
 

@@ -42,7 +42,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "callAccept"
                 text: Main.texts.Agree ?? ""
-                iconSource: EmbeddedAssets.camIconTexture
+                iconSource: AssetPath.url("assets/images/videocall.png")
                 skinColor: Style.acceptSkin
                 pressedColor: Style.acceptPressed
                 onClicked: dialog.calls.accept()
@@ -50,7 +50,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "callDecline"
                 text: Main.texts.Decline ?? ""
-                iconSource: EmbeddedAssets.redxTexture
+                iconSource: AssetPath.url("assets/images/delete.png")
                 skinColor: Style.declineSkin
                 pressedColor: Style.declinePressed
                 onClicked: dialog.calls.decline()

@@ -11,6 +11,7 @@ Item {
     property url source
     property string userName
 
+    objectName: "userPictureBox"
     width: 280
     height: 280
     implicitWidth: 280

@@ -67,9 +67,7 @@ ModalPanel {
 
                 Image {
                     anchors.fill: parent
-                    source: AssetPath.url("assets/images/like.png")
-                    sourceSize.width: 112
-                    sourceSize.height: 112
+                    source: EmbeddedAssets.heartIconTexture
                     fillMode: Image.PreserveAspectFit
                     Accessible.ignored: true
                 }
@@ -96,7 +94,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "popupCall"
                 text: Main.texts.CallText ?? ""
-                iconSource: EmbeddedAssets.camIconTexture
+                iconSource: AssetPath.url("assets/images/videocall.png")
                 skinColor: Style.acceptSkin
                 pressedColor: Style.acceptPressed
                 onClicked: popup.calls.callButton()

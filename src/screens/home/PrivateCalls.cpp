@@ -32,12 +32,17 @@ PrivateCalls::PrivateCalls(Main* main, ChatConnection* connection, QObject* pare
     m_moveTimer.setInterval(moveDelayMs);
     connect(&m_moveTimer, &QTimer::timeout, this,
             [this] { moveIntoPrivateRoom(m_acceptedRoomID); });
-    // An invitation lives as long as the connection it went out on.
+    // An invitation lives as long as the connection it went out on; the
+    // question whether to leave a private room goes with the room (the
+    // partner may leave first).
     connect(m_connection->connection(), &rtmp::NetConnection::status, this,
             [this](const QString& code) {
-                if (code == QLatin1String(rtmp::status::connectClosed) ||
-                    code == QLatin1String(rtmp::status::connectSuccess)) {
+                const bool closed = code == QLatin1String(rtmp::status::connectClosed);
+                if (closed || code == QLatin1String(rtmp::status::connectSuccess)) {
                     m_invitations.clear();
+                }
+                if (closed) {
+                    closeExitDialog();
                 }
             });
 }
@@ -224,26 +229,30 @@ void PrivateCalls::endPrivateAlert() {
 }
 
 void PrivateCalls::cancelExit() {
-    if (!m_exitShown) {
-        return;
+    if (closeExitDialog()) {
+        emit chatTabWanted();
     }
-    m_exitShown = false;
-    emit exitShownChanged();
-    emit chatTabWanted();
 }
 
 void PrivateCalls::exitPrivateRoom() {
-    if (!m_exitShown) {
+    if (!closeExitDialog()) {
         return;
     }
-    m_exitShown = false;
-    emit exitShownChanged();
     emit shownChatMustEmpty();
     m_main->emptyMessagesCache();
     emit privateMessagesMustClose();
     // The room the user came from stays roomID; the way back is the lobby.
     leaveRoomFor(m_main->rtmpURL + m_main->lobbyID.value_or(QString()));
     m_main->toast(text("privateEnded"));
+}
+
+bool PrivateCalls::closeExitDialog() {
+    if (!m_exitShown) {
+        return false;
+    }
+    m_exitShown = false;
+    emit exitShownChanged();
+    return true;
 }
 
 void PrivateCalls::leaveRoomFor(const QString& address) {

@@ -111,6 +111,8 @@ signals:
 private:
     void showCallerID(const QString& fromWho, const QString& callerPicture);
     void closeCaller();
+    // False when the exit-private-room dialog was not shown.
+    bool closeExitDialog();
     void setPopupShown(bool shown);
     void moveIntoPrivateRoom(const QString& pvRoomID);
     void connectToPV(const QString& pvRoomID);
