@@ -8,7 +8,7 @@ SCREENSHOTS ?=
 # make run APPS=2 starts a second app beside the first, with its own data
 APPS ?= 1
 
-.PHONY: all setup configure build test run fuzz bench bench-video check-sanitizers format clean
+.PHONY: all setup configure build test package run fuzz bench bench-video check-sanitizers format clean
 
 all: build
 
@@ -25,6 +25,10 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# make package: build/brizzolan_VERSION_ARCH.deb
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 run: build
 	@BUILD_DIR=$(BUILD_DIR) SCREENSHOTS=$(SCREENSHOTS) APPS=$(APPS) scripts/run

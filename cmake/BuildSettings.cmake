@@ -6,6 +6,7 @@ set(BRIZZOLAN_SENTINEL "brizzolan-dev-probe" CACHE STRING "19-character body of 
 set(BRIZZOLAN_AD_APP_ID "dev-app-0000000000" CACHE STRING "advertising application id")
 set(BRIZZOLAN_AD_BANNER_ID "dev-banner-0000000000" CACHE STRING "advertising banner unit id")
 set(BRIZZOLAN_AD_INTERSTITIAL_ID "dev-interstitial-0000000000" CACHE STRING "advertising interstitial unit id")
+set(BRIZZOLAN_AD_SERVER "http://127.0.0.1:8480/ads/" CACHE STRING "house advert server, with trailing slash")
 set(BRIZZOLAN_GUEST_PIC_URL "http://127.0.0.1:8480/pics/guest.png" CACHE STRING "picture address of a user without a picture")
 set(BRIZZOLAN_STORE_PAGE "http://127.0.0.1:8480/store.html" CACHE STRING "the app's store page")
 set(BRIZZOLAN_SHARE_LINK "http://127.0.0.1:8480/get" CACHE STRING "link sent by the share sheet")

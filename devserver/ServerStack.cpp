@@ -1,6 +1,7 @@
 #include "ServerStack.h"
 
 #include "AccountEndpoints.h"
+#include "AdEndpoint.h"
 #include "AvatarEndpoint.h"
 #include "ChatConfig.h"
 #include "CountryEndpoint.h"
@@ -96,6 +97,7 @@ bool ServerStack::installAccountEndpoints() {
     }
     accounts->install(*m_webHost);
     CountryEndpoint(m_options.country, m_options.countryName).install(*m_webHost);
+    AdEndpoint().install(*m_webHost);
     const QString picturesBase =
         m_addresses.web.mid(QStringLiteral("http://").size()) + QStringLiteral("pics");
     const auto heldNames = [weakAccounts = std::weak_ptr<AccountEndpoints>(accounts),

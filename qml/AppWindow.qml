@@ -18,6 +18,10 @@ ApplicationWindow {
     Material.primary: Material.Grey
     Material.accent: Material.Cyan
 
+    // A right-to-left language mirrors every screen and pop-up.
+    LayoutMirroring.enabled: Main.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
     StackView {
         id: navigator
 
@@ -103,6 +107,23 @@ ApplicationWindow {
     Loader {
         active: Main.shareSheet !== null
         sourceComponent: ShareSheetView { sheet: Main.shareSheet }
+    }
+
+    // The banner lies over the screens and their pop-ups, as a device's
+    // advertising view does; the interstitial over everything.
+    Loader {
+        active: Main.houseAds !== null
+        parent: Overlay.overlay
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: (Style.bannerStrip - Style.bannerHeight) / 2
+        z: 900
+        sourceComponent: AdBannerView { ads: Main.houseAds }
+    }
+
+    Loader {
+        active: Main.houseAds !== null
+        sourceComponent: InterstitialView { ads: Main.houseAds }
     }
 
     // Over the pop-ups too: a notice may come while a panel is open. It

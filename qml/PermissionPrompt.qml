@@ -15,6 +15,9 @@ ModalPanel {
 
     signal answered(bool allow)
 
+    escapable: true
+    onEscaped: popup.answered(false)
+
     objectName: name + "PermissionPrompt"
     open: pending
     width: Math.min(parent ? parent.width - 40 : 420, 420)

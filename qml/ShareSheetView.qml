@@ -8,6 +8,9 @@ import Brizzolan
 ModalPanel {
     id: popup
 
+    escapable: true
+    onEscaped: popup.sheet.close()
+
     required property InAppShareSheet sheet
 
     objectName: "shareSheet"

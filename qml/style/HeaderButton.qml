@@ -6,6 +6,8 @@ AbstractButton {
     id: button
 
     property url iconSource
+    // An arrow that points along the reading direction turns with it.
+    property bool mirrorsIcon: false
 
     implicitWidth: 36
     implicitHeight: 36
@@ -18,6 +20,7 @@ AbstractButton {
         sourceSize.width: 68
         sourceSize.height: 68
         fillMode: Image.PreserveAspectFit
+        mirror: button.mirrorsIcon && button.mirrored
         opacity: 0.8
     }
 }

@@ -5,9 +5,14 @@ import QtQuick.Controls
 import Brizzolan
 
 // The pop-up pattern: a fixed-size light panel, modal and centred over a
-// dimmed overlay. `open` drives it, so the state lives in C++.
+// dimmed overlay. `open` drives it, so the state lives in C++. It takes the
+// keyboard as it opens; a panel with a way out sets `escapable` and does
+// in `escaped` what that way out does, which Escape then runs.
 Popup {
     id: panel
+
+    property bool escapable: false
+    signal escaped()
 
     property bool open: false
     property real overlayOpacity: 0.5
@@ -19,6 +24,7 @@ Popup {
     modal: true
     closePolicy: Popup.NoAutoClose
     visible: open
+    focus: true
     padding: 20
     // A panel comes and goes at once, in every style.
     enter: null
@@ -26,6 +32,12 @@ Popup {
 
     background: RoundedBackground {
         color: panel.panelColor
+    }
+
+    Shortcut {
+        sequence: "Esc"
+        enabled: panel.visible && panel.escapable
+        onActivated: panel.escaped()
     }
 
     Overlay.modal: Rectangle {

@@ -21,6 +21,7 @@ ToolBar {
         anchors.leftMargin: 6
         anchors.verticalCenter: parent.verticalCenter
         iconSource: AssetPath.url("assets/images/backarrow.png")
+        mirrorsIcon: true
         Accessible.name: "Back"
         onClicked: header.back()
     }

@@ -10,6 +10,11 @@ QtObject {
     readonly property int headerHeight: 56
     readonly property int controlHeight: 44
     readonly property int popupTitleSize: 20
+    // The large advert banner, and the strip at the bottom of every screen
+    // that stays free for it.
+    readonly property int bannerWidth: 320
+    readonly property int bannerHeight: 100
+    readonly property int bannerStrip: 110
 
     // Surfaces
     readonly property color screenBackground: "#FFFFFF"
@@ -22,6 +27,8 @@ QtObject {
     readonly property color softModalOverlay: "#333333"
     readonly property color toastBackground: "#DD333333"
     readonly property color videoBackground: "#000000"
+    readonly property color interstitialBackground: "#000000"
+    readonly property color statisticsBackground: "#AA000000"
     readonly property color roomChangeVeil: Qt.rgba(1, 1, 1, 0.5)
     // A rounded box given no colour shows red, so the omission is seen.
     readonly property color roundedDefault: "#FF0000"
@@ -39,6 +46,7 @@ QtObject {
     readonly property color videoText: "#FFFFFF"
     readonly property color likesText: "#018337"
     readonly property color link: "#0099FF"
+    readonly property color focusFrame: "#0099FF"
     readonly property color pmText: "#0000FF"
 
     // List rows

@@ -25,6 +25,8 @@ AppSettings AppSettings::defaults() {
     s.adAppId = QString::fromUtf8(BuildSettings::adAppId);
     s.adBannerId = QString::fromUtf8(BuildSettings::adBannerId);
     s.adInterstitialId = QString::fromUtf8(BuildSettings::adInterstitialId);
+    s.adServer = QString::fromUtf8(BuildSettings::adServer);
+    s.ads = QStringLiteral("on");
     return s;
 }
 
@@ -37,7 +39,7 @@ std::optional<int> AppSettings::fromCommandLine(const QStringList& arguments,
         const char* description;
         QString AppSettings::*field;
     };
-    const std::array<Setting, 8> table = {{
+    const std::array<Setting, 10> table = {{
         {"config-host", "BRIZZOLAN_CONFIG_HOST", "URL", "configuration host, with trailing slash",
          &AppSettings::configHost},
         {"sentinel", "BRIZZOLAN_SENTINEL", "TEXT", "expected body of the host's check.txt",
@@ -52,6 +54,11 @@ std::optional<int> AppSettings::fromCommandLine(const QStringList& arguments,
         {"camera", "BRIZZOLAN_CAMERA", "SOURCE",
          "what the own camera publishes: test-pattern, or the machine's camera when empty",
          &AppSettings::camera},
+        {"ads", "BRIZZOLAN_ADS", "MODE",
+         "on shows adverts; off runs as a device without an advertising service",
+         &AppSettings::ads},
+        {"ad-server", "BRIZZOLAN_AD_SERVER", "URL", "house advert server, with trailing slash",
+         &AppSettings::adServer},
         {"tile-server", "BRIZZOLAN_TILE_SERVER", "URL",
          "map tiles, as a URL template with {z}, {x} and {y}", &AppSettings::tileServer},
         {"nmea", "BRIZZOLAN_NMEA", "FILE",
@@ -79,6 +86,9 @@ std::optional<int> AppSettings::fromCommandLine(const QStringList& arguments,
         } else if (!fromEnvironment.isEmpty()) {
             settings.*table[i].field = QString::fromLocal8Bit(fromEnvironment);
         }
+    }
+    if (settings.ads != QLatin1String("on") && settings.ads != QLatin1String("off")) {
+        return line.fail(QStringLiteral("--ads takes on or off, not ") + settings.ads);
     }
     return std::nullopt;
 }

@@ -25,6 +25,8 @@ struct AppSettings {
     QString adAppId;
     QString adBannerId;
     QString adInterstitialId;
+    QString adServer; // where the desktop's house adverts come from
+    QString ads;      // "off" runs as a device without an advertising service
 
     // The build's values, with the data directory and language of this machine.
     static AppSettings defaults();

@@ -9,6 +9,7 @@ DesktopServices::DesktopServices(const AppSettings& settings)
     , deviceId(settings.dataDir)
     , imagePicker(settings.camera)
     , shareSheet(&urlOpener)
+    , ads(&network, settings.ads == QLatin1String("off") ? QUrl() : QUrl(settings.adServer))
     , gps(settings.nmeaFile) {}
 
 Main::Services DesktopServices::services() {
@@ -23,6 +24,7 @@ Main::Services DesktopServices::services() {
             .imagePicker = &imagePicker,
             .faceDetector = &faceDetector,
             .shareSheet = &shareSheet,
+            .ads = &ads,
             .locationPermission = &locationPermission,
             .gps = &gps,
             .makeCameraPublisher = [camera = camera] {

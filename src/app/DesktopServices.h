@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "DesktopImagePicker.h"
 #include "DeviceId.h"
+#include "HouseAdService.h"
 #include "InAppCameraPermission.h"
 #include "InAppLocationPermission.h"
 #include "KeepAwake.h"
@@ -39,6 +40,7 @@ struct DesktopServices {
     DesktopImagePicker imagePicker;
     OpenCvFaceDetector faceDetector;
     InAppShareSheet shareSheet;
+    HouseAdService ads;
     InAppLocationPermission locationPermission;
     QtGpsService gps;
 };

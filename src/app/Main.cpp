@@ -4,7 +4,9 @@
 #include "ProfileManager.h"
 #include "SoundPlayer.h"
 
+#include <QGuiApplication>
 #include <QJSEngine>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -31,6 +33,8 @@ Main::Main(const AppSettings& settings, const Services& services, QObject* paren
     adMobAppID = settings.adAppId;
     adMobBannerID = settings.adBannerId;
     adMobID = settings.adInterstitialId;
+    m_advertising = new Advertising(*this, services.ads, this);
+    m_advertising->startAdMob();
     myNCObject.myDeviceID = services.deviceId ? services.deviceId->id() : QString();
     _toast = services.toast;
     myNavigator = new Navigator(this);
@@ -76,6 +80,10 @@ InAppShareSheet* Main::inAppShareSheet() const {
     return qobject_cast<InAppShareSheet*>(m_services.shareSheet);
 }
 
+HouseAdService* Main::houseAdService() const {
+    return qobject_cast<HouseAdService*>(m_services.ads);
+}
+
 QString Main::text(const QString& key) const {
     return LANGUAGE ? LANGUAGE->text(key) : QString();
 }
@@ -93,5 +101,12 @@ QVariantMap Main::texts() const {
 void Main::setLanguage(std::optional<Language> language) {
     LANGUAGE = std::move(language);
     langLoaded = true;
+    // The views mirror for a right-to-left language, and the application
+    // takes its direction, as Qt lays out such a locale.
+    const QLocale locale(Language::fileFor(myLang).section(QLatin1Char('.'), 0, 0));
+    m_rightToLeft = LANGUAGE && locale.textDirection() == Qt::RightToLeft;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setLayoutDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    }
     emit languageChanged();
 }

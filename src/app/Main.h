@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Advertising.h"
 #include "Alerts.h"
 #include "AppSettings.h"
 #include "ChatLine.h"
 #include "ConnectRecord.h"
 #include "DesktopImagePicker.h"
+#include "HouseAdService.h"
 #include "InAppCameraPermission.h"
 #include "InAppLocationPermission.h"
 #include "Language.h"
@@ -31,7 +33,6 @@ class CameraPublisher;
 class DeviceId;
 class FaceDetector;
 class GpsService;
-class InterstitialAds;
 class KeepAwake;
 class ProfileManager;
 class SoundOutput;
@@ -48,6 +49,8 @@ class Main : public QObject {
     Q_PROPERTY(bool langLoaded READ isLangLoaded NOTIFY languageChanged)
     // The user's language for views: texts.agreeTitle and so on.
     Q_PROPERTY(QVariant texts READ texts NOTIFY languageChanged)
+    // The user's language reads from right to left: the views mirror.
+    Q_PROPERTY(bool rightToLeft READ isRightToLeft NOTIFY languageChanged)
     Q_PROPERTY(Navigator* myNavigator READ navigator CONSTANT)
     Q_PROPERTY(Alerts* alerts READ alerts CONSTANT)
     // TEXTURE_CACHE for views (a QML name cannot start with a capital).
@@ -62,6 +65,8 @@ class Main : public QObject {
     Q_PROPERTY(DesktopImagePicker* imagePicker READ desktopImagePicker CONSTANT)
     // The desktop share sheet for its view; null where sharing goes elsewhere.
     Q_PROPERTY(InAppShareSheet* shareSheet READ inAppShareSheet CONSTANT)
+    // The desktop's house adverts for their view; null elsewhere.
+    Q_PROPERTY(HouseAdService* houseAds READ houseAdService CONSTANT)
 
 public:
     struct Services {
@@ -76,10 +81,9 @@ public:
         ImagePicker* imagePicker = nullptr;
         FaceDetector* faceDetector = nullptr;
         ShareSheet* shareSheet = nullptr;
+        AdService* ads = nullptr; // none: a device without advertising
         LocationPermission* locationPermission = nullptr;
         GpsService* gps = nullptr;
-        // None where the device has no advertising service.
-        InterstitialAds* interstitialAds = nullptr;
         // One publisher for every home screen; none on a device without one.
         std::function<std::unique_ptr<CameraPublisher>()> makeCameraPublisher = {};
     };
@@ -101,6 +105,7 @@ public:
     // A text of the user's language; empty for a key the file lacks.
     Q_INVOKABLE QString text(const QString& key) const;
     QVariantMap texts() const;
+    bool isRightToLeft() const { return m_rightToLeft; }
     void setLanguage(std::optional<Language> language);
 
     bool isLangLoaded() const { return langLoaded; }
@@ -111,6 +116,8 @@ public:
     InAppLocationPermission* inAppLocationPermission() const;
     DesktopImagePicker* desktopImagePicker() const;
     InAppShareSheet* inAppShareSheet() const;
+    HouseAdService* houseAdService() const;
+    Advertising& advertising() const { return *m_advertising; }
     const SoundPlayer& soundPlayer() const { return *m_soundPlayer; }
     const AppSettings& settings() const { return m_settings; }
     const Services& services() const { return m_services; }
@@ -189,5 +196,7 @@ private:
     AppSettings m_settings;
     Services m_services;
     Alerts* m_alerts = nullptr;
+    Advertising* m_advertising = nullptr;
+    bool m_rightToLeft = false;
     std::unique_ptr<SoundPlayer> m_soundPlayer;
 };

@@ -16,8 +16,16 @@ public:
     bool put(const QVideoFrame& frame) {
         QMutexLocker lock(&m_mutex);
         const bool wasEmpty = !m_frame.has_value();
+        if (!wasEmpty) {
+            ++m_replaced;
+        }
         m_frame = frame;
         return wasEmpty;
+    }
+    // Pictures replaced before they were taken.
+    int replaced() const {
+        QMutexLocker lock(&m_mutex);
+        return m_replaced;
     }
     std::optional<QVideoFrame> take() {
         QMutexLocker lock(&m_mutex);
@@ -25,8 +33,9 @@ public:
     }
 
 private:
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     std::optional<QVideoFrame> m_frame;
+    int m_replaced = 0;
 };
 
 } // namespace media

@@ -48,6 +48,11 @@ std::optional<QVideoFrame> H264Decoder::decode(const QByteArray& nalUnits, qint6
     std::optional<QVideoFrame> newest;
     while (avcodec_receive_frame(m_context.get(), m_picture.get()) == 0) {
         newest = toVideoFrame(m_picture.get());
+        // The message's timestamp rides along, so the screen can tell
+        // when the picture arrived.
+        if (newest->isValid() && m_picture->pts != AV_NOPTS_VALUE) {
+            newest->setStartTime(m_picture->pts * 1000);
+        }
         av_frame_unref(m_picture.get());
     }
     return newest;

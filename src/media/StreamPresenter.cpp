@@ -45,7 +45,13 @@ StreamPresenter::~StreamPresenter() {
     delete m_worker;
 }
 
+namespace {
+// Enough arrivals for the pictures a slow decoder still holds.
+constexpr int keptArrivals = 128;
+} // namespace
+
 void StreamPresenter::onVideo(quint32 timestamp, const QByteArray& body) {
+    m_statistics.receivedBytes += body.size();
     const auto tag = rtmp::parseVideoTagHeader(body);
     const bool configuration = tag && tag->packet == rtmp::VideoTagHeader::Packet::SequenceHeader;
     if (!configuration) {
@@ -54,10 +60,17 @@ void StreamPresenter::onVideo(quint32 timestamp, const QByteArray& body) {
         }
         if (m_dropUntilKeyFrame) {
             if (!tag || !tag->keyFrame) {
+                ++m_statistics.droppedFrames;
                 return;
             }
             m_dropUntilKeyFrame = false;
         }
+    }
+    if (!configuration) {
+        if (m_arrivals.size() >= keptArrivals) {
+            m_arrivals.removeFirst();
+        }
+        m_arrivals.append({timestamp, m_clock.elapsed()});
     }
     ++*m_queuedVideo;
     QMetaObject::invokeMethod(
@@ -66,6 +79,7 @@ void StreamPresenter::onVideo(quint32 timestamp, const QByteArray& body) {
 }
 
 void StreamPresenter::onAudio(quint32 timestamp, const QByteArray& body) {
+    m_statistics.receivedBytes += body.size();
     if (!m_audio->isEnabled()) {
         return;
     }
@@ -86,6 +100,7 @@ void StreamPresenter::deliverFrame() {
     }
     if (m_waiting.size() >= maxWaitingFrames) {
         m_waiting.removeFirst();
+        ++m_statistics.droppedFrames;
     }
     m_waiting.append({m_clock.elapsed() + hold, *frame});
     showDue();
@@ -96,6 +111,9 @@ void StreamPresenter::showDue() {
     const qint64 now = m_clock.elapsed();
     std::optional<QVideoFrame> due;
     while (!m_waiting.isEmpty() && m_waiting.first().first <= now) {
+        if (due) {
+            ++m_statistics.droppedFrames;
+        }
         due = m_waiting.takeFirst().second;
     }
     if (due) {
@@ -116,6 +134,13 @@ void StreamPresenter::show(const QVideoFrame& frame) {
         return;
     }
     m_sink->setVideoFrame(frame);
+    ++m_statistics.shownFrames;
+    const auto timestamp = quint32(frame.startTime() / 1000);
+    for (const auto& [arrivalTimestamp, arrivedAt] : std::as_const(m_arrivals)) {
+        if (frame.startTime() >= 0 && arrivalTimestamp == timestamp) {
+            m_statistics.latencyMs = m_clock.elapsed() - arrivedAt;
+        }
+    }
     if (!m_firstFrameShown) {
         m_firstFrameShown = true;
         emit firstFrame();
@@ -142,6 +167,12 @@ bool StreamPresenter::isAudioEnabled() const {
 
 qint64 StreamPresenter::audioDelayMs() const {
     return m_audio->queuedMs();
+}
+
+PlaybackStatistics StreamPresenter::statistics() const {
+    PlaybackStatistics statistics = m_statistics;
+    statistics.droppedFrames += m_mailbox->replaced();
+    return statistics;
 }
 
 bool StreamPresenter::isPlayingAudio() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlaybackStatistics.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -54,6 +56,7 @@ public:
     // How long the sound output holds what it is given before it is heard.
     qint64 audioDelayMs() const;
     QSize videoSize() const { return m_size; }
+    PlaybackStatistics statistics() const;
 
 signals:
     // The first decoded picture reached the sink.
@@ -82,6 +85,9 @@ private:
     QElapsedTimer m_clock;
     QTimer m_waitTimer;
     QSize m_size;
+    // Arrival times of the latest video messages, by their timestamps.
+    QList<QPair<quint32, qint64>> m_arrivals;
+    PlaybackStatistics m_statistics;
     bool m_dropUntilKeyFrame = false;
     bool m_firstFrameShown = false;
 };

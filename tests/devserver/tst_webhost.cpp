@@ -1,6 +1,7 @@
 #include "support/DevStack.h"
 
 #include <QDomDocument>
+#include <QImage>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -238,6 +239,27 @@ private slots:
         const DevStack::Reply reply = m_stack->get("check.txt");
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.body, sentinel.toUtf8());
+    }
+
+    // The house adverts: a picture of the banner's or the interstitial's
+    // size for a known unit, a different one at the next load, and none
+    // for a request that names no unit.
+    void advertsTakeTurns_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("banner") << "ads/banner" << QSize(640, 200);
+        QTest::newRow("interstitial") << "ads/interstitial" << QSize(720, 1280);
+    }
+    void advertsTakeTurns() {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        const DevStack::Reply first = m_stack->get(path + "?unit=dev-unit&app=dev-app");
+        const DevStack::Reply second = m_stack->get(path + "?unit=dev-unit&app=dev-app");
+        QCOMPARE(first.status, 200);
+        QCOMPARE(QImage::fromData(first.body).size(), size);
+        QCOMPARE(QImage::fromData(second.body).size(), size);
+        QVERIFY(first.body != second.body);
+        QCOMPARE(m_stack->get(path).status, 404);
     }
 
     void statsCountEveryRequestPerPath() {

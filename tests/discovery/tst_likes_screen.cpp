@@ -209,8 +209,8 @@ private slots:
     void theFourthPictureGivesWayToAReadyAdvert() {
         LikesRig rig;
         QVERIFY(rig.open());
-        ScriptedInterstitialAds& ads = rig.services.interstitialAds;
-        ads.ready = true;
+        RecordingAdService& ads = rig.services.ads;
+        ads.loaded = true;
         PicturePopup* popup = rig.screen.popup();
         QList<bool> shown;
         for (int i = 0; i < 8; ++i) {
@@ -219,17 +219,20 @@ private slots:
             shown << popup->isLoaded();
             popup->close();
             QVERIFY(!popup->isOpen());
-            ads.ready = true;
+            if (ads.showing) {
+                ads.closeInterstitial();
+            }
+            ads.loaded = true;
         }
         QCOMPARE(shown, (QList<bool>{true, true, true, false, true, true, true, false}));
-        QCOMPARE(ads.shows, 2);
-        QCOMPARE(ads.loads, 0);
+        QCOMPARE(ads.count("showInterstitial"), 2);
+        QCOMPARE(ads.count("loadInterstitial"), 0);
     }
 
     void anAdvertNotReadyIsLoadedAndThePictureShows() {
         LikesRig rig;
         QVERIFY(rig.open());
-        ScriptedInterstitialAds& ads = rig.services.interstitialAds;
+        RecordingAdService& ads = rig.services.ads;
         PicturePopup* popup = rig.screen.popup();
         for (int i = 0; i < 5; ++i) {
             QVERIFY(popup->open("http://p/x.jpg", "@X"));
@@ -237,14 +240,14 @@ private slots:
             QVERIFY(popup->isLoaded());
             popup->close();
         }
-        QCOMPARE(ads.loads, 5);
-        QCOMPARE(ads.shows, 0);
-        // Ready now, with the count past three: the next picture is replaced.
-        ads.ready = true;
+        QCOMPARE(ads.count("loadInterstitial"), 5);
+        QCOMPARE(ads.count("showInterstitial"), 0);
+        // Loaded now, with the count past three: the next picture is replaced.
+        ads.finishInterstitialLoad();
         QVERIFY(popup->open("http://p/x.jpg", "@X"));
         popup->pictureLoaded();
         QVERIFY(!popup->isOpen());
-        QCOMPARE(ads.shows, 1);
+        QCOMPARE(ads.count("showInterstitial"), 1);
         QCOMPARE(popup->picViews(), 0);
     }
 };

@@ -7,6 +7,7 @@
 #include "Moderation.h"
 #include "NetConnection.h"
 #include "NetStream.h"
+#include "PlayerStatistics.h"
 #include "StreamPresenter.h"
 #include "TestServices.h"
 #include "support/FfmpegTools.h"
@@ -143,6 +144,38 @@ private slots:
         QCOMPARE(viewer.player->playStream(), stream);
         viewer.player->closeCam();
         QTRY_COMPARE(m_sound.playingStreams(), 0);
+    }
+
+    // The figures on demand come from the stream that plays: pictures per
+    // second and bit rate of the last second, and the latency of the
+    // newest picture; a closed player reads as nothing playing.
+    void statisticsOnDemand() {
+        Broadcaster broadcaster(app(), mediaStreamName("figures"));
+        ViewerRig viewer(streamURL());
+        PlayerStatistics* figures = viewer.player->statistics();
+        viewer.watch("figures");
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.player->spinnerShown(), 15000);
+        QVERIFY(viewer.framesGrow());
+        QVERIFY(!figures->isShown());
+        figures->toggle();
+        QVERIFY(figures->isShown());
+        QSignalSpy sampled(figures, &PlayerStatistics::changed);
+        QVERIFY(sampled.wait(3 * PlayerStatistics::sampleMs));
+        qInfo() << "fps" << figures->framesPerSecond() << "kbit/s" << figures->bitRateKbps()
+                << "latency ms" << figures->latencyMs() << "dropped" << figures->droppedFrames();
+        QVERIFY(figures->framesPerSecond() > 3);
+        QVERIFY(figures->framesPerSecond() < 100);
+        QVERIFY(figures->bitRateKbps() > 1);
+        // The play buffer's two seconds are most of it.
+        QVERIFY(figures->latencyMs() >= 0);
+        QVERIFY(figures->latencyMs() < 8000);
+        QVERIFY(figures->droppedFrames() >= 0);
+        viewer.player->closeCam();
+        figures->sample();
+        QCOMPARE(figures->framesPerSecond(), 0.0);
+        QCOMPARE(figures->latencyMs(), -1.0);
+        figures->toggle();
+        QVERIFY(!figures->isShown());
     }
 
     // When the broadcaster stops, the last picture stays with a pause mark;

@@ -5,6 +5,7 @@
 #include "HomeRig.h"
 #include "HomeScreen.h"
 #include "NavigationEvents.h"
+#include "PrivateCalls.h"
 #include "RoomsList.h"
 #include "ServerCalls.h"
 #include "UsersList.h"
@@ -184,6 +185,70 @@ private slots:
         QVERIFY(ana.inRoom("Lobby (1)"));
         QVERIFY(ana.home()->chatConnection()->address().endsWith("/chat/lobby"));
         QCOMPARE(ana.screen(), QString("homeScreen"));
+    }
+
+    // The interstitial rules of the home screen, with the recording
+    // service: the second room change preloads, the third shows what has
+    // loaded; the camera views check does the same at its own counts.
+    void advertsAtRoomChangesAndCameraViews() {
+        HomeRig ana(*m_stack, "ana");
+        QVERIFY(ana.signIn());
+        QVERIFY(ana.inRoom("Lobby (1)"));
+        QCOMPARE(ana.ads.calls.last(), QString("hideBanner"));
+        ana.home()->enterRoom("party");
+        QVERIFY(ana.inRoom("Party (1)"));
+        QCOMPARE(ana.ads.count("loadInterstitial"), 0);
+        ana.home()->enterRoom("music");
+        QVERIFY(ana.inRoom("Music (1)"));
+        QCOMPARE(ana.ads.count("loadInterstitial"), 1);
+        QCOMPARE(ana.ads.count("showInterstitial"), 0);
+        ana.ads.finishInterstitialLoad();
+        ana.home()->enterRoom("friends");
+        QCOMPARE(ana.ads.count("showInterstitial"), 1);
+        QCOMPARE(ana.home()->roomChangeTimes(), 0);
+        QVERIFY(ana.inRoom("Friends (1)"));
+        ana.ads.closeInterstitial();
+
+        // Two taps on the own row are two camera views; the check at a
+        // closed broadcast preloads from two and shows at CamViews.
+        ana.home()->tabHandler(HomeScreen::UsersTab);
+        QTRY_VERIFY(ana.home()->usersList()->model()->rows().size() == 1);
+        ana.home()->onUserClick(0);
+        ana.home()->onUserClick(0);
+        QCOMPARE(ana.home()->player()->currentCamviews(), 2);
+        ana.home()->enterRoom("party");
+        QVERIFY(ana.inRoom("Party (1)"));
+        emit ana.home()->player()->cameraViewsCheckDue();
+        QCOMPARE(ana.ads.count("loadInterstitial"), 2);
+        QCOMPARE(ana.ads.count("showInterstitial"), 1);
+        ana.ads.finishInterstitialLoad();
+        ana.main->camViews = 2;
+        emit ana.home()->player()->cameraViewsCheckDue();
+        QCOMPARE(ana.ads.count("showInterstitial"), 2);
+        QCOMPARE(ana.home()->player()->currentCamviews(), 0);
+        QCOMPARE(ana.home()->roomChangeTimes(), 0);
+        ana.ads.closeInterstitial();
+
+        // The user pop-up shows the banner, a new one every second
+        // opening; its close button hides it and checks camera views,
+        // preloading from three.
+        ana.main->camViews = 9;
+        ana.home()->tabHandler(HomeScreen::UsersTab);
+        QTRY_VERIFY(ana.home()->usersList()->model()->rows().size() == 1);
+        ana.ads.calls.clear();
+        UserRow other;
+        other.label = "@other";
+        PrivateCalls* calls = ana.home()->privateCalls();
+        for (int views = 1; views <= 3; ++views) {
+            ana.home()->onUserClick(0);
+            emit ana.home()->userPopupAsked(other);
+            calls->closePopup();
+        }
+        QCOMPARE(ana.ads.count("showBanner"), 3);
+        QCOMPARE(ana.ads.count("loadBanner"), 1);
+        QCOMPARE(ana.ads.count("hideBanner"), 3);
+        QCOMPARE(ana.ads.calls.count("loadInterstitial"), 1);
+        QCOMPARE(ana.ads.calls.last(), QString("loadInterstitial"));
     }
 
     void serverDropGoesToLogin() {

@@ -18,7 +18,14 @@ AppRig::AppRig(const Setup& setup)
     if (setup.inAppCameraPrompt) {
         appServices.cameraPermission = &inAppCameraPermission;
     }
-    main = std::make_unique<Main>(settings(setup.configHost), appServices);
+    if (setup.houseAds) {
+        houseAds =
+            std::make_unique<HouseAdService>(&network, setup.configHost.resolved(QUrl("ads/")));
+        appServices.ads = houseAds.get();
+    }
+    AppSettings appSettings = settings(setup.configHost);
+    appSettings.lang = setup.lang;
+    main = std::make_unique<Main>(appSettings, appServices);
     chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
 }
 

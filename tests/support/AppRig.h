@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "ChatApp.h"
+#include "HouseAdService.h"
 #include "InAppCameraPermission.h"
 #include "Main.h"
 #include "QmlMessagesFail.h"
@@ -38,6 +39,11 @@ public:
         bool testPatternCamera = false;
         // The desktop's own permission prompt in place of the scripted one.
         bool inAppCameraPrompt = false;
+        // The device's language.
+        QString lang = QStringLiteral("en");
+        // The desktop's house adverts from the config host's ads/ in place
+        // of the recording service.
+        bool houseAds = false;
     };
 
     explicit AppRig(const Setup& setup);
@@ -45,6 +51,7 @@ public:
     QmlMessagesFail qmlGuard;
     AppLifecycle lifecycle;
     InAppCameraPermission inAppCameraPermission;
+    std::unique_ptr<HouseAdService> houseAds;
     std::unique_ptr<Main> main;
     std::unique_ptr<ChatApp> chatApp;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdService.h"
 #include "AppSettings.h"
 #include "CameraPermission.h"
 #include "CameraPublisher.h"
@@ -8,7 +9,6 @@
 #include "FaceDetector.h"
 #include "GpsService.h"
 #include "ImagePicker.h"
-#include "InterstitialAds.h"
 #include "KeepAwake.h"
 #include "LocationPermission.h"
 #include "Main.h"
@@ -42,9 +42,9 @@ struct TestServices {
     ScriptedFaceDetector faceDetector;
     RecordingSoundOutput sounds;
     RecordingShareSheet shareSheet;
+    RecordingAdService ads;
     ScriptedLocationPermission locationPermission;
     ScriptedGpsService gps;
-    ScriptedInterstitialAds interstitialAds;
     // The recording publisher of every home screen made, oldest first.
     QList<QPointer<RecordingCameraPublisher>> publishers;
     // The desktop publisher with its test pattern instead, for a broadcast
@@ -80,9 +80,9 @@ struct TestServices {
                 .imagePicker = &imagePicker,
                 .faceDetector = &faceDetector,
                 .shareSheet = otherShareSheet ? otherShareSheet : &shareSheet,
+                .ads = &ads,
                 .locationPermission = &locationPermission,
                 .gps = &gps,
-                .interstitialAds = &interstitialAds,
                 .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
                     if (testPatternCamera) {
                         return std::make_unique<DesktopCameraPublisher>(

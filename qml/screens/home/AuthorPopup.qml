@@ -8,6 +8,9 @@ import Brizzolan
 ModalPanel {
     id: popup
 
+    escapable: true
+    onEscaped: popup.moderation.closeAuthorPopUp()
+
     required property Moderation moderation
 
     objectName: "authorPopup"

@@ -7,6 +7,9 @@ import Brizzolan
 ModalPanel {
     id: popup
 
+    escapable: true
+    onEscaped: popup.camera.declineWarning()
+
     required property CameraBroadcast camera
 
     objectName: "cameraWarning"

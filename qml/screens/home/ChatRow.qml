@@ -21,6 +21,7 @@ Item {
     Image {
         id: ignoreButton
         objectName: "ignoreButton"
+        anchors.left: parent.left
         visible: row.showsIgnore
         width: 25
         height: 25
@@ -33,17 +34,24 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Ignore " + row.fromWho
         Accessible.onPressAction: row.ignoreClicked(row.index)
+        activeFocusOnTab: true
+        Keys.onSpacePressed: row.ignoreClicked(row.index)
+        Keys.onReturnPressed: row.ignoreClicked(row.index)
+        Keys.onEnterPressed: row.ignoreClicked(row.index)
 
         TapHandler {
             onTapped: row.ignoreClicked(row.index)
         }
+
+        FocusFrame {}
     }
 
     Text {
         id: line
         objectName: "chatLine"
-        x: row.showsIgnore ? 20 : 0
-        width: Math.min(320, row.width - x)
+        anchors.left: parent.left
+        anchors.leftMargin: row.showsIgnore ? 20 : 0
+        width: Math.min(320, row.width - anchors.leftMargin)
         text: row.label
         textFormat: Text.StyledText
         wrapMode: Text.Wrap

@@ -6,6 +6,9 @@ import Brizzolan
 ModalPanel {
     id: dialog
 
+    escapable: true
+    onEscaped: dialog.calls.cancelExit()
+
     required property PrivateCalls calls
 
     objectName: "exitPrivateRoom"

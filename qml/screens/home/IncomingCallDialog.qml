@@ -7,6 +7,9 @@ import Brizzolan
 ModalPanel {
     id: dialog
 
+    escapable: true
+    onEscaped: dialog.calls.decline()
+
     required property PrivateCalls calls
 
     objectName: "incomingCall"

@@ -34,6 +34,43 @@ NativeWindowItem {
         Component.onDestruction: view.player.setVideoSink(null)
     }
 
+    // A long press on the picture, or Ctrl+I, shows the player's figures.
+    // An item holds the handler, so that it moves into the player's own
+    // window with the rest; the key works from either window.
+    Item {
+        anchors.fill: parent
+        TapHandler {
+            onLongPressed: view.player.statistics.toggle()
+        }
+    }
+    Shortcut {
+        sequence: "Ctrl+I"
+        context: Qt.ApplicationShortcut
+        onActivated: view.player.statistics.toggle()
+    }
+
+    Label {
+        objectName: "playerStatistics"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 6
+        visible: view.player.statistics.shown
+        padding: 6
+        background: Rectangle { color: Style.statisticsBackground; radius: 4 }
+        color: Style.videoText
+        font.pixelSize: 13
+        textFormat: Text.PlainText
+        text: {
+            const s = view.player.statistics
+            return "Latency: " + (s.latencyMs < 0 ? "–" : Math.round(s.latencyMs) + " ms")
+                    + "\nFrames per second: " + s.framesPerSecond.toFixed(1)
+                    + "\nBit rate: " + Math.round(s.bitRateKbps) + " kbit/s"
+                    + "\nDropped frames: " + s.droppedFrames
+        }
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     // The broadcaster stopped: the last picture stays, marked.
     Label {
         objectName: "pausedMark"

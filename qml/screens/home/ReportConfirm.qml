@@ -7,6 +7,9 @@ import Brizzolan
 ModalPanel {
     id: popup
 
+    escapable: true
+    onEscaped: popup.moderation.cancelReport()
+
     required property Moderation moderation
 
     objectName: "reportConfirm"

@@ -110,10 +110,16 @@ Item {
         source: EmbeddedAssets.sendButtonTexture
         Accessible.role: Accessible.Button
         Accessible.name: "Send"
+        activeFocusOnTab: true
+        Keys.onSpacePressed: view.chat.sendMessage(input.text)
+        Keys.onReturnPressed: view.chat.sendMessage(input.text)
+        Keys.onEnterPressed: view.chat.sendMessage(input.text)
 
         // A tap here leaves the keyboard focus in the input.
         TapHandler {
             onTapped: view.chat.sendMessage(input.text)
         }
+
+        FocusFrame {}
     }
 }

@@ -27,6 +27,7 @@ ListView {
         required property var model
         required property real iconOpacity
         required property color labelColor
+        readonly property int iconSize: 36
 
         width: ListView.view.width
         height: 42
@@ -44,14 +45,15 @@ ListView {
             spacing: 8
             Image {
                 anchors.verticalCenter: parent.verticalCenter
-                width: 36
-                height: 36
+                width: row.iconSize
+                height: row.iconSize
                 source: EmbeddedAssets[row.model.icon] ?? ""
                 opacity: row.iconOpacity
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
-                width: row.availableWidth - x
+                // Not from x: a mirrored row places it by its width.
+                width: row.availableWidth - row.iconSize - parent.spacing
                 text: row.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -7,6 +7,9 @@ import Brizzolan
 ModalPanel {
     id: popup
 
+    escapable: true
+    onEscaped: popup.calls.closePopup()
+
     required property PrivateCalls calls
 
     objectName: "userPopup"

@@ -8,6 +8,9 @@ import Brizzolan
 ModalPanel {
     id: panel
 
+    escapable: true
+    onEscaped: panel.screen.showUserNameInput()
+
     required property LoginScreen screen
     readonly property AccountLogin form: screen.accountLogin
 

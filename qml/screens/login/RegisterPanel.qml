@@ -10,6 +10,9 @@ import Brizzolan
 ModalPanel {
     id: panel
 
+    escapable: true
+    onEscaped: panel.screen.showLogin()
+
     required property LoginScreen screen
     readonly property Registration form: screen.registration
 

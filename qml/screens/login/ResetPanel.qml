@@ -7,6 +7,9 @@ import Brizzolan
 ModalPanel {
     id: panel
 
+    escapable: true
+    onEscaped: panel.screen.showLogin()
+
     required property LoginScreen screen
     readonly property PasswordReset form: screen.passwordReset
 

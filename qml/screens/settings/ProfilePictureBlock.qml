@@ -64,6 +64,8 @@ Item {
 
     ModalPanel {
         objectName: "pictureConfirm"
+        escapable: true
+        onEscaped: controller.cancelChosen()
         open: controller.confirmState !== ProfilePicture.Closed
         overlayOpacity: 0.4
         width: 320

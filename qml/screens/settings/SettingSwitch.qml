@@ -11,7 +11,7 @@ Switch {
     font.pixelSize: 16
 
     indicator: Rectangle {
-        x: control.leftPadding
+        x: control.mirrored ? control.width - width - control.rightPadding : control.leftPadding
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: 44
         implicitHeight: 24
@@ -19,7 +19,8 @@ Switch {
         color: control.checked ? Style.switchTrackOn : Style.switchTrackOff
 
         Rectangle {
-            x: control.checked ? parent.width - width - 2 : 2
+            // On towards the end of the reading direction.
+            x: control.checked !== control.mirrored ? parent.width - width - 2 : 2
             anchors.verticalCenter: parent.verticalCenter
             width: 20
             height: 20
@@ -31,7 +32,8 @@ Switch {
     }
 
     contentItem: Text {
-        leftPadding: control.indicator.width + control.spacing
+        leftPadding: control.mirrored ? 0 : control.indicator.width + control.spacing
+        rightPadding: control.mirrored ? control.indicator.width + control.spacing : 0
         verticalAlignment: Text.AlignVCenter
         text: control.text
         textFormat: Text.PlainText

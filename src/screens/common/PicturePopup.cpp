@@ -1,6 +1,6 @@
 #include "PicturePopup.h"
 
-#include "InterstitialAds.h"
+#include "Advertising.h"
 #include "Main.h"
 #include "UserPicture.h"
 
@@ -21,17 +21,11 @@ void PicturePopup::pictureLoaded() {
     if (!m_open || m_loaded) {
         return;
     }
-    InterstitialAds* ads = m_main ? m_main->services().interstitialAds : nullptr;
-    if (ads) {
-        if (m_picViews > picturesBeforeAdvert && ads->isReady()) {
-            ads->show();
-            m_picViews = 0;
-            shut();
-            return;
-        }
-        if (!ads->isReady()) {
-            ads->load();
-        }
+    // The advert takes the picture's place: the pop-up closes at once.
+    if (m_main && m_main->advertising().pictureInterstitial(m_picViews)) {
+        m_picViews = 0;
+        shut();
+        return;
     }
     m_loaded = true;
     emit changed();

@@ -10,8 +10,9 @@ class Main;
 
 // A user's picture full-screen over the screen, with the watermark and the
 // name once it has loaded. It cannot be closed while the picture loads;
-// once shown, a tap closes it. Every fourth picture or later gives way to
-// an interstitial advert when one is ready, and the count starts again.
+// once shown, a tap closes it. The advertising rule for pictures may let an
+// interstitial take the place of a loaded picture (Advertising), and the
+// count starts again.
 // One per screen: the count belongs to the screen that opened it.
 class PicturePopup : public QObject {
     Q_OBJECT
@@ -24,9 +25,6 @@ class PicturePopup : public QObject {
     Q_PROPERTY(QString name READ name NOTIFY changed)
 
 public:
-    // More pictures than this since the last advert let an advert stand in.
-    static constexpr int picturesBeforeAdvert = 3;
-
     using QObject::QObject;
     // The screen's app-wide state, given once the screen has it.
     void setMain(Main* main) { m_main = main; }

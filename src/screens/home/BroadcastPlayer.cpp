@@ -66,6 +66,8 @@ BroadcastPlayer::statusRule(const QString& code, quint32 bufferLengthMs, bool un
 BroadcastPlayer::BroadcastPlayer(Main* main, Moderation* moderation, QObject* parent)
     : QObject(parent)
     , m_main(main)
+    , m_statistics(new PlayerStatistics([this] { return m_presenter.get(); },
+                                        [this] { return m_stream.get(); }, this))
     , m_moderation(moderation) {
     m_backlogCheck.setInterval(backlogCheckMs);
     connect(&m_backlogCheck, &QTimer::timeout, this, &BroadcastPlayer::checkBacklog);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlayerStatistics.h"
 #include "UserRow.h"
 
 #include <QObject>
@@ -38,6 +39,7 @@ class BroadcastPlayer : public QObject {
     // The first picture of this player has reached the view.
     Q_PROPERTY(bool videoShown READ videoShown NOTIFY videoShownChanged)
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged)
+    Q_PROPERTY(PlayerStatistics* statistics READ statistics CONSTANT)
     // The broadcaster stopped and the last picture stands still; a new
     // picture clears it.
     Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
@@ -118,6 +120,7 @@ public:
     rtmp::NetConnection* streamConnection() const { return m_connection.get(); }
     rtmp::NetStream* playStream() const { return m_stream.get(); }
     media::StreamPresenter* presenter() const { return m_presenter.get(); }
+    PlayerStatistics* statistics() const { return m_statistics; }
     QString playedName() const { return m_streamName; }
 
 signals:
@@ -155,6 +158,7 @@ private:
     void setReceivingVideo(bool receiving);
 
     Main* m_main;
+    PlayerStatistics* m_statistics;
     Moderation* m_moderation;
     QPointer<QVideoSink> m_sink;
     QMetaObject::Connection m_pictures;

@@ -105,8 +105,10 @@ void HomeScreen::initialize() {
     });
     wirePrivateCalls();
 
-    // Advertising comes with its own concern; the header starts empty until
-    // the server names the room.
+    connect(player, &BroadcastPlayer::cameraViewsCheckDue, this,
+            [this] { cameraViewsCheck(Advertising::preloadAfterBroadcast); });
+    m_main->advertising().hideBanner();
+    // The header starts empty until the server names the room.
     m_connection->open();
     setScreenTitle(m_roomNameTitle);
     buildChat();
@@ -145,10 +147,17 @@ void HomeScreen::registerServerCalls() {
              [privateCalls](const Args& a) { privateCalls->serverMsg9(a[0].toString()); });
 }
 
-// The advertising hooks (bannerWanted, cameraViewsCheckWanted) wait for the
-// advertising concern.
 void HomeScreen::wirePrivateCalls() {
     PrivateCalls* privateCalls = m_privateCalls.get();
+    connect(privateCalls, &PrivateCalls::bannerWanted, this, [this](bool shown) {
+        if (shown) {
+            m_main->advertising().userPopupOpened();
+        } else {
+            m_main->advertising().hideBanner();
+        }
+    });
+    connect(privateCalls, &PrivateCalls::cameraViewsCheckWanted, this,
+            [this] { cameraViewsCheck(Advertising::preloadAfterUserPopup); });
     connect(this, &HomeScreen::userPopupAsked, privateCalls, &PrivateCalls::openPrivatePopup);
     connect(this, &HomeScreen::exitPrivateRoomAsked, privateCalls, &PrivateCalls::endPrivateAlert);
     connect(privateCalls, &PrivateCalls::privateMessageRequested, this,
@@ -313,10 +322,30 @@ void HomeScreen::enterRoom(const QString& roomId) {
     m_camera->stopIfSending();
     ++m_roomChangeTimes;
     m_rooms->stop();
+    roomChangeCheck();
     m_main->roomID = roomId;
     m_connection->changeRoom(m_main->rtmpURL + roomId);
     setScreenTitle(connectingTitle);
     selectTab(ChatTab);
+}
+
+void HomeScreen::cameraViewsCheck(int preloadFrom) {
+    if (m_initialized && m_main->advertising().homeInterstitial(m_player->currentCamviews(),
+                                                                preloadFrom, m_main->camViews)) {
+        resetAdvertCounts();
+    }
+}
+
+void HomeScreen::roomChangeCheck() {
+    if (m_main->advertising().homeInterstitial(
+            m_roomChangeTimes, Advertising::preloadAfterRoomChanges, m_main->roomChangeN)) {
+        resetAdvertCounts();
+    }
+}
+
+void HomeScreen::resetAdvertCounts() {
+    m_player->resetCamviews();
+    m_roomChangeTimes = 0;
 }
 
 // The top users button, the map button and the settings tab leave alike;

@@ -98,6 +98,10 @@ public:
     // reset the count.
     int roomChangeTimes() const { return m_roomChangeTimes; }
     void resetRoomChangeTimes() { m_roomChangeTimes = 0; }
+    // The interstitial rule of camera views, preloading from preloadFrom
+    // views (Advertising says which): at a closed broadcast and at the
+    // user pop-up's close button.
+    void cameraViewsCheck(int preloadFrom);
 
     ChatConnection* chatConnection() const { return m_connection.get(); }
     ServerCalls* serverCalls() const { return m_calls.get(); }
@@ -140,6 +144,9 @@ private:
     void setScreenTitle(const QString& title);
     void setContent(Content content);
     void listRefreshed(int rowsBuilt);
+    void roomChangeCheck();
+    // An interstitial was shown: both counts start again.
+    void resetAdvertCounts();
 
     std::unique_ptr<ServerCalls> m_calls;
     std::unique_ptr<ChatConnection> m_connection;

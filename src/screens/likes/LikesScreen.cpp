@@ -17,6 +17,9 @@ LikesScreen::LikesScreen(QObject* parent)
 }
 
 void LikesScreen::initialize() {
+    if (m_main) {
+        m_main->advertising().reloadBanner();
+    }
     setTitle(QString::fromLatin1(titleText));
     m_popup.setMain(m_main);
     m_delayStart.start();

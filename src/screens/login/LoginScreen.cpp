@@ -42,6 +42,7 @@ void LoginScreen::initialize() {
         qCCritical(lcSignIn) << "login screen initialised without Main";
         return;
     }
+    m_main->advertising().showBanner();
     m_main->changingRoom = false;
     ConnectRecord& r = m_main->myNCObject;
     r.appVer = QString::fromLatin1(wire::protocolVersion);

@@ -30,6 +30,7 @@ void UserMap::initialize() {
     if (!m_main) {
         return;
     }
+    m_main->advertising().reloadBanner();
     setTitle(m_main->text(QStringLiteral("activeUsers")));
     m_popup.setMain(m_main);
     setLoading(true);

@@ -20,6 +20,7 @@ void SettingsScreen::initialize() {
     if (!m_main) {
         return;
     }
+    m_main->advertising().reloadBanner();
     setTitle(m_main->myNCObject.UserName.value_or(QString()));
     if (!m_main->myNCObject.likes) {
         m_main->myNCObject.likes = 0;
