@@ -16,6 +16,7 @@
 #include "AppRig.h"
 #include "BenchTable.h"
 #include "BroadcastPlayer.h"
+#include "CpuWindow.h"
 #include "DevStack.h"
 #include "Moderation.h"
 #include "NavigationEvents.h"
@@ -195,19 +196,6 @@ int runBare(const QString& streamURL, const QString& name) {
     return QGuiApplication::exec();
 }
 
-std::vector<double> cpuPerMinute(const std::vector<qint64>& processes, int windowMs) {
-    std::vector<double> before;
-    for (const qint64 pid : processes) {
-        before.push_back(bench::cpuSeconds(pid));
-    }
-    QTest::qWait(windowMs);
-    std::vector<double> perMinute;
-    for (size_t i = 0; i < processes.size(); ++i) {
-        perMinute.push_back((bench::cpuSeconds(processes[i]) - before[i]) * 60000.0 / windowMs);
-    }
-    return perMinute;
-}
-
 QString figure(const std::vector<double>& values) {
     return QString::number(bench::median(values), 'f', 2);
 }
@@ -245,7 +233,8 @@ bool measureWatching(const QProcessEnvironment& env, const DevStack& stack, int 
 
     std::vector<double> ours, ffplayCpu, bareCpu, toFfplay, toBare;
     for (int i = 0; i < windows; ++i) {
-        const auto cpu = cpuPerMinute({app.pid(), ffplay.pid(), bare.pid()}, windowSeconds * 1000);
+        const auto cpu =
+            bench::cpuPerMinute({app.pid(), ffplay.pid(), bare.pid()}, windowSeconds * 1000);
         std::printf("window %d: app %.2f, ffplay %.2f, bare window %.2f CPU s per minute\n", i + 1,
                     cpu[0], cpu[1], cpu[2]);
         std::fflush(stdout);
@@ -288,7 +277,8 @@ bool measureBroadcasting(const QProcessEnvironment& env, const DevStack& stack, 
 
     std::vector<double> ours, anchor, ratios;
     for (int i = 0; i < windows; ++i) {
-        const auto cpu = cpuPerMinute({app.pid(), ffmpeg.pid(), bare.pid()}, windowSeconds * 1000);
+        const auto cpu =
+            bench::cpuPerMinute({app.pid(), ffmpeg.pid(), bare.pid()}, windowSeconds * 1000);
         std::printf("window %d: broadcasting app %.2f, ffmpeg %.2f + bare window %.2f CPU s per "
                     "minute\n",
                     i + 1, cpu[0], cpu[1], cpu[2]);

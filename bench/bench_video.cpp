@@ -30,6 +30,7 @@
 //   bench_video --publish URL NAME | --watch URL NAME   (its own children)
 
 #include "BenchTable.h"
+#include "CpuWindow.h"
 #include "support/NginxRtmp.h"
 #include "support/NullSoundServer.h"
 #include "support/ProcessMemory.h"
@@ -271,20 +272,6 @@ struct Publisher : Child {
     }
 };
 
-// CPU seconds per minute of each process over one window.
-std::vector<double> cpuPerMinute(const std::vector<qint64>& processes, int windowMs) {
-    std::vector<double> before;
-    for (const qint64 pid : processes) {
-        before.push_back(bench::cpuSeconds(pid));
-    }
-    QTest::qWait(windowMs);
-    std::vector<double> perMinute;
-    for (size_t i = 0; i < processes.size(); ++i) {
-        perMinute.push_back((bench::cpuSeconds(processes[i]) - before[i]) * 60000.0 / windowMs);
-    }
-    return perMinute;
-}
-
 int measure(int windows, int windowSeconds) {
     Stack stack;
     if (!stack.start()) {
@@ -311,9 +298,9 @@ int measure(int windows, int windowSeconds) {
     // Watching and publishing, each pair measured over the same windows.
     std::vector<double> watchOurs, watchAnchor, watchRatios, pubOurs, pubAnchor, pubRatios;
     for (int i = 0; i < windows; ++i) {
-        const auto cpu =
-            cpuPerMinute({watcher.pid(), ffplay.pid(), publisher.pid(), anchorPublisher.pid()},
-                         windowSeconds * 1000);
+        const auto cpu = bench::cpuPerMinute(
+            {watcher.pid(), ffplay.pid(), publisher.pid(), anchorPublisher.pid()},
+            windowSeconds * 1000);
         std::printf("window %d: watching %.2f / ffplay %.2f, publishing %.2f / ffmpeg %.2f "
                     "CPU s per minute\n",
                     i + 1, cpu[0], cpu[1], cpu[2], cpu[3]);
