@@ -1,5 +1,7 @@
 #include "AccountStore.h"
 
+#include "SqliteFile.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -54,17 +56,7 @@ AccountStore::~AccountStore() {
 }
 
 QString AccountStore::open(const QString& file) {
-    if (!QSqlDatabase::isDriverAvailable("QSQLITE"))
-        return QStringLiteral("the Qt SQLite driver is not installed");
-    m_db = QSqlDatabase::addDatabase("QSQLITE", m_connection);
-    m_db.setDatabaseName(file);
-    if (!m_db.open())
-        return QStringLiteral("cannot open %1: %2").arg(file, m_db.lastError().text());
-    QSqlQuery query(m_db);
-    if (!query.exec(QString::fromLatin1(schema)))
-        return QStringLiteral("cannot create the accounts table in %1: %2")
-            .arg(file, query.lastError().text());
-    return {};
+    return SqliteFile::open(m_db, m_connection, file, schema, QStringLiteral("accounts table"));
 }
 
 bool AccountStore::exists(const QString& sql, const QString& value, QString* error) {

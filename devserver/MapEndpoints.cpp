@@ -1,6 +1,7 @@
 #include "MapEndpoints.h"
 
 #include "AccountEndpoints.h"
+#include "SqliteFile.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -60,16 +61,8 @@ MapEndpoints::~MapEndpoints() {
 }
 
 QString MapEndpoints::open() {
-    const QString file = QDir(m_dataDir).filePath("map.sqlite");
-    m_db = QSqlDatabase::addDatabase("QSQLITE", m_connection);
-    m_db.setDatabaseName(file);
-    if (!m_db.open())
-        return QStringLiteral("cannot open %1: %2").arg(file, m_db.lastError().text());
-    QSqlQuery query(m_db);
-    if (!query.exec(QString::fromLatin1(schema)))
-        return QStringLiteral("cannot create the positions table in %1: %2")
-            .arg(file, query.lastError().text());
-    return {};
+    return SqliteFile::open(m_db, m_connection, QDir(m_dataDir).filePath("map.sqlite"), schema,
+                            QStringLiteral("positions table"));
 }
 
 void MapEndpoints::install(WebHost& host) {
