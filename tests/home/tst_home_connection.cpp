@@ -26,17 +26,6 @@ ChatLine cachedLine(const QString& text) {
     return line;
 }
 
-// The names of the users in the current room, as users_so lists them.
-QStringList usersIn(const HomeScreen* home) {
-    QStringList names;
-    if (rtmp::SharedObject* users = home->chatConnection()->usersSO()) {
-        for (const AmfValue& record : users->data()) {
-            names.append(record["UserName"].toString());
-        }
-    }
-    names.sort();
-    return names;
-}
 } // namespace
 
 // The home screen's chat connection and frame against the real dev stack,
@@ -65,7 +54,7 @@ private slots:
         QVERIFY(bob.signIn());
         QVERIFY(bob.inRoom("Lobby (2)"));
         QTRY_COMPARE(ana.home()->roomTitle(), QString("Lobby (2)"));
-        QTRY_COMPARE(usersIn(ana.home()), QStringList({"ana", "bob"}));
+        QTRY_COMPARE(ana.roomUsers(), QStringList({"ana", "bob"}));
         QTRY_VERIFY(ana.home()->chatConnection()->roomsSO()->data().size() >= 5);
         const auto rooms = ana.home()->chatConnection()->roomsSO()->data();
         QVERIFY(std::any_of(rooms.cbegin(), rooms.cend(),
@@ -137,7 +126,7 @@ private slots:
         QCOMPARE(ana.main->roomID, std::optional<QString>("music"));
         QCOMPARE(ana.screen(), QString("homeScreen"));
         QCOMPARE(ana.homesMade(), 1);
-        QTRY_COMPARE(usersIn(ana.home()), QStringList({"ana"}));
+        QTRY_COMPARE(ana.roomUsers(), QStringList({"ana"}));
         QTRY_COMPARE(bob.home()->roomTitle(), QString("Lobby (1)"));
         QVERIFY(ana.toast.shown.isEmpty());
     }

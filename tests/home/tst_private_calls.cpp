@@ -92,16 +92,7 @@ struct Caller {
         return std::any_of(rig.sounds.played.cbegin(), rig.sounds.played.cend(),
                            [&](const QUrl& url) { return url.path().endsWith(sound); });
     }
-    QStringList roomUsers() const {
-        QStringList names;
-        if (rtmp::SharedObject* users = home()->chatConnection()->usersSO()) {
-            for (const AmfValue& record : users->data()) {
-                names.append(record["UserName"].toString());
-            }
-        }
-        names.sort();
-        return names;
-    }
+    QStringList roomUsers() const { return rig.roomUsers(); }
 };
 } // namespace
 

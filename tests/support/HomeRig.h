@@ -1,15 +1,18 @@
 #pragma once
 
 #include "AppStart.h"
+#include "ChatConnection.h"
 #include "ChatWire.h"
 #include "DevStack.h"
 #include "HomeScreen.h"
 #include "Main.h"
 #include "NavigationEvents.h"
+#include "SharedObject.h"
 #include "Startup.h"
 #include "TestServices.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTest>
 
 #include <algorithm>
@@ -64,6 +67,17 @@ public:
     // The home screen on show; null while another screen is shown.
     HomeScreen* home() const { return screen() == "homeScreen" ? m_home : nullptr; }
     int homesMade() const { return m_homesMade; }
+    // The names in the room's users shared object, sorted.
+    QStringList roomUsers() const {
+        QStringList names;
+        if (rtmp::SharedObject* users = home() ? home()->chatConnection()->usersSO() : nullptr) {
+            for (const rtmp::AmfValue& record : users->data()) {
+                names.append(record["UserName"].toString());
+            }
+        }
+        names.sort();
+        return names;
+    }
 
     // Waits for the server to name the room and give its count.
     bool inRoom(const QString& title, int timeoutMs = 10000) const {
