@@ -2,6 +2,7 @@
 #include "AppRig.h"
 #include "QmlWindow.h"
 #include "RoundedRect.h"
+#include "SceneItems.h"
 #include "TextureCache.h"
 
 #include <QFont>
@@ -47,15 +48,6 @@ QRgb sampled(const QImage& picture, QPointF at) {
 bool near(QRgb a, QRgb b) {
     return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
            qAbs(qBlue(a) - qBlue(b)) <= 1;
-}
-
-// What an item's opacity comes to on screen, its parents' included.
-qreal shownOpacity(const QQuickItem* item) {
-    qreal opacity = 1;
-    for (; item; item = item->parentItem()) {
-        opacity *= item->opacity();
-    }
-    return opacity;
 }
 
 // The real app against a configuration host that is down, with the

@@ -1,6 +1,7 @@
 #include "AppRig.h"
 #include "DevStack.h"
 #include "NavigationEvents.h"
+#include "SceneItems.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -143,15 +144,6 @@ bool settled(const AppRig& app) {
             return item->inherits("QQuickStackView") && !item->property("busy").toBool();
         });
     });
-}
-
-// What an item's opacity comes to on screen, its parents' included.
-qreal shownOpacity(const QQuickItem* item) {
-    qreal opacity = 1;
-    for (; item; item = item->parentItem()) {
-        opacity *= item->opacity();
-    }
-    return opacity;
 }
 
 void collectSkins(QQuickItem* item, QList<QQuickItem*>& skins) {
