@@ -19,7 +19,7 @@ Page {
     background: Image {
         // A window of the common size or smaller takes the copy drawn at that
         // size: a quarter of the pixels to decode and hold.
-        source: AssetPath.url(view.width <= 540 && view.height <= 960
+        source: AssetPath.image(view.width <= 540 && view.height <= 960
                               ? "assets/images/bg2-540x960.png" : "assets/images/bg2.png")
         fillMode: Image.PreserveAspectCrop
         Accessible.ignored: true
@@ -31,7 +31,7 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 144
         height: 144
-        source: AssetPath.url("assets/images/logo256.png")
+        source: AssetPath.image("assets/images/logo256.png")
         sourceSize.width: 288
         sourceSize.height: 288
         fillMode: Image.PreserveAspectFit

@@ -1,5 +1,6 @@
 #include "QmlWindow.h"
 
+#include "AssetImageProvider.h"
 #include "RoundedImageProvider.h"
 
 #include <QQmlComponent>
@@ -14,6 +15,7 @@ QmlWindow::QmlWindow(const QString& qml, const QVariantMap& properties) {
     }
     engine.addImportPath("qrc:/qt/qml");
     RoundedImageProvider::install(&engine);
+    AssetImageProvider::install(&engine);
     QQmlComponent component(&engine);
     component.setData(("import QtQuick\nimport Brizzolan\n" + qml).toUtf8(), QUrl());
     root.reset(component.createWithInitialProperties(properties));
