@@ -47,24 +47,26 @@ Page {
         visible: running
     }
 
-    GuestPanel {
-        screen: controller
-        open: controller.panel === LoginForm.Guest
+    // Each panel is made while it is open (panels open and close at once),
+    // so that the first frame builds only the one it shows.
+    Loader {
+        active: controller.panel === LoginForm.Guest
+        Component.onCompleted: setSource("login/GuestPanel.qml", { screen: controller, open: true })
     }
-    LoginPanel {
-        screen: controller
-        open: controller.panel === LoginForm.Login
+    Loader {
+        active: controller.panel === LoginForm.Login
+        Component.onCompleted: setSource("login/LoginPanel.qml", { screen: controller, open: true })
     }
-    RegisterPanel {
-        screen: controller
-        open: controller.panel === LoginForm.Register
+    Loader {
+        active: controller.panel === LoginForm.Register
+        Component.onCompleted: setSource("login/RegisterPanel.qml", { screen: controller, open: true })
     }
-    ResetPanel {
-        screen: controller
-        open: controller.panel === LoginForm.Reset
+    Loader {
+        active: controller.panel === LoginForm.Reset
+        Component.onCompleted: setSource("login/ResetPanel.qml", { screen: controller, open: true })
     }
-    UpdatePrompt {
-        screen: controller
-        open: controller.updatePromptOpen
+    Loader {
+        active: controller.updatePromptOpen
+        Component.onCompleted: setSource("login/UpdatePrompt.qml", { screen: controller, open: true })
     }
 }
