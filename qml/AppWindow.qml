@@ -75,11 +75,26 @@ ApplicationWindow {
         Component.onCompleted: setSource("AgreementPopup.qml", { startup: window.startup })
     }
 
-    AlertDialog {
-        open: Main.alerts.showing
-        message: Main.alerts.message
-        buttons: Main.alerts.buttons
-        onChosen: index => Main.alerts.choose(index)
+    // Made for the first alert and kept: an alert fades out after it ends.
+    Loader {
+        id: alertLoader
+
+        active: false
+        Component.onCompleted: active = Main.alerts.showing
+        sourceComponent: AlertDialog {
+            open: Main.alerts.showing
+            message: Main.alerts.message
+            buttons: Main.alerts.buttons
+            onChosen: index => Main.alerts.choose(index)
+        }
+
+        Connections {
+            target: Main.alerts
+            function onChanged() {
+                if (Main.alerts.showing)
+                    alertLoader.active = true
+            }
+        }
     }
 
     Loader {
