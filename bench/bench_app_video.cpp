@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVideoSink>
 
 #include <signal.h>
 #include <sys/prctl.h>

@@ -10,9 +10,11 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS brizzolan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The modules the program opens on first use (the face finder, the codecs),
-# where it looks for them: lib/brizzolan beside its bin folder.
-install(TARGETS brizzolan_faces brizzolan_media_codecs LIBRARY DESTINATION lib/brizzolan)
+# The modules the program opens on first use (the face finder, Qt
+# Multimedia's part, the codecs), where it looks for them: lib/brizzolan
+# beside its bin folder.
+install(TARGETS brizzolan_faces brizzolan_multimedia brizzolan_media_codecs
+        LIBRARY DESTINATION lib/brizzolan)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/brizzolan.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/images/logo256.png

@@ -3,17 +3,15 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brizzolan
 
+// Open from the start: the window makes it while start-up waits for the
+// agreement.
 ModalPanel {
     id: popup
 
-    property string title
-    property string text
-    property string agreeLabel
-    property string declineLabel
+    required property Startup startup
+    readonly property string title: Main.texts.agreeTitle ?? ""
 
-    signal agreed
-    signal declined
-
+    open: true
     width: Math.min(parent ? parent.width - 40 : 480, 480)
     height: Math.min(parent ? parent.height - 80 : 640, 640)
 
@@ -34,7 +32,7 @@ ModalPanel {
 
             Label {
                 width: popup.availableWidth
-                text: popup.text
+                text: Main.texts.agreeText ?? ""
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignLeft
@@ -47,16 +45,16 @@ ModalPanel {
             spacing: 16
 
             SkinButton {
-                text: popup.agreeLabel
+                text: Main.texts.Agree ?? ""
                 skinColor: Style.acceptSkin
                 pressedColor: Style.acceptPressed
-                onClicked: popup.agreed()
+                onClicked: popup.startup.agree()
             }
             SkinButton {
-                text: popup.declineLabel
+                text: Main.texts.Decline ?? ""
                 skinColor: Style.declineSkin
                 pressedColor: Style.declinePressed
-                onClicked: popup.declined()
+                onClicked: popup.startup.decline()
             }
         }
     }

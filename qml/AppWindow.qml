@@ -63,36 +63,47 @@ ApplicationWindow {
         busy: window.startup.spinnerVisible
     }
 
-    NetworkErrorPopup {
-        open: window.startup.state === Startup.Failed
-        message: window.startup.errorMessage
-        onTryAgain: window.startup.tryAgain()
-    }
-
-    AgreementPopup {
-        open: window.startup.state === Startup.Agreement
-        title: Main.texts.agreeTitle ?? ""
-        text: Main.texts.agreeText ?? ""
-        agreeLabel: Main.texts.Agree ?? ""
-        declineLabel: Main.texts.Decline ?? ""
-        onAgreed: window.startup.agree()
-        onDeclined: window.startup.decline()
-    }
-
-    AlertDialog {
-        open: Main.alerts.showing
-        message: Main.alerts.message
-        buttons: Main.alerts.buttons
-        onChosen: index => Main.alerts.choose(index)
+    // Made while they are open (they open and close at once), so that
+    // start-up builds neither.
+    Loader {
+        active: window.startup.state === Startup.Failed
+        Component.onCompleted: setSource("NetworkErrorPopup.qml", { startup: window.startup })
     }
 
     Loader {
-        active: Main.cameraPrompt !== null
+        active: window.startup.state === Startup.Agreement
+        Component.onCompleted: setSource("AgreementPopup.qml", { startup: window.startup })
+    }
+
+    // Made for the first alert and kept: an alert fades out after it ends.
+    Loader {
+        id: alertLoader
+
+        active: false
+        Component.onCompleted: active = Main.alerts.showing
+        sourceComponent: AlertDialog {
+            open: Main.alerts.showing
+            message: Main.alerts.message
+            buttons: Main.alerts.buttons
+            onChosen: index => Main.alerts.choose(index)
+        }
+
+        Connections {
+            target: Main.alerts
+            function onChanged() {
+                if (Main.alerts.showing)
+                    alertLoader.active = true
+            }
+        }
+    }
+
+    Loader {
+        active: Main.cameraPrompt !== null && Main.cameraPrompt.pending
         sourceComponent: CameraPermissionPrompt { permission: Main.cameraPrompt }
     }
 
     Loader {
-        active: Main.locationPrompt !== null
+        active: Main.locationPrompt !== null && Main.locationPrompt.pending
         sourceComponent: LocationPermissionPrompt { permission: Main.locationPrompt }
     }
 
@@ -105,14 +116,15 @@ ApplicationWindow {
     }
 
     Loader {
-        active: Main.shareSheet !== null
+        active: Main.shareSheet !== null && Main.shareSheet.open
         sourceComponent: ShareSheetView { sheet: Main.shareSheet }
     }
 
     // The banner lies over the screens and their pop-ups, as a device's
-    // advertising view does; the interstitial over everything.
+    // advertising view does; the interstitial over everything. Each is made
+    // while it is shown.
     Loader {
-        active: Main.houseAds !== null
+        active: Main.houseAds !== null && Main.houseAds.bannerVisible
         parent: Overlay.overlay
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -122,7 +134,7 @@ ApplicationWindow {
     }
 
     Loader {
-        active: Main.houseAds !== null
+        active: Main.houseAds !== null && Main.houseAds.interstitialVisible
         sourceComponent: InterstitialView { ads: Main.houseAds }
     }
 

@@ -3,13 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brizzolan
 
+// Open from the start: the window makes it while start-up has failed.
 ModalPanel {
     id: popup
 
-    property string message
+    required property Startup startup
 
-    signal tryAgain
-
+    open: true
     width: 320
     height: 220
 
@@ -25,7 +25,7 @@ ModalPanel {
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
-            text: popup.message
+            text: popup.startup.errorMessage
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font.bold: true
@@ -40,7 +40,7 @@ ModalPanel {
             skinColor: Style.retrySkin
             pressedColor: Style.retryPressed
             Layout.alignment: Qt.AlignHCenter
-            onClicked: popup.tryAgain()
+            onClicked: popup.startup.tryAgain()
         }
     }
 }

@@ -69,7 +69,7 @@ Popup {
                 objectName: "watermark"
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
-                source: AssetPath.url("assets/images/watermark.png")
+                source: AssetPath.image("assets/images/watermark.png")
                 Accessible.ignored: true
             }
             // The dark outline keeps the name readable on light pictures.

@@ -27,7 +27,7 @@ Page {
             anchors.right: parent.right
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            iconSource: AssetPath.url(controller.showingBoys ? "assets/images/female.png"
+            iconSource: AssetPath.image(controller.showingBoys ? "assets/images/female.png"
                                                              : "assets/images/male.png")
             Accessible.name: controller.showingBoys ? "Girls" : "Boys"
             onClicked: controller.switchGender()

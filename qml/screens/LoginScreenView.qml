@@ -19,7 +19,7 @@ Page {
     background: Image {
         // A window of the common size or smaller takes the copy drawn at that
         // size: a quarter of the pixels to decode and hold.
-        source: AssetPath.url(view.width <= 540 && view.height <= 960
+        source: AssetPath.image(view.width <= 540 && view.height <= 960
                               ? "assets/images/bg2-540x960.png" : "assets/images/bg2.png")
         fillMode: Image.PreserveAspectCrop
         Accessible.ignored: true
@@ -31,7 +31,7 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 144
         height: 144
-        source: AssetPath.url("assets/images/logo256.png")
+        source: AssetPath.image("assets/images/logo256.png")
         sourceSize.width: 288
         sourceSize.height: 288
         fillMode: Image.PreserveAspectFit
@@ -47,24 +47,26 @@ Page {
         visible: running
     }
 
-    GuestPanel {
-        screen: controller
-        open: controller.panel === LoginForm.Guest
+    // Each panel is made while it is open (panels open and close at once),
+    // so that the first frame builds only the one it shows.
+    Loader {
+        active: controller.panel === LoginForm.Guest
+        Component.onCompleted: setSource("login/GuestPanel.qml", { screen: controller, open: true })
     }
-    LoginPanel {
-        screen: controller
-        open: controller.panel === LoginForm.Login
+    Loader {
+        active: controller.panel === LoginForm.Login
+        Component.onCompleted: setSource("login/LoginPanel.qml", { screen: controller, open: true })
     }
-    RegisterPanel {
-        screen: controller
-        open: controller.panel === LoginForm.Register
+    Loader {
+        active: controller.panel === LoginForm.Register
+        Component.onCompleted: setSource("login/RegisterPanel.qml", { screen: controller, open: true })
     }
-    ResetPanel {
-        screen: controller
-        open: controller.panel === LoginForm.Reset
+    Loader {
+        active: controller.panel === LoginForm.Reset
+        Component.onCompleted: setSource("login/ResetPanel.qml", { screen: controller, open: true })
     }
-    UpdatePrompt {
-        screen: controller
-        open: controller.updatePromptOpen
+    Loader {
+        active: controller.updatePromptOpen
+        Component.onCompleted: setSource("login/UpdatePrompt.qml", { screen: controller, open: true })
     }
 }

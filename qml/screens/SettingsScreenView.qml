@@ -81,7 +81,7 @@ Page {
             SettingsButton {
                 objectName: "top100Button"
                 text: " " + (Main.texts.top100 ?? "")
-                iconSource: AssetPath.url("assets/images/likewhite.png")
+                iconSource: AssetPath.image("assets/images/likewhite.png")
                 skinColor: Style.topUsersSkin
                 textColor: Style.skinText
                 onClicked: controller.goLikes()
@@ -89,13 +89,13 @@ Page {
             SettingsButton {
                 objectName: "mapButton"
                 text: " " + (Main.texts.activeUsers ?? "")
-                iconSource: AssetPath.url("assets/images/pin.png")
+                iconSource: AssetPath.image("assets/images/pin.png")
                 onClicked: controller.goMap()
             }
             SettingsButton {
                 objectName: "shareButton"
                 text: " " + (Main.texts.shareText2 ?? "")
-                iconSource: AssetPath.url("assets/images/share.png")
+                iconSource: AssetPath.image("assets/images/share.png")
                 onClicked: controller.share()
             }
             SettingsButton {
@@ -104,7 +104,7 @@ Page {
                 objectName: "fontColorButton"
                 visible: controller.signedIn
                 text: " " + (Main.texts.fontColor ?? "")
-                iconSource: AssetPath.url("assets/images/color.png")
+                iconSource: AssetPath.image("assets/images/color.png")
                 swatch: controller.textColor
                 onClicked: controller.openColorPicker()
 
@@ -146,13 +146,13 @@ Page {
             SettingsButton {
                 objectName: "saveButton"
                 text: " " + (Main.texts.saveChanges ?? "")
-                iconSource: AssetPath.url("assets/images/save.png")
+                iconSource: AssetPath.image("assets/images/save.png")
                 onClicked: controller.saveProfile()
             }
             SettingsButton {
                 objectName: "logOutButton"
                 text: controller.logOutLabel
-                iconSource: AssetPath.url("assets/images/user.png")
+                iconSource: AssetPath.image("assets/images/user.png")
                 onClicked: controller.logOut()
             }
         }

@@ -82,7 +82,7 @@ Page {
         width: 96
         height: 96
         visible: controller.errorButtonShown
-        iconSource: AssetPath.url("assets/images/error.png")
+        iconSource: AssetPath.image("assets/images/error.png")
         Accessible.name: "Allow location"
         onClicked: controller.checkPermissions()
     }

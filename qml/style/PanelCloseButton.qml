@@ -7,7 +7,7 @@ import Brizzolan
 AbstractButton {
     id: button
 
-    property url iconSource: AssetPath.url("assets/images/cancel2.png")
+    property url iconSource: AssetPath.image("assets/images/cancel2.png")
 
     width: 32
     height: 32

@@ -20,7 +20,7 @@ ToolBar {
         anchors.left: parent.left
         anchors.leftMargin: 6
         anchors.verticalCenter: parent.verticalCenter
-        iconSource: AssetPath.url("assets/images/backarrow.png")
+        iconSource: AssetPath.image("assets/images/backarrow.png")
         mirrorsIcon: true
         Accessible.name: "Back"
         onClicked: header.back()

@@ -6,7 +6,6 @@
 #include "CommandLine.h"
 #include "DesktopServices.h"
 #include "Main.h"
-#include "MediaSoundOutput.h"
 #include "ScreenshotWriter.h"
 #include "Startup.h"
 
@@ -23,7 +22,6 @@ int runApp(int argc, char* argv[], const std::function<void(Main&, ChatApp&)>& b
         return *exit;
     }
 
-    MediaSoundOutput::preferFfmpegBackend();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 

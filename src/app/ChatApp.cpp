@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "AppStart.h"
+#include "AssetImageProvider.h"
 #include "Main.h"
 #include "Startup.h"
 
@@ -38,6 +39,7 @@ bool ChatApp::start() {
     m_engine = new QQmlApplicationEngine(this);
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    AssetImageProvider::install(m_engine);
     m_engine->setInitialProperties({{QStringLiteral("startup"), QVariant::fromValue(startup())}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/AppWindow.qml")));
     if (!window()) {

@@ -1,6 +1,6 @@
 #include "DesktopServices.h"
 
-#include "DesktopCameraPublisher.h"
+#include "ModuleCameraPublisher.h"
 
 DesktopServices::DesktopServices(const AppSettings& settings)
     : camera(settings.camera)
@@ -28,6 +28,6 @@ Main::Services DesktopServices::services() {
             .locationPermission = &locationPermission,
             .gps = &gps,
             .makeCameraPublisher = [camera = camera] {
-                return std::make_unique<DesktopCameraPublisher>(camera);
+                return std::make_unique<ModuleCameraPublisher>(camera);
             }};
 }

@@ -9,7 +9,7 @@
 #include "KeepAwake.h"
 #include "KeychainCredentialStore.h"
 #include "Main.h"
-#include "MediaSoundOutput.h"
+#include "ModuleSoundOutput.h"
 #include "OpenCvFaceDetector.h"
 #include "ProfileManager.h"
 #include "QtGpsService.h"
@@ -34,7 +34,7 @@ struct DesktopServices {
     StoredDeviceId deviceId;
     ScreenSaverKeepAwake keepAwake;
     InAppToast toast;
-    MediaSoundOutput sounds;
+    ModuleSoundOutput sounds;
     DesktopUrlOpener urlOpener;
     InAppCameraPermission cameraPermission;
     DesktopImagePicker imagePicker;

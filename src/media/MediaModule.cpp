@@ -2,7 +2,6 @@
 
 #include "ModulePath.h"
 
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QMutex>
 
@@ -45,14 +44,10 @@ MediaCodecs* MediaModule::codecs() {
         return module.codecs.get();
     }
     module.tried = true;
-    // Never unloaded: the codecs' code lives there until the program ends.
-    QLibrary library(module.path.isEmpty() ? defaultPath() : module.path);
-    const auto make =
-        library.load() ? reinterpret_cast<MakeMediaCodecs>(library.resolve(makeMediaCodecsSymbol))
-                       : nullptr;
+    const auto make = reinterpret_cast<MakeMediaCodecs>(
+        openModule(module.path.isEmpty() ? defaultPath() : module.path, makeMediaCodecsSymbol,
+                   QStringLiteral("audio and video are"), &module.error));
     if (!make) {
-        module.error =
-            QStringLiteral("audio and video are not available: ") + library.errorString();
         qCWarning(lcMediaModule).noquote() << module.error;
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibrary>
 
 QString modulePath(const QString& builtAt) {
     const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/');
@@ -12,4 +13,14 @@ QString modulePath(const QString& builtAt) {
             return candidate;
     }
     return builtAt;
+}
+
+QFunctionPointer openModule(const QString& path, const char* entry, const QString& what,
+                            QString* error) {
+    QLibrary library(path);
+    const QFunctionPointer found = library.load() ? library.resolve(entry) : nullptr;
+    if (!found) {
+        *error = what + QStringLiteral(" not available: ") + library.errorString();
+    }
+    return found;
 }

@@ -42,8 +42,13 @@ public:
     // Pictures waiting for their sound beyond this are dropped, oldest first.
     static constexpr int maxWaitingFrames = 30;
 
+    // A null stream: the messages come through onVideo() and onAudio().
     explicit StreamPresenter(rtmp::NetStream* stream, QObject* parent = nullptr);
     ~StreamPresenter() override;
+
+    // What the stream released.
+    void onVideo(quint32 timestamp, const QByteArray& body);
+    void onAudio(quint32 timestamp, const QByteArray& body);
 
     // Where pictures go; nullptr detaches. The newest picture already
     // decoded is shown at once.
@@ -66,8 +71,6 @@ signals:
     void unavailable(const QString& reason);
 
 private:
-    void onVideo(quint32 timestamp, const QByteArray& body);
-    void onAudio(quint32 timestamp, const QByteArray& body);
     void deliverFrame();
     void showDue();
     void show(const QVideoFrame& frame);

@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QVideoSink>
 
 // What the publisher is told before each start.
 struct PublisherParameters {
@@ -45,8 +44,8 @@ public:
     virtual void setPreviewPosition(const QRect& previewRect) = 0;
     virtual void stop() = 0;
     virtual void switchCamera() = 0;
-    // Where the preview is drawn; nullptr stops drawing it.
-    virtual void setPreviewSink(QVideoSink* sink) = 0;
+    // Where the preview is drawn (a QVideoSink); nullptr stops drawing it.
+    virtual void setPreviewSink(QObject* sink) = 0;
 
 signals:
     void status(const QString& text);
@@ -84,7 +83,7 @@ public:
     }
     void stop() override { calls.append(QStringLiteral("stop")); }
     void switchCamera() override { calls.append(QStringLiteral("switchCamera")); }
-    void setPreviewSink(QVideoSink* sink) override {
+    void setPreviewSink(QObject* sink) override {
         calls.append(QStringLiteral("setPreviewSink"));
         previewSink = sink;
     }
@@ -97,5 +96,5 @@ public:
     QList<PublisherParameters> parameters;
     QList<Start> starts;
     QList<QRect> previewPositions;
-    QPointer<QVideoSink> previewSink;
+    QPointer<QObject> previewSink;
 };

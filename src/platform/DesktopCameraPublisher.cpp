@@ -48,8 +48,8 @@ void DesktopCameraPublisher::setPreviewPosition(const QRect& previewRect) {
     m_previewRect = previewRect;
 }
 
-void DesktopCameraPublisher::setPreviewSink(QVideoSink* sink) {
-    m_previewSink = sink;
+void DesktopCameraPublisher::setPreviewSink(QObject* sink) {
+    m_previewSink = qobject_cast<QVideoSink*>(sink);
 }
 
 void DesktopCameraPublisher::start(const QString& serverUrl, const QString& streamName,

@@ -35,7 +35,7 @@ public:
     void setPreviewPosition(const QRect& previewRect) override;
     void stop() override;
     void switchCamera() override;
-    void setPreviewSink(QVideoSink* sink) override;
+    void setPreviewSink(QObject* sink) override;
 
     QRect previewRect() const { return m_previewRect; }
     bool isPublishing() const { return m_stream.isPublishing(); }

@@ -1,34 +1,20 @@
 #include "DesktopImagePicker.h"
 
-#include "TestPattern.h"
+#include "MultimediaModule.h"
 
-#include <QCamera>
-#include <QDateTime>
 #include <QDir>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QStandardPaths>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
 Q_LOGGING_CATEGORY(lcPicker, "brizzolan.platform.picker")
-
-namespace {
-constexpr const char* testPatternChoice = "test-pattern";
-const QSize patternSize(960, 720);
-} // namespace
 
 DesktopImagePicker::DesktopImagePicker(const QString& cameraChoice, QObject* parent)
     : ImagePicker(parent)
     , m_cameraChoice(cameraChoice) {
     connect(&m_preparing, &QFutureWatcher<PickedPicture>::finished, this,
             &DesktopImagePicker::onPrepared);
-    m_cameraTimeout.setSingleShot(true);
-    m_cameraTimeout.setInterval(cameraTimeoutMs);
-    connect(&m_cameraTimeout, &QTimer::timeout, this, &DesktopImagePicker::onCameraTimeout);
 }
 
 DesktopImagePicker::~DesktopImagePicker() {
@@ -49,7 +35,7 @@ QUrl DesktopImagePicker::startFolder() {
 }
 
 bool DesktopImagePicker::isBusy() const {
-    return m_browsing || m_camera || m_preparing.isRunning();
+    return m_browsing || m_shooting || m_preparing.isRunning();
 }
 
 void DesktopImagePicker::browseForImage(int width, int height, bool keepAspectRatio) {
@@ -81,55 +67,29 @@ void DesktopImagePicker::takePicture(int width, int height, bool keepAspectRatio
     if (isBusy()) {
         return;
     }
+    media::Multimedia* multimedia = MultimediaModule::services();
+    if (!multimedia) {
+        emit imageRefused(MultimediaModule::error());
+        return;
+    }
     m_box = QSize(width, height);
     m_keepAspectRatio = keepAspectRatio;
-    if (m_cameraChoice == QLatin1String(testPatternChoice) ||
-        QMediaDevices::videoInputs().isEmpty()) {
-        const QImage frame =
-            media::TestPattern::render(patternSize, QDateTime::currentMSecsSinceEpoch(), 0)
-                .toImage();
-        prepare([frame, box = m_box, keep = m_keepAspectRatio] {
-            return PickedPicture::fromImage(frame, box, keep);
-        });
-        return;
-    }
-    m_framesSeen = 0;
-    if (!m_session) {
-        m_session = std::make_unique<QMediaCaptureSession>();
-        m_cameraFrames = std::make_unique<QVideoSink>();
-        connect(m_cameraFrames.get(), &QVideoSink::videoFrameChanged, this,
-                &DesktopImagePicker::onCameraFrame);
-        m_session->setVideoSink(m_cameraFrames.get());
-    }
-    m_camera = std::make_unique<QCamera>(QMediaDevices::defaultVideoInput());
-    m_session->setCamera(m_camera.get());
-    m_camera->start();
-    m_cameraTimeout.start();
+    m_shooting = true;
+    m_shot.reset();
+    m_shot = multimedia->takePicture(
+        m_cameraChoice,
+        [this](const QImage& picture, const QString& refusal) { onShot(picture, refusal); });
 }
 
-void DesktopImagePicker::onCameraFrame(const QVideoFrame& frame) {
-    if (!m_camera || !frame.isValid() || ++m_framesSeen < framesToSettle) {
+void DesktopImagePicker::onShot(const QImage& picture, const QString& refusal) {
+    m_shooting = false;
+    if (picture.isNull()) {
+        emit imageRefused(refusal);
         return;
     }
-    const QImage picture = frame.toImage();
-    stopCamera();
     prepare([picture, box = m_box, keep = m_keepAspectRatio] {
         return PickedPicture::fromImage(picture, box, keep);
     });
-}
-
-void DesktopImagePicker::onCameraTimeout() {
-    stopCamera();
-    emit imageRefused(QStringLiteral("the camera gave no picture"));
-}
-
-void DesktopImagePicker::stopCamera() {
-    m_cameraTimeout.stop();
-    if (m_camera) {
-        m_camera->stop();
-        m_session->setCamera(nullptr);
-        m_camera.reset();
-    }
 }
 
 void DesktopImagePicker::setBrowsing(bool browsing) {

@@ -5,24 +5,22 @@
 
 #include <QFutureWatcher>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoSink;
+namespace media {
+class CameraShot;
+}
 
 // Desktop picker. The gallery is a file dialog of the app's own (the view
 // shows it while `browsing` is set and reports with fileChosen() or
 // browseCancelled()); the camera takes one frame from the machine's camera,
 // or from the test pattern where there is none or the camera choice is
-// "test-pattern". Files are read and decoded on a worker thread. The
-// machine's cameras are first looked at when a picture is taken: asking
-// starts the multimedia backend, which start-up need not wait for.
+// "test-pattern", taken by the multimedia module (MultimediaModule), which
+// is opened for the first picture. Files are read and decoded on a worker
+// thread.
 class DesktopImagePicker : public ImagePicker {
     Q_OBJECT
     QML_ELEMENT
@@ -34,11 +32,6 @@ class DesktopImagePicker : public ImagePicker {
     Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 
 public:
-    // A camera needs a moment to settle its exposure; its first frames are
-    // dark, so this many are let go.
-    static constexpr int framesToSettle = 5;
-    static constexpr int cameraTimeoutMs = 5000;
-
     explicit DesktopImagePicker(const QString& cameraChoice = {}, QObject* parent = nullptr);
     ~DesktopImagePicker() override;
 
@@ -60,9 +53,7 @@ private:
     void setBrowsing(bool browsing);
     void prepare(std::function<PickedPicture()> work);
     void onPrepared();
-    void onCameraFrame(const QVideoFrame& frame);
-    void onCameraTimeout();
-    void stopCamera();
+    void onShot(const QImage& picture, const QString& refusal);
 
     QString m_cameraChoice;
     QSize m_box;
@@ -70,9 +61,7 @@ private:
     bool m_browsing = false;
     QFutureWatcher<PickedPicture> m_preparing;
 
-    std::unique_ptr<QCamera> m_camera;
-    std::unique_ptr<QMediaCaptureSession> m_session;
-    std::unique_ptr<QVideoSink> m_cameraFrames;
-    int m_framesSeen = 0;
-    QTimer m_cameraTimeout;
+    // The last shot, kept until the next: it may not be destroyed while it tells.
+    std::unique_ptr<media::CameraShot> m_shot;
+    bool m_shooting = false;
 };

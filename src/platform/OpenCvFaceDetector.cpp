@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -24,13 +23,9 @@ struct OpenCvFaceDetector::Finder {
             return finder.get();
         }
         tried = true;
-        // Never unloaded: the finder's code lives there until the program ends.
-        QLibrary library(modulePath);
-        const auto make =
-            library.load() ? reinterpret_cast<MakeFaceFinder>(library.resolve(makeFaceFinderSymbol))
-                           : nullptr;
+        const auto make = reinterpret_cast<MakeFaceFinder>(openModule(
+            modulePath, makeFaceFinderSymbol, QStringLiteral("face detection is"), &error));
         if (!make) {
-            error = QStringLiteral("face detection is not available: ") + library.errorString();
             qCWarning(lcFaces).noquote() << error;
             return nullptr;
         }

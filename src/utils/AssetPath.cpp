@@ -19,6 +19,13 @@ QUrl AssetPath::url(const QString& relativePath) {
     return QUrl(QStringLiteral("qrc:/") + relativePath);
 }
 
+QUrl AssetPath::image(const QString& relativePath) {
+    if (!isAssetPath(relativePath)) {
+        return {};
+    }
+    return QUrl(QStringLiteral("image://asset/") + relativePath);
+}
+
 QString AssetPath::filePath(const QString& relativePath) {
     if (!isAssetPath(relativePath)) {
         return {};

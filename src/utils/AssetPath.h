@@ -20,6 +20,9 @@ public:
     // plain path under "assets/" (parts of it come from servers, such as a
     // country code, and must not reach other files).
     Q_INVOKABLE static QUrl url(const QString& relativePath);
+    // The same picture for an Image: "image://asset/assets/...", or empty
+    // (AssetImageProvider).
+    Q_INVOKABLE static QUrl image(const QString& relativePath);
     // The same file for QFile and QImage: ":/assets/...", or empty.
     static QString filePath(const QString& relativePath);
 };

@@ -1,5 +1,7 @@
 #include "QmlWindow.h"
 
+#include "AssetImageProvider.h"
+
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -11,6 +13,7 @@ QmlWindow::QmlWindow(const QString& qml, const QVariantMap& properties) {
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
     engine.addImportPath("qrc:/qt/qml");
+    AssetImageProvider::install(&engine);
     QQmlComponent component(&engine);
     component.setData(("import QtQuick\nimport Brizzolan\n" + qml).toUtf8(), QUrl());
     root.reset(component.createWithInitialProperties(properties));

@@ -4,7 +4,6 @@
 #include "AppSettings.h"
 #include "CameraPermission.h"
 #include "CameraPublisher.h"
-#include "DesktopCameraPublisher.h"
 #include "DeviceId.h"
 #include "FaceDetector.h"
 #include "GpsService.h"
@@ -13,6 +12,7 @@
 #include "LocationPermission.h"
 #include "Main.h"
 #include "MemoryCredentialStore.h"
+#include "ModuleCameraPublisher.h"
 #include "ProfileManager.h"
 #include "ShareSheet.h"
 #include "SoundOutput.h"
@@ -85,8 +85,8 @@ struct TestServices {
                 .gps = &gps,
                 .makeCameraPublisher = [this]() -> std::unique_ptr<CameraPublisher> {
                     if (testPatternCamera) {
-                        return std::make_unique<DesktopCameraPublisher>(
-                            DesktopCameraPublisher::testPatternChoice);
+                        return std::make_unique<ModuleCameraPublisher>(
+                            QStringLiteral("test-pattern"));
                     }
                     auto publisher = std::make_unique<RecordingCameraPublisher>();
                     publishers.append(publisher.get());

@@ -40,7 +40,7 @@ ModalPanel {
             Image {
                 anchors.fill: parent
                 visible: picture.status !== Image.Ready
-                source: AssetPath.url("assets/images/guest.png")
+                source: AssetPath.image("assets/images/guest.png")
                 sourceSize.width: 160
                 sourceSize.height: 160
                 fillMode: Image.PreserveAspectCrop
@@ -79,7 +79,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "authorSendPM"
                 text: Main.texts.sendPM ?? ""
-                iconSource: AssetPath.url("assets/images/reply.png")
+                iconSource: AssetPath.image("assets/images/reply.png")
                 skinColor: Style.sendPMSkin
                 pressedColor: Style.sendPMPressed
                 onClicked: popup.moderation.sendPMToAuthor()
@@ -87,7 +87,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "authorIgnore"
                 text: Main.texts.ignore ?? ""
-                iconSource: AssetPath.url("assets/images/block.png")
+                iconSource: AssetPath.image("assets/images/block.png")
                 skinColor: Style.cancelSkin
                 pressedColor: Style.cancelPressed
                 onClicked: popup.moderation.ignoreAuthor()

@@ -73,7 +73,7 @@ NativeWindowItem {
         width: 28
         height: 28
         padding: 2
-        iconSource: AssetPath.url("assets/images/cancel.png")
+        iconSource: AssetPath.image("assets/images/cancel.png")
         Accessible.name: "Stop camera"
         onClicked: box.camera.stopCamera()
     }

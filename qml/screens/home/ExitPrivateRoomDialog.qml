@@ -41,7 +41,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "exitConfirm"
                 text: Main.texts.exit ?? ""
-                iconSource: AssetPath.url("assets/images/delete.png")
+                iconSource: AssetPath.image("assets/images/delete.png")
                 skinColor: Style.declineSkin
                 pressedColor: Style.declinePressed
                 onClicked: dialog.calls.exitPrivateRoom()

@@ -20,7 +20,7 @@ ToolBar {
 
         HeaderButton {
             objectName: "mapButton"
-            iconSource: AssetPath.url("assets/images/map_icon.png")
+            iconSource: AssetPath.image("assets/images/map_icon.png")
             Accessible.name: "Map"
             onClicked: header.screen.openMap()
         }
@@ -58,7 +58,7 @@ ToolBar {
 
         HeaderButton {
             objectName: "topUsersButton"
-            iconSource: AssetPath.url("assets/images/like_top.png")
+            iconSource: AssetPath.image("assets/images/like_top.png")
             Accessible.name: "Top users"
             onClicked: header.screen.openTopUsers()
         }

@@ -42,7 +42,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "callAccept"
                 text: Main.texts.Agree ?? ""
-                iconSource: AssetPath.url("assets/images/videocall.png")
+                iconSource: AssetPath.image("assets/images/videocall.png")
                 skinColor: Style.acceptSkin
                 pressedColor: Style.acceptPressed
                 onClicked: dialog.calls.accept()
@@ -50,7 +50,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "callDecline"
                 text: Main.texts.Decline ?? ""
-                iconSource: AssetPath.url("assets/images/delete.png")
+                iconSource: AssetPath.image("assets/images/delete.png")
                 skinColor: Style.declineSkin
                 pressedColor: Style.declinePressed
                 onClicked: dialog.calls.decline()

@@ -122,7 +122,7 @@ NativeWindowItem {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
                 height: 16
-                source: AssetPath.url(view.player.flagSource)
+                source: AssetPath.image(view.player.flagSource)
                 fillMode: Image.PreserveAspectFit
                 Accessible.ignored: status !== Image.Ready
                 Accessible.role: Accessible.Graphic
@@ -156,20 +156,20 @@ NativeWindowItem {
             }
             PanelCloseButton {
                 objectName: "reportButton"
-                iconSource: AssetPath.url("assets/images/flaguser.png")
+                iconSource: AssetPath.image("assets/images/flaguser.png")
                 Accessible.name: "Report"
                 onClicked: view.player.report()
             }
             PanelCloseButton {
                 objectName: "speakerButton"
-                iconSource: AssetPath.url(view.player.isMuted ? "assets/images/speakeroff.png"
+                iconSource: AssetPath.image(view.player.isMuted ? "assets/images/speakeroff.png"
                                                               : "assets/images/speakeron.png")
                 Accessible.name: view.player.isMuted ? "Sound on" : "Sound off"
                 onClicked: view.player.toggleSound()
             }
             PanelCloseButton {
                 objectName: "closePlayerButton"
-                iconSource: AssetPath.url("assets/images/cancel.png")
+                iconSource: AssetPath.image("assets/images/cancel.png")
                 Accessible.name: "Close camera"
                 onClicked: view.player.closeCam()
             }

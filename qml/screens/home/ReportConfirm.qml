@@ -37,7 +37,7 @@ ModalPanel {
             Layout.preferredHeight: 80
             sourceSize.width: 160
             sourceSize.height: 160
-            source: AssetPath.url("assets/images/prohibited.png")
+            source: AssetPath.image("assets/images/prohibited.png")
             fillMode: Image.PreserveAspectFit
             Accessible.ignored: true
         }
@@ -49,7 +49,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "reportConfirmButton"
                 text: Main.texts.report ?? ""
-                iconSource: AssetPath.url("assets/images/reportflag.png")
+                iconSource: AssetPath.image("assets/images/reportflag.png")
                 skinColor: Style.reportSkin
                 pressedColor: Style.reportPressed
                 onClicked: popup.moderation.confirmReport()

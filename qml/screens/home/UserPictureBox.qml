@@ -34,7 +34,7 @@ Item {
     Image {
         objectName: "guestPicture"
         anchors.fill: parent
-        source: AssetPath.url("assets/images/guest.png")
+        source: AssetPath.image("assets/images/guest.png")
         fillMode: Image.PreserveAspectFit
         visible: picture.status === Image.Null || picture.status === Image.Error
         Accessible.ignored: true

@@ -31,7 +31,7 @@ ModalPanel {
                 Layout.preferredWidth: 34
                 Layout.preferredHeight: 34
                 visible: status === Image.Ready
-                source: AssetPath.url(popup.calls.popupFlag)
+                source: AssetPath.image(popup.calls.popupFlag)
                 fillMode: Image.PreserveAspectFit
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Flag"
@@ -94,7 +94,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "popupCall"
                 text: Main.texts.CallText ?? ""
-                iconSource: AssetPath.url("assets/images/videocall.png")
+                iconSource: AssetPath.image("assets/images/videocall.png")
                 skinColor: Style.acceptSkin
                 pressedColor: Style.acceptPressed
                 onClicked: popup.calls.callButton()
@@ -102,7 +102,7 @@ ModalPanel {
             IconSkinButton {
                 objectName: "popupPM"
                 text: Main.texts.PM ?? ""
-                iconSource: AssetPath.url("assets/images/reply.png")
+                iconSource: AssetPath.image("assets/images/reply.png")
                 skinColor: Style.sendPMSkin
                 pressedColor: Style.sendPMPressed
                 onClicked: popup.calls.pmButton()

@@ -100,7 +100,7 @@ ModalPanel {
                     spacing: 4
 
                     Image {
-                        source: AssetPath.url("assets/images/" + choice.modelData + ".png")
+                        source: AssetPath.image("assets/images/" + choice.modelData + ".png")
                         sourceSize.width: 40
                         sourceSize.height: 40
                         Accessible.ignored: true

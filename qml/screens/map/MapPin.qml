@@ -22,7 +22,7 @@ MapMarker {
 
     Image {
         anchors.fill: parent
-        source: AssetPath.url(pin.pinImage)
+        source: AssetPath.image(pin.pinImage)
         sourceSize.width: 96
         sourceSize.height: 96
         Accessible.ignored: true

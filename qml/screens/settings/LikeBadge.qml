@@ -16,7 +16,7 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: AssetPath.url("assets/images/like.png")
+        source: AssetPath.image("assets/images/like.png")
         sourceSize.width: 128
         sourceSize.height: 128
         fillMode: Image.PreserveAspectFit

@@ -3,15 +3,14 @@
 #include "Main.h"
 #include "MediaStreamName.h"
 #include "Moderation.h"
+#include "MultimediaModule.h"
 #include "NetConnection.h"
 #include "NetStream.h"
 #include "StatusCodes.h"
-#include "StreamPresenter.h"
 #include "Toast.h"
 #include "UsersModel.h"
 
 #include <QLoggingCategory>
-#include <QVideoSink>
 
 Q_LOGGING_CATEGORY(lcPlayer, "brizzolan.home.player")
 
@@ -129,21 +128,22 @@ void BroadcastPlayer::startPlaying(bool restart) {
     m_stream.reset(new rtmp::NetStream(m_connection.get()));
     connect(m_stream.get(), &rtmp::NetStream::status, this,
             [this](const QString& code, const rtmp::AmfValue&) { streamStatus(code); });
-    m_presenter = std::make_unique<media::StreamPresenter>(m_stream.get());
+    media::Multimedia* multimedia = MultimediaModule::services();
+    if (!multimedia) {
+        cannotPlay();
+        return;
+    }
+    m_presenter = multimedia->playback({.firstFrame = [this] { setVideoShown(true); },
+                                        .pictureShown = [this] { pictureArrived(); },
+                                        .unavailable = [this](const QString&) { cannotPlay(); }});
     m_presenter->setVideoSink(m_sink);
     m_presenter->setAudioEnabled(!m_isMuted);
-    connect(m_presenter.get(), &media::StreamPresenter::firstFrame, this,
-            [this] { setVideoShown(true); });
-    // Queued: closing destroys the presenter that tells it.
     connect(
-        m_presenter.get(), &media::StreamPresenter::unavailable, this,
-        [this] {
-            if (m_main->_toast) {
-                m_main->_toast->show(QString::fromLatin1(cannotPlayText));
-            }
-            closeCam();
-        },
-        Qt::QueuedConnection);
+        m_stream.get(), &rtmp::NetStream::videoReceived, this,
+        [this](quint32 timestamp, const QByteArray& body) { m_presenter->video(timestamp, body); });
+    connect(
+        m_stream.get(), &rtmp::NetStream::audioReceived, this,
+        [this](quint32 timestamp, const QByteArray& body) { m_presenter->audio(timestamp, body); });
     m_stream->setBufferTime(bufferTimeMs);
     if (restart) {
         m_stream->setMaxBufferTime(maxBufferTimeMs);
@@ -232,13 +232,22 @@ void BroadcastPlayer::setLikeShown(bool shown) {
     emit likeShownChanged();
 }
 
-void BroadcastPlayer::setVideoSink(QVideoSink* sink) {
-    disconnect(m_pictures);
+// Queued: the presenter that tells it, or the stream's status, goes with
+// the player it closes.
+void BroadcastPlayer::cannotPlay() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_main->_toast) {
+                m_main->_toast->show(QString::fromLatin1(cannotPlayText));
+            }
+            closeCam();
+        },
+        Qt::QueuedConnection);
+}
+
+void BroadcastPlayer::setVideoSink(QObject* sink) {
     m_sink = sink;
-    if (sink) {
-        m_pictures =
-            connect(sink, &QVideoSink::videoFrameChanged, this, &BroadcastPlayer::pictureArrived);
-    }
     if (m_presenter) {
         m_presenter->setVideoSink(sink);
     }

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -16,7 +15,7 @@ class Main;
 class Moderation;
 
 namespace media {
-class StreamPresenter;
+class StreamPlayback;
 }
 namespace rtmp {
 class AmfValue;
@@ -63,7 +62,8 @@ public:
     // After the broadcaster stopped, what the buffer held plays out; the
     // picture counts as still once none has come for this long.
     static constexpr int stillAfterMs = 700;
-    // Shown when the app cannot decode video at all (its codecs are missing).
+    // Shown when the app cannot decode video at all (its codecs or the
+    // multimedia module are missing).
     static constexpr const char* cannotPlayText = "Video cannot be played on this device";
 
     // What a status code of the play stream asks for.
@@ -101,7 +101,7 @@ public:
     Q_INVOKABLE void like();
     Q_INVOKABLE void report();
     // Where the pictures go: the view's VideoOutput sink; null detaches.
-    Q_INVOKABLE void setVideoSink(QVideoSink* sink);
+    Q_INVOKABLE void setVideoSink(QObject* sink);
 
     bool receivingVideo() const { return m_receivingVideo; }
     bool spinnerShown() const { return m_spinnerShown; }
@@ -119,7 +119,7 @@ public:
     // The player's connection and stream, null while there is none.
     rtmp::NetConnection* streamConnection() const { return m_connection.get(); }
     rtmp::NetStream* playStream() const { return m_stream.get(); }
-    media::StreamPresenter* presenter() const { return m_presenter.get(); }
+    media::StreamPlayback* presenter() const { return m_presenter.get(); }
     PlayerStatistics* statistics() const { return m_statistics; }
     QString playedName() const { return m_streamName; }
 
@@ -154,19 +154,19 @@ private:
     void setMuted(bool muted);
     void setPaused(bool paused);
     void pictureArrived();
+    void cannotPlay();
     void setLikeShown(bool shown);
     void setReceivingVideo(bool receiving);
 
     Main* m_main;
     PlayerStatistics* m_statistics;
     Moderation* m_moderation;
-    QPointer<QVideoSink> m_sink;
-    QMetaObject::Connection m_pictures;
+    QPointer<QObject> m_sink;
     QTimer m_stillTimer;
     bool m_paused = false;
     std::unique_ptr<rtmp::NetConnection, LaterDeleter> m_connection;
     std::unique_ptr<rtmp::NetStream, LaterDeleter> m_stream;
-    std::unique_ptr<media::StreamPresenter> m_presenter;
+    std::unique_ptr<media::StreamPlayback> m_presenter;
     QTimer m_backlogCheck;
     UserRow m_user;
     QString m_streamName;

@@ -253,7 +253,7 @@ void CameraBroadcast::dragBy(qreal dx, qreal dy) {
     }
 }
 
-void CameraBroadcast::setPreviewSink(QVideoSink* sink) {
+void CameraBroadcast::setPreviewSink(QObject* sink) {
     if (m_publisher) {
         m_publisher->setPreviewSink(sink);
     }

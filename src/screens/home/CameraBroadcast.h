@@ -7,7 +7,6 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 class CameraPermission;
@@ -83,7 +82,7 @@ public:
     void stopIfSending();
     // One touch movement on the box, in display units.
     Q_INVOKABLE void dragBy(qreal dx, qreal dy);
-    Q_INVOKABLE void setPreviewSink(QVideoSink* sink);
+    Q_INVOKABLE void setPreviewSink(QObject* sink);
 
     bool sendingCam() const { return m_sendingCam; }
     bool warningShown() const { return m_warningShown; }

@@ -1,9 +1,9 @@
 #include "PlayerStatistics.h"
 
+#include "Multimedia.h"
 #include "NetStream.h"
-#include "StreamPresenter.h"
 
-PlayerStatistics::PlayerStatistics(std::function<const media::StreamPresenter*()> presenter,
+PlayerStatistics::PlayerStatistics(std::function<const media::StreamPlayback*()> presenter,
                                    std::function<const rtmp::NetStream*()> stream, QObject* parent)
     : QObject(parent)
     , m_presenter(std::move(presenter))
@@ -23,7 +23,7 @@ void PlayerStatistics::toggle() {
 }
 
 void PlayerStatistics::sample() {
-    const media::StreamPresenter* presenter = m_presenter();
+    const media::StreamPlayback* presenter = m_presenter();
     const media::PlaybackStatistics now =
         presenter ? presenter->statistics() : media::PlaybackStatistics{};
     const bool sameStream = presenter && presenter == m_lastPresenter && m_sinceLast.isValid();

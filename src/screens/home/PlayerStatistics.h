@@ -8,7 +8,7 @@
 #include <functional>
 
 namespace media {
-class StreamPresenter;
+class StreamPlayback;
 }
 namespace rtmp {
 class NetStream;
@@ -35,7 +35,7 @@ public:
     static constexpr int sampleMs = 1000;
 
     // The presenter and the stream of what plays, null while nothing does.
-    PlayerStatistics(std::function<const media::StreamPresenter*()> presenter,
+    PlayerStatistics(std::function<const media::StreamPlayback*()> presenter,
                      std::function<const rtmp::NetStream*()> stream, QObject* parent = nullptr);
 
     // The long press or key that shows and hides them.
@@ -54,11 +54,11 @@ signals:
     void changed();
 
 private:
-    std::function<const media::StreamPresenter*()> m_presenter;
+    std::function<const media::StreamPlayback*()> m_presenter;
     std::function<const rtmp::NetStream*()> m_stream;
     QTimer m_timer;
     QElapsedTimer m_sinceLast;
-    const media::StreamPresenter* m_lastPresenter = nullptr;
+    const media::StreamPlayback* m_lastPresenter = nullptr;
     qint64 m_lastBytes = 0;
     int m_lastShown = 0;
     double m_latencyMs = -1;
