@@ -42,7 +42,7 @@ RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
     , m_cache(main->MESSAGES_CACHE) {
     m_scrollTimer.setSingleShot(true);
     m_scrollTimer.setInterval(SCROLL_DELAY_MS);
-    connect(&m_scrollTimer, &QTimer::timeout, this, &RoomChat::scrollToEndRequested);
+    connect(&m_scrollTimer, &QTimer::timeout, this, [this] { emit scrollToEndRequested(true); });
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(SHOW_INTERVAL_MS);
     connect(&m_showTimer, &QTimer::timeout, this, &RoomChat::showTimerEnded);
@@ -151,7 +151,9 @@ void RoomChat::clearShownList() {
 void RoomChat::showPending() {
     m_model.append(m_pending);
     m_pending.clear();
-    emit scrollToEndRequested();
+    const bool glide = !m_sinceShown.isValid() || m_sinceShown.elapsed() >= GLIDE_MS;
+    m_sinceShown.start();
+    emit scrollToEndRequested(glide);
     if (m_showTimer.interval() > 0) {
         m_showTimer.start();
     }
