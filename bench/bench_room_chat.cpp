@@ -133,11 +133,21 @@ Burst burst(const char* what, const ShownList& shown, RoomVoices& voices, int se
                     std::max(longestWaitNs, now - voices.sentAt(voices.firstLine() + nextUnseen));
             }
         });
-    if (!QTest::qWaitFor([&] { return voices.done(); }, seconds * 1000 + 10000)) {
-        std::fprintf(stderr, "%s: the voices did not finish\n", what);
-    }
+    // A real event loop: QTest's waits sleep 10 ms between their rounds,
+    // which would hold the socket, the timers and the frames back.
+    QEventLoop loop;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (voices.done()) {
+            loop.quit();
+        }
+    });
+    watch.start(5);
+    loop.exec();
+    watch.stop();
     // The frames the last messages asked for belong to the burst too.
-    QTest::qWait(600);
+    QTimer::singleShot(600, &loop, &QEventLoop::quit);
+    loop.exec();
     const double cpuNs = double(threadCpuNs() - start);
     QObject::disconnect(counting);
     if (nextUnseen < total) {
