@@ -44,6 +44,7 @@ RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
     m_scrollTimer.setInterval(SCROLL_DELAY_MS);
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] { emit scrollToEndRequested(true); });
     m_showTimer.setSingleShot(true);
+    m_showTimer.setTimerType(Qt::PreciseTimer);
     m_showTimer.setInterval(SHOW_INTERVAL_MS);
     connect(&m_showTimer, &QTimer::timeout, this, &RoomChat::showTimerEnded);
     connect(&m_model, &ChatModel::goIgnore, this, &RoomChat::ignoreClicked);
@@ -149,14 +150,16 @@ void RoomChat::clearShownList() {
 }
 
 void RoomChat::showPending() {
+    // The next lines wait one interval from now, however long showing
+    // these takes.
+    if (m_showTimer.interval() > 0) {
+        m_showTimer.start();
+    }
     m_model.append(m_pending);
     m_pending.clear();
     const bool glide = !m_sinceShown.isValid() || m_sinceShown.elapsed() >= GLIDE_MS;
     m_sinceShown.start();
     emit scrollToEndRequested(glide);
-    if (m_showTimer.interval() > 0) {
-        m_showTimer.start();
-    }
 }
 
 void RoomChat::showTimerEnded() {
