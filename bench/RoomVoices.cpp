@@ -13,14 +13,6 @@
 using rtmp::AmfObject;
 using rtmp::AmfValue;
 
-namespace {
-qint64 nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-} // namespace
-
 struct RoomVoices::Person {
     rtmp::NetConnection connection;
     rtmp::RemoteClient calls;
@@ -106,7 +98,7 @@ void RoomVoices::tick() {
         std::min(m_total.load(), int(m_clock.nsecsElapsed() * m_perSecond / 1000000000));
     for (int line = m_sent.load(); line < due; ++line) {
         Person& person = *m_people[size_t(line) % m_people.size()];
-        m_sentAt[size_t(line)] = nowNs();
+        m_sentAt[size_t(line)] = clockNs();
         person.connection.call(
             QStringLiteral("onChatMSG"),
             {QStringLiteral("message %1 from a busy room").arg(m_first + line), person.colour});
@@ -115,6 +107,12 @@ void RoomVoices::tick() {
     if (m_sent.load() >= m_total.load()) {
         m_timer->stop();
     }
+}
+
+qint64 RoomVoices::clockNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int RoomVoices::lineNumber(const QString& text) {

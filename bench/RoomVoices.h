@@ -43,6 +43,8 @@ public:
     // 0 for a line of the burst not sent yet.
     qint64 sentAt(int line) const { return m_sentAt.at(size_t(line - m_first)).load(); }
     static int lineNumber(const QString& text);
+    // The clock of sentAt(), in ns.
+    static qint64 clockNs();
 
 private:
     struct Person;

@@ -40,7 +40,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -65,12 +64,6 @@ long residentKiB() {
         }
     }
     return -1;
-}
-
-qint64 nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 struct Burst {
@@ -127,7 +120,7 @@ Burst burst(const char* what, const ShownList& shown, RoomVoices& voices, int se
             sinceFrame.start();
             ++frames;
             const int newest = shown.newestShown() - voices.firstLine();
-            const qint64 now = nowNs();
+            const qint64 now = RoomVoices::clockNs();
             for (; nextUnseen <= newest && nextUnseen < total; ++nextUnseen) {
                 longestWaitNs =
                     std::max(longestWaitNs, now - voices.sentAt(voices.firstLine() + nextUnseen));
