@@ -25,7 +25,9 @@ Page {
             cache: Main.textureCache
             source: "assets/images/chat-bg2.png"
             fillMode: CachedImage.PreserveAspectCrop
-            opacity: 0.6
+            // Mixed with the colour once, not in every frame the chat scrolls.
+            matte: Style.screenBackground
+            imageOpacity: 0.6
             Accessible.ignored: true
         }
     }

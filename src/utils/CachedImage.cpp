@@ -39,6 +39,25 @@ void CachedImage::setFillMode(FillMode mode) {
     update();
 }
 
+void CachedImage::setMatte(const QColor& matte) {
+    if (matte == m_matte) {
+        return;
+    }
+    m_matte = matte;
+    setOpaquePainting(m_matte.alpha() == 255);
+    emit matteChanged();
+    update();
+}
+
+void CachedImage::setImageOpacity(qreal opacity) {
+    if (qFuzzyCompare(opacity, m_imageOpacity)) {
+        return;
+    }
+    m_imageOpacity = opacity;
+    emit matteChanged();
+    update();
+}
+
 void CachedImage::take() {
     if (m_cache && !m_source.isEmpty()) {
         m_image = m_cache->acquire(m_source);
@@ -59,10 +78,13 @@ void CachedImage::giveBack() {
 }
 
 void CachedImage::paint(QPainter* painter) {
+    const QRectF target = boundingRect();
+    if (m_matte.alpha() > 0) {
+        painter->fillRect(target, m_matte);
+    }
     if (m_image.isNull() || width() <= 0 || height() <= 0) {
         return;
     }
-    const QRectF target = boundingRect();
     QSizeF size = m_image.size();
     if (m_fillMode == PreserveAspectFit) {
         size.scale(target.size(), Qt::KeepAspectRatio);
@@ -75,5 +97,6 @@ void CachedImage::paint(QPainter* painter) {
     drawn.moveCenter(target.center());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setClipRect(target);
+    painter->setOpacity(m_imageOpacity);
     painter->drawImage(drawn, m_image);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -19,6 +20,12 @@ class CachedImage : public QQuickPaintedItem {
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY sourceChanged)
+    // A picture seen through at imageOpacity over an opaque matte is drawn
+    // as one opaque picture: frames then copy it instead of blending it
+    // over what lies below. A transparent matte (the default) leaves the
+    // picture's own transparency.
+    Q_PROPERTY(QColor matte READ matte WRITE setMatte NOTIFY matteChanged)
+    Q_PROPERTY(qreal imageOpacity READ imageOpacity WRITE setImageOpacity NOTIFY matteChanged)
 
 public:
     enum FillMode { Stretch, PreserveAspectFit, PreserveAspectCrop };
@@ -34,6 +41,10 @@ public:
     FillMode fillMode() const { return m_fillMode; }
     void setFillMode(FillMode mode);
     bool ready() const { return !m_image.isNull(); }
+    QColor matte() const { return m_matte; }
+    void setMatte(const QColor& matte);
+    qreal imageOpacity() const { return m_imageOpacity; }
+    void setImageOpacity(qreal opacity);
 
     void paint(QPainter* painter) override;
 
@@ -41,6 +52,7 @@ signals:
     void cacheChanged();
     void sourceChanged();
     void fillModeChanged();
+    void matteChanged();
 
 private:
     void take();
@@ -51,4 +63,6 @@ private:
     QString m_held; // the path acquired from m_cache, if any
     QImage m_image;
     FillMode m_fillMode = Stretch;
+    QColor m_matte = Qt::transparent;
+    qreal m_imageOpacity = 1;
 };

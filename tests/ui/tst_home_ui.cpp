@@ -74,12 +74,13 @@ private slots:
         QVERIFY(enterLobby(app, "Lobby (3)"));
         QQuickItem* title = app.visible("objectName", "roomTitle");
         QVERIFY(app.visible("objectName", "chatView"));
-        // The background picture is drawn once, by the page, at 60 %.
+        // The background picture is drawn once, by the page, at 60 % over
+        // the screen's colour.
         const auto isBackground = [](QQuickItem* item) {
             return item->property("source").toString().endsWith("chat-bg2.png");
         };
         QCOMPARE(countShown(app.window()->contentItem(), isBackground), 1);
-        QCOMPARE(app.visible(isBackground)->opacity(), 0.6);
+        QCOMPARE(app.visible(isBackground)->property("imageOpacity").toDouble(), 0.6);
         for (const char* name : {"mapButton", "topUsersButton"}) {
             QQuickItem* button = app.visible("objectName", name);
             QVERIFY(button);

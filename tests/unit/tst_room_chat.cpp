@@ -382,8 +382,9 @@ private slots:
     }
 
     // A burst reaches the list as one insert and one scroll per interval: a
-    // line after a quiet spell at once, the others together when the
-    // interval ends. Lines still waiting go with the tab.
+    // line after a quiet spell at once and glided to, the others together
+    // when the interval ends and jumped to. Lines still waiting go with the
+    // tab.
     void burstIsShownTogether() {
         RoomChatRig rig;
         rig.chat->setShowInterval(RoomChat::SHOW_INTERVAL_MS);
@@ -397,11 +398,14 @@ private slots:
         QTRY_COMPARE(rig.chat->model()->rowCount(), 5);
         QCOMPARE(inserted.size(), 2);
         QCOMPARE(scrolls.size(), 2);
+        QCOMPARE(scrolls.at(0).at(0).toBool(), true);
+        QCOMPARE(scrolls.at(1).at(0).toBool(), false);
         QCOMPARE(shownTexts(rig.chat->model()->lines()),
                  (QStringList{"ann: 1", "ann: 2", "ann: 3", "ann: 4", "ann: 5"}));
 
         QTest::qWait(2 * RoomChat::SHOW_INTERVAL_MS);
         rig.receive("6");
+        QCOMPARE(scrolls.last().at(0).toBool(), false); // the glide would still run
         rig.receive("7");
         rig.chat->leaveChat();
         QTest::qWait(2 * RoomChat::SHOW_INTERVAL_MS);

@@ -1,6 +1,8 @@
+#include "AssetPath.h"
 #include "CachedImage.h"
 #include "TextureCache.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <memory>
@@ -99,6 +101,35 @@ private slots:
         QCOMPARE(cache.shownCount(), 0);
         QCOMPARE(cache.keptCount(), 2);
         QCOMPARE(cache.loads(), 2);
+    }
+
+    // Over an opaque matte the item paints the picture seen through at its
+    // opacity, as the picture at that opacity over a coloured background
+    // would look, and says that it covers what lies below.
+    void pictureOverMatteIsOneOpaquePicture() {
+        TextureCache cache;
+        CachedImage item;
+        item.setCache(&cache);
+        item.setSource(flag(0));
+        QVERIFY(!item.opaquePainting());
+        const QImage picture =
+            QImage(AssetPath::filePath(flag(0))).convertToFormat(QImage::Format_RGB32);
+        item.setSize(picture.size());
+        item.setMatte(QColor(0x20, 0x40, 0xF0));
+        item.setImageOpacity(0.6);
+        QVERIFY(item.opaquePainting());
+
+        QImage painted(picture.size(), QImage::Format_RGB32);
+        painted.fill(Qt::black);
+        QPainter painter(&painted);
+        item.paint(&painter);
+        painter.end();
+        const QPoint middle(picture.width() / 2, picture.height() / 2);
+        const QColor source = picture.pixelColor(middle);
+        const QColor shown = painted.pixelColor(middle);
+        QVERIFY(qAbs(shown.red() - qRound(0.4 * 0x20 + 0.6 * source.red())) <= 2);
+        QVERIFY(qAbs(shown.green() - qRound(0.4 * 0x40 + 0.6 * source.green())) <= 2);
+        QVERIFY(qAbs(shown.blue() - qRound(0.4 * 0xF0 + 0.6 * source.blue())) <= 2);
     }
 };
 

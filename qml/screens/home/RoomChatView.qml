@@ -42,14 +42,13 @@ Item {
             easing.type: Easing.OutQuad
         }
 
-        // A line after a quiet spell glides in; the lines of a burst, which
-        // come before the glide could end, are jumped to, so that the newest
-        // is on screen in the frame that adds it.
-        function scrollDown() {
+        // A burst's lines are jumped to, so that the newest is on screen
+        // in the frame that adds it (RoomChat says which).
+        function scrollDown(glide: bool) {
             list.forceLayout()
             const end = Math.max(list.originY, list.originY + list.contentHeight - list.height)
-            if (scrollToEnd.running) {
-                scrollToEnd.stop()
+            scrollToEnd.stop()
+            if (!glide) {
                 list.contentY = end
                 return
             }
@@ -61,7 +60,7 @@ Item {
     Connections {
         target: view.chat
         // At most about once a frame: RoomChat adds a burst's lines together.
-        function onScrollToEndRequested() { list.scrollDown() }
+        function onScrollToEndRequested(glide: bool) { list.scrollDown(glide) }
     }
 
     TextField {

@@ -42,8 +42,9 @@ RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
     , m_cache(main->MESSAGES_CACHE) {
     m_scrollTimer.setSingleShot(true);
     m_scrollTimer.setInterval(SCROLL_DELAY_MS);
-    connect(&m_scrollTimer, &QTimer::timeout, this, &RoomChat::scrollToEndRequested);
+    connect(&m_scrollTimer, &QTimer::timeout, this, [this] { emit scrollToEndRequested(true); });
     m_showTimer.setSingleShot(true);
+    m_showTimer.setTimerType(Qt::PreciseTimer);
     m_showTimer.setInterval(SHOW_INTERVAL_MS);
     connect(&m_showTimer, &QTimer::timeout, this, &RoomChat::showTimerEnded);
     connect(&m_model, &ChatModel::goIgnore, this, &RoomChat::ignoreClicked);
@@ -149,12 +150,16 @@ void RoomChat::clearShownList() {
 }
 
 void RoomChat::showPending() {
-    m_model.append(m_pending);
-    m_pending.clear();
-    emit scrollToEndRequested();
+    // The next lines wait one interval from now, however long showing
+    // these takes.
     if (m_showTimer.interval() > 0) {
         m_showTimer.start();
     }
+    m_model.append(m_pending);
+    m_pending.clear();
+    const bool glide = !m_sinceShown.isValid() || m_sinceShown.elapsed() >= GLIDE_MS;
+    m_sinceShown.start();
+    emit scrollToEndRequested(glide);
 }
 
 void RoomChat::showTimerEnded() {

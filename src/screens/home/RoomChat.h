@@ -6,6 +6,7 @@
 #include "MessagesManager.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QRegularExpressionValidator>
@@ -45,6 +46,10 @@ public:
     // Lines are added to the list at most once per about a frame: a line
     // after a quiet spell at once, the lines of a burst together.
     static constexpr int SHOW_INTERVAL_MS = 16;
+    // A line shown this long after the one before glides into view; sooner,
+    // while the glide to the one before would still run, it is jumped to,
+    // so that a burst's newest line is on screen in the frame that adds it.
+    static constexpr int GLIDE_MS = 500;
 
     RoomChat(Main* main, RemoteCall remoteCall, QObject* parent = nullptr);
 
@@ -98,8 +103,8 @@ signals:
     void inputRulesChanged();
     void chatAreaChanged();
     void playerOpenChanged();
-    // The view scrolls to the newest line (animated).
-    void scrollToEndRequested();
+    // The view scrolls to the newest line, over GLIDE_MS or at once.
+    void scrollToEndRequested(bool glide);
     // An author's ignore button, on someone else's line.
     void ignoreRequested(const QString& fromWho, const QString& deviceID, const QString& picURL);
 
@@ -117,6 +122,7 @@ private:
     QRegularExpressionValidator m_validator;
     QTimer m_scrollTimer;
     QTimer m_showTimer;
+    QElapsedTimer m_sinceShown;
     QList<ChatLine> m_pending; // arrived while the show timer runs
     QString m_inputText;
     bool m_chatArea = false;
