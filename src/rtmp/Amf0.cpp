@@ -154,50 +154,67 @@ std::optional<QString> Amf0Reader::readName() {
     }
     const char* utf8 = m_data + m_pos + 2;
     if (!m_names) {
-        m_names = std::make_unique<Name[]>(nameSlots);
+        m_names = std::make_unique<NameSlot[]>(nameSlots);
     }
+    const auto matches = [&](const NameSlot& slot) {
+        return slot.name.utf8.size() == length &&
+               !std::memcmp(slot.name.utf8.data(), utf8, size_t(length));
+    };
+    // Records repeat their names in the same order, so the name that came
+    // after the last one the last time is tried before the table.
+    int found = m_lastName < 0 ? -1 : m_names[m_lastName].next;
+    if (found < 0 || !matches(m_names[found])) {
+        found = findName(utf8, length);
+        if (m_lastName >= 0) {
+            m_names[m_lastName].next = found;
+        }
+    }
+    m_lastName = found;
+    if (found < 0) {
+        return readShortString();
+    }
+    const QString& text = m_names[found].name.text;
+    m_pos += 2 + length;
+    if (!count(0, 2 * qint64(text.size()))) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+int Amf0Reader::findName(const char* utf8, qsizetype length) {
     // Open addressing over a table that stops taking names when three
     // quarters full, so that a flood of distinct names costs no more than
     // reading them without the table.
     const quint64 hash = nameHash(utf8, length);
-    Name* found = nullptr;
     for (quint64 i = hash % nameSlots;; i = (i + 1) % nameSlots) {
-        Name& slot = m_names[i];
-        if (slot.utf8.isNull()) {
-            if (m_nameCount < nameSlots * 3 / 4) {
-                if (auto interned = amfNames::intern(QByteArrayView(utf8, length))) {
-                    slot = std::move(*interned);
-                    ++m_nameCount;
-                    found = &slot;
-                }
+        NameSlot& slot = m_names[i];
+        if (slot.name.utf8.isNull()) {
+            if (m_nameCount >= nameSlots * 3 / 4) {
+                return -1;
             }
-            break;
+            auto interned = amfNames::intern(QByteArrayView(utf8, length));
+            if (!interned) {
+                return -1;
+            }
+            slot.name = std::move(*interned);
+            ++m_nameCount;
+            return int(i);
         }
-        if (slot.utf8.size() == length && !std::memcmp(slot.utf8.data(), utf8, size_t(length))) {
-            found = &slot;
-            break;
+        if (slot.name.utf8.size() == length &&
+            !std::memcmp(slot.name.utf8.data(), utf8, size_t(length))) {
+            return int(i);
         }
     }
-    if (!found) {
-        return readShortString();
-    }
-    m_pos += 2 + length;
-    if (!count(0, 2 * qint64(found->text.size()))) {
-        return std::nullopt;
-    }
-    return found->text;
 }
 
-std::optional<QList<AmfMember>> Amf0Reader::readMembers(int depth) {
-    const size_t first = m_members.size();
-    const auto failed = [&] {
-        m_members.resize(first);
-        return std::nullopt;
-    };
+bool Amf0Reader::readMembers(int depth, QList<AmfMember>& members) {
+    // Records of a message mostly have as many members as the one before;
+    // every member takes at least three bytes, which bounds the guess.
+    members.reserve(qMin(m_memberHint, remaining() / 3));
     while (true) {
         auto name = readName();
         if (!name) {
-            return failed();
+            return false;
         }
         if (name->isEmpty() && m_pos < m_size && quint8(m_data[m_pos]) == ObjectEnd) {
             ++m_pos;
@@ -205,17 +222,12 @@ std::optional<QList<AmfMember>> Amf0Reader::readMembers(int depth) {
         }
         auto value = readValue(depth + 1);
         if (!value) {
-            return failed();
+            return false;
         }
-        m_members.emplace_back(std::move(*name), std::move(*value));
+        members.emplaceBack(std::move(*name), std::move(*value));
     }
-    std::optional<QList<AmfMember>> members(std::in_place);
-    members->reserve(qsizetype(m_members.size() - first));
-    for (size_t i = first; i < m_members.size(); ++i) {
-        members->append(std::move(m_members[i]));
-    }
-    m_members.resize(first);
-    return members;
+    m_memberHint = members.size();
+    return true;
 }
 
 std::optional<AmfValue> Amf0Reader::readObject(bool typed, int depth) {
@@ -228,12 +240,11 @@ std::optional<AmfValue> Amf0Reader::readObject(bool typed, int depth) {
         object.className = std::move(*className);
     }
     const qsizetype entry = m_references.reserve();
-    auto members = readMembers(depth);
-    if (!members) {
+    if (!readMembers(depth, object.members)) {
         return std::nullopt;
     }
-    object.members = std::move(*members);
-    std::optional<AmfValue> value(std::in_place, std::move(object));
+    std::optional<AmfValue> value(std::in_place,
+                                  m_objects.make(std::move(object), poolBound(depth)));
     m_references.complete(entry, *value);
     return value;
 }
@@ -254,20 +265,20 @@ std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
         return std::nullopt;
     }
     const qsizetype entry = m_references.reserve();
-    auto members = readMembers(depth);
-    if (!members) {
+    QList<AmfMember> members;
+    if (!readMembers(depth, members)) {
         return std::nullopt;
     }
     AmfArray array;
     array.ecma = true;
-    for (auto& member : *members) {
+    for (auto& member : members) {
         if (array.associative.isEmpty() && isIndex(member.first, array.dense.size())) {
             array.dense.append(std::move(member.second));
         } else {
             array.associative.append(std::move(member));
         }
     }
-    std::optional<AmfValue> value(std::in_place, std::move(array));
+    std::optional<AmfValue> value(std::in_place, m_arrays.make(std::move(array), poolBound(depth)));
     m_references.complete(entry, *value);
     return value;
 }
@@ -291,7 +302,7 @@ std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
         }
         array.dense.append(std::move(*value));
     }
-    std::optional<AmfValue> value(std::in_place, std::move(array));
+    std::optional<AmfValue> value(std::in_place, m_arrays.make(std::move(array), poolBound(depth)));
     m_references.complete(entry, *value);
     return value;
 }

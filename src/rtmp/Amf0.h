@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AmfNames.h"
+#include "AmfPool.h"
 #include "AmfReferences.h"
 #include "AmfValue.h"
 #include "StringArena.h"
@@ -49,14 +50,19 @@ private:
     // kept by their hash, so a repeated one costs a compare instead of a
     // conversion and an allocation; they come from the run's names
     // (amfNames), so copying one into a member touches no counter.
-    using Name = amfNames::Name;
+    struct NameSlot {
+        amfNames::Name name;
+        int next = -1; // the slot of the name that came after this one
+    };
     static constexpr int nameSlots = 64;
 
     std::optional<AmfValue> readValue(int depth);
     std::optional<double> readDouble();
     std::optional<QString> readUtf8(qsizetype length);
     std::optional<QString> readName();
-    std::optional<QList<AmfMember>> readMembers(int depth);
+    // The slot of the name, interned if new; -1 when the table is full.
+    int findName(const char* utf8, qsizetype length);
+    bool readMembers(int depth, QList<AmfMember>& members);
     std::optional<AmfValue> readObject(bool typed, int depth);
     std::optional<AmfValue> readEcmaArray(int depth);
     std::optional<AmfValue> readStrictArray(int depth);
@@ -65,6 +71,9 @@ private:
         return m_budget.count(values, bytes) || overBudget();
     }
     bool overBudget();
+    // How many more objects (or arrays) the message can hold: those still
+    // open around this one, and the smallest that fit in what remains.
+    qsizetype poolBound(int depth) const { return remaining() / 4 + depth + 1; }
     std::nullopt_t fail(const QString& message);
 
     const char* m_data;
@@ -74,12 +83,13 @@ private:
     AmfBudget m_ownBudget;
     AmfBudget& m_budget;
     AmfReferences m_references;
-    std::unique_ptr<Name[]> m_names;
+    std::unique_ptr<NameSlot[]> m_names;
     StringArena m_strings;
+    AmfPool<AmfObject> m_objects;
+    AmfPool<AmfArray> m_arrays;
     int m_nameCount = 0;
-    // Members of the objects being read, innermost last, so that each
-    // object's list is allocated once at its final size.
-    std::vector<AmfMember> m_members;
+    int m_lastName = -1;
+    qsizetype m_memberHint = 0; // the members of the last object read
 };
 
 // Writes AMF0 values. Integers become numbers (AMF0 has only doubles), byte

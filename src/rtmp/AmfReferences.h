@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace rtmp {
 // What the values of one message stand for with every reference expanded:
@@ -54,8 +55,8 @@ public:
     std::optional<AmfValue> resolve(qsizetype index, QString* error);
 
 private:
+    // Apart from the values, so that the entries grow by a plain copy.
     struct Entry {
-        AmfValue value;
         bool complete = false;
         qint64 firstValue = 0; // the budget's counts when the entry was reserved
         qint64 firstByte = 0;
@@ -64,6 +65,7 @@ private:
     };
 
     AmfBudget& m_budget;
-    QList<Entry> m_entries;
+    std::vector<Entry> m_entries;
+    QList<AmfValue> m_values;
 };
 } // namespace rtmp

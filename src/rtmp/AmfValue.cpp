@@ -40,6 +40,11 @@ AmfValue::AmfValue(AmfObject value)
 AmfValue::AmfValue(AmfArray value)
     : m_value(std::make_shared<const AmfArray>(std::move(value))) {}
 
+AmfValue::AmfValue(std::shared_ptr<const AmfObject> object)
+    : m_value(std::move(object)) {}
+AmfValue::AmfValue(std::shared_ptr<const AmfArray> array)
+    : m_value(std::move(array)) {}
+
 AmfValue AmfValue::null() {
     AmfValue v;
     v.m_value = Null{};

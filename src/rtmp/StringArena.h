@@ -21,7 +21,19 @@ public:
     // from the string on, which bounds every string still to come.
     std::optional<QString> ascii(const char* bytes, qsizetype length, qsizetype bound);
 
+    StringArena() = default;
+    StringArena(const StringArena&) = delete;
+    StringArena& operator=(const StringArena&) = delete;
+    ~StringArena() { release(); }
+
 private:
-    QArrayDataPointer<char16_t> m_block;
+    // The block's counter is raised for many strings at once, not once per
+    // string; what was raised and not handed out is given back here.
+    void release();
+
+    QArrayData* m_block = nullptr;
+    char16_t* m_data = nullptr;
+    qsizetype m_capacity = 0;
     qsizetype m_used = 0;
+    int m_unclaimed = 0;
 };
