@@ -105,6 +105,16 @@ QString AmfValue::toString(const QString& fallback) const {
     return fallback;
 }
 
+QStringView AmfValue::toStringView() const {
+    if (const QString* s = std::get_if<QString>(&m_value)) {
+        return *s;
+    }
+    if (const Xml* x = std::get_if<Xml>(&m_value)) {
+        return x->text;
+    }
+    return {};
+}
+
 QByteArray AmfValue::toByteArray() const {
     const QByteArray* b = std::get_if<QByteArray>(&m_value);
     return b ? *b : QByteArray();

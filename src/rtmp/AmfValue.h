@@ -66,6 +66,9 @@ public:
     qint32 toInteger(qint32 fallback = 0) const;
     double toNumber(double fallback = 0) const;
     QString toString(const QString& fallback = {}) const;
+    // The string (or XML text) where the value holds it, without a copy;
+    // empty for a value of another type. Valid while the value lives.
+    QStringView toStringView() const;
     QByteArray toByteArray() const;
     double toDate() const;
     const AmfObject& toObject() const;
