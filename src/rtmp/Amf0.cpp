@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace rtmp {
 
@@ -97,32 +98,33 @@ std::optional<double> Amf0Reader::readDouble() {
     return value;
 }
 
-std::optional<QString> Amf0Reader::readUtf8(qsizetype length) {
+bool Amf0Reader::readUtf8(qsizetype length, QString& text) {
     if (length > remaining()) {
-        return fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
+        fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
+        return false;
     }
     const char* bytes = m_data + m_pos;
-    std::optional<QString> text;
-    if (length > 0 && length <= StringArena::maxShared) {
-        text = m_strings.ascii(bytes, length, remaining());
-    }
-    if (!text) {
+    if (length <= 0 || length > StringArena::maxShared ||
+        !m_strings.ascii(bytes, length, remaining(), text)) {
         text = QString::fromUtf8(bytes, length);
     }
     m_pos += length;
-    if (!count(0, 2 * qint64(text->size()))) {
-        return std::nullopt;
-    }
-    return text;
+    return count(0, 2 * qint64(text.size()));
 }
 
-std::optional<QString> Amf0Reader::readShortString() {
+bool Amf0Reader::readShortString(QString& text) {
     if (remaining() < 2) {
-        return fail(QStringLiteral("truncated string length"));
+        fail(QStringLiteral("truncated string length"));
+        return false;
     }
     const quint16 length = qFromBigEndian<quint16>(m_data + m_pos);
     m_pos += 2;
-    return readUtf8(length);
+    return readUtf8(length, text);
+}
+
+std::optional<QString> Amf0Reader::readShortString() {
+    std::optional<QString> text(std::in_place);
+    return readShortString(*text) ? text : std::nullopt;
 }
 
 namespace {
@@ -142,23 +144,48 @@ quint64 nameHash(const char* utf8, qsizetype length) {
         (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ quint64(length)) * 0xFF51AFD7ED558CCDull;
     return mixed ^ (mixed >> 32);
 }
+
+// Whether the names are the same bytes; names are short, so they are
+// compared eight bytes at a time in place rather than by a call.
+bool sameName(const char* a, const char* b, qsizetype length) {
+    if (length < 8) {
+        for (qsizetype i = 0; i < length; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const auto word = [](const char* at) {
+        quint64 value;
+        std::memcpy(&value, at, 8);
+        return value;
+    };
+    // The last word may overlap the one before it.
+    for (qsizetype i = 0; i < length - 8; i += 8) {
+        if (word(a + i) != word(b + i)) {
+            return false;
+        }
+    }
+    return word(a + length - 8) == word(b + length - 8);
+}
 } // namespace
 
-std::optional<QString> Amf0Reader::readName() {
+bool Amf0Reader::readName(QString& name) {
     if (remaining() < 2) {
-        return fail(QStringLiteral("truncated member name length"));
+        fail(QStringLiteral("truncated member name length"));
+        return false;
     }
     const qsizetype length = qFromBigEndian<quint16>(m_data + m_pos);
     if (length == 0 || length > remaining() - 2) {
-        return readShortString();
+        return readShortString(name);
     }
     const char* utf8 = m_data + m_pos + 2;
     if (!m_names) {
         m_names = std::make_unique<NameSlot[]>(nameSlots);
     }
     const auto matches = [&](const NameSlot& slot) {
-        return slot.name.utf8.size() == length &&
-               !std::memcmp(slot.name.utf8.data(), utf8, size_t(length));
+        return slot.name.utf8.size() == length && sameName(slot.name.utf8.data(), utf8, length);
     };
     // Records repeat their names in the same order, so the name that came
     // after the last one the last time is tried before the table.
@@ -171,14 +198,11 @@ std::optional<QString> Amf0Reader::readName() {
     }
     m_lastName = found;
     if (found < 0) {
-        return readShortString();
+        return readShortString(name);
     }
-    const QString& text = m_names[found].name.text;
+    name = m_names[found].name.text;
     m_pos += 2 + length;
-    if (!count(0, 2 * qint64(text.size()))) {
-        return std::nullopt;
-    }
-    return text;
+    return count(0, 2 * qint64(name.size()));
 }
 
 int Amf0Reader::findName(const char* utf8, qsizetype length) {
@@ -200,23 +224,24 @@ int Amf0Reader::findName(const char* utf8, qsizetype length) {
             ++m_nameCount;
             return int(i);
         }
-        if (slot.name.utf8.size() == length &&
-            !std::memcmp(slot.name.utf8.data(), utf8, size_t(length))) {
+        if (slot.name.utf8.size() == length && sameName(slot.name.utf8.data(), utf8, length)) {
             return int(i);
         }
     }
 }
 
 bool Amf0Reader::readMembers(int depth, QList<AmfMember>& members) {
-    // Records of a message mostly have as many members as the one before;
-    // every member takes at least three bytes, which bounds the guess.
-    members.reserve(qMin(m_memberHint, remaining() / 3));
+    // Records of a message mostly have as many members as the one before.
+    // The guess is taken once, by the next object begun, so that a hostile
+    // nest of empty objects after a large one cannot reserve it again and
+    // again; and every member takes at least three bytes.
+    members.reserve(qMin(std::exchange(m_memberHint, 0), remaining() / 3));
     while (true) {
-        auto name = readName();
-        if (!name) {
+        QString name;
+        if (!readName(name)) {
             return false;
         }
-        if (name->isEmpty() && m_pos < m_size && quint8(m_data[m_pos]) == ObjectEnd) {
+        if (name.isEmpty() && m_pos < m_size && quint8(m_data[m_pos]) == ObjectEnd) {
             ++m_pos;
             break;
         }
@@ -224,7 +249,7 @@ bool Amf0Reader::readMembers(int depth, QList<AmfMember>& members) {
         if (!value) {
             return false;
         }
-        members.emplaceBack(std::move(*name), std::move(*value));
+        members.emplaceBack(std::move(name), std::move(*value));
     }
     m_memberHint = members.size();
     return true;
@@ -243,10 +268,9 @@ std::optional<AmfValue> Amf0Reader::readObject(bool typed, int depth) {
     if (!readMembers(depth, object.members)) {
         return std::nullopt;
     }
-    std::optional<AmfValue> value(std::in_place,
-                                  m_objects.make(std::move(object), poolBound(depth)));
-    m_references.complete(entry, *value);
-    return value;
+    const AmfPoolHandle handle = m_objects.add(std::move(object), poolBound(depth));
+    m_references.complete(entry, {false, handle});
+    return AmfValue(m_objects.share(handle));
 }
 
 namespace {
@@ -278,9 +302,13 @@ std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
             array.associative.append(std::move(member));
         }
     }
-    std::optional<AmfValue> value(std::in_place, m_arrays.make(std::move(array), poolBound(depth)));
-    m_references.complete(entry, *value);
-    return value;
+    return completeArray(entry, std::move(array), depth);
+}
+
+AmfValue Amf0Reader::completeArray(qsizetype entry, AmfArray&& array, int depth) {
+    const AmfPoolHandle handle = m_arrays.add(std::move(array), poolBound(depth));
+    m_references.complete(entry, {true, handle});
+    return AmfValue(m_arrays.share(handle));
 }
 
 std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
@@ -302,9 +330,7 @@ std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
         }
         array.dense.append(std::move(*value));
     }
-    std::optional<AmfValue> value(std::in_place, m_arrays.make(std::move(array), poolBound(depth)));
-    m_references.complete(entry, *value);
-    return value;
+    return completeArray(entry, std::move(array), depth);
 }
 
 std::optional<AmfValue> Amf0Reader::readAmf3(int depth) {
@@ -340,8 +366,11 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         return byte ? std::optional<AmfValue>(AmfValue(*byte != 0)) : std::nullopt;
     }
     case String: {
-        auto text = readShortString();
-        return text ? std::optional<AmfValue>(std::in_place, std::move(*text)) : std::nullopt;
+        QString text;
+        if (!readShortString(text)) {
+            return std::nullopt;
+        }
+        return std::optional<AmfValue>(std::in_place, std::move(text));
     }
     case LongString:
     case XmlDocument: {
@@ -349,11 +378,11 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         if (!length) {
             return std::nullopt;
         }
-        auto text = readUtf8(qsizetype(*length));
-        if (!text) {
+        QString text;
+        if (!readUtf8(qsizetype(*length), text)) {
             return std::nullopt;
         }
-        return marker == XmlDocument ? AmfValue::xml(*text) : AmfValue(std::move(*text));
+        return marker == XmlDocument ? AmfValue::xml(text) : AmfValue(std::move(text));
     }
     case Object:
     case TypedObject:
@@ -370,8 +399,12 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         const quint16 index = qFromBigEndian<quint16>(m_data + m_pos);
         m_pos += 2;
         QString error;
-        auto value = m_references.resolve(index, &error);
-        return value ? value : fail(error);
+        const auto stored = m_references.resolve(index, &error);
+        if (!stored) {
+            return fail(error);
+        }
+        return stored->array ? AmfValue(m_arrays.share(stored->handle))
+                             : AmfValue(m_objects.share(stored->handle));
     }
     case EcmaArray:
         return readEcmaArray(depth);

@@ -12,7 +12,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace rtmp {
 
@@ -58,14 +57,19 @@ private:
 
     std::optional<AmfValue> readValue(int depth);
     std::optional<double> readDouble();
-    std::optional<QString> readUtf8(qsizetype length);
-    std::optional<QString> readName();
+    // Strings are read into place: handed back in an optional they would be
+    // moved through the stack once more for every call they pass.
+    bool readUtf8(qsizetype length, QString& text);
+    bool readShortString(QString& text);
+    bool readName(QString& name);
     // The slot of the name, interned if new; -1 when the table is full.
     int findName(const char* utf8, qsizetype length);
     bool readMembers(int depth, QList<AmfMember>& members);
     std::optional<AmfValue> readObject(bool typed, int depth);
     std::optional<AmfValue> readEcmaArray(int depth);
     std::optional<AmfValue> readStrictArray(int depth);
+    // The array read, kept in the pool and for back references.
+    AmfValue completeArray(qsizetype entry, AmfArray&& array, int depth);
     std::optional<AmfValue> readAmf3(int depth);
     bool count(qint64 values, qint64 bytes = 0) {
         return m_budget.count(values, bytes) || overBudget();
@@ -82,7 +86,13 @@ private:
     QString m_error;
     AmfBudget m_ownBudget;
     AmfBudget& m_budget;
-    AmfReferences m_references;
+    // Every complex AMF0 value is an object or an array of the pools, so a
+    // back reference needs no copy of the value, only where it is.
+    struct Complex {
+        bool array = false;
+        AmfPoolHandle handle;
+    };
+    AmfReferenceTable<Complex> m_references;
     std::unique_ptr<NameSlot[]> m_names;
     StringArena m_strings;
     AmfPool<AmfObject> m_objects;

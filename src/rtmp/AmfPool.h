@@ -6,28 +6,42 @@
 #include <vector>
 
 namespace rtmp {
+// Where a pool keeps one of its values.
+struct AmfPoolHandle {
+    quint32 block = 0;
+    quint32 item = 0;
+};
+
 // Makes the objects (or arrays) of one message in shared blocks: each value
 // refers to its block instead of holding an allocation of its own, which
 // with the members' list would be two allocations and two frees for every
 // record of a message. A block lives as long as any of its values, and
-// holds no more values than the message can still describe.
+// holds no more values than the message can still describe. The pool keeps
+// its blocks while it lives, so its handles stay good as long.
 template <typename T> class AmfPool {
 public:
     static constexpr qsizetype blockItems = 64;
 
     // `bound` is how many more values of this kind the message can hold,
     // this one included.
-    std::shared_ptr<const T> make(T&& item, qsizetype bound) {
-        if (!m_block || m_block->size() == m_block->capacity()) {
-            m_block = std::make_shared<std::vector<T>>();
-            m_block->reserve(size_t(qBound<qsizetype>(1, bound, blockItems)));
+    AmfPoolHandle add(T&& item, qsizetype bound) {
+        if (m_blocks.empty() || m_blocks.back()->size() == m_blocks.back()->capacity()) {
+            auto block = std::make_shared<std::vector<T>>();
+            block->reserve(size_t(qBound<qsizetype>(1, bound, blockItems)));
+            m_blocks.push_back(std::move(block));
         }
         // Never past the capacity reserved, so the values never move.
-        m_block->push_back(std::move(item));
-        return std::shared_ptr<const T>(m_block, &m_block->back());
+        std::vector<T>& block = *m_blocks.back();
+        block.push_back(std::move(item));
+        return {quint32(m_blocks.size() - 1), quint32(block.size() - 1)};
+    }
+
+    std::shared_ptr<const T> share(AmfPoolHandle handle) const {
+        const std::shared_ptr<std::vector<T>>& block = m_blocks[handle.block];
+        return std::shared_ptr<const T>(block, &(*block)[handle.item]);
     }
 
 private:
-    std::shared_ptr<std::vector<T>> m_block;
+    std::vector<std::shared_ptr<std::vector<T>>> m_blocks;
 };
 } // namespace rtmp

@@ -18,7 +18,7 @@ void StringArena::release() {
     m_unclaimed = 0;
 }
 
-std::optional<QString> StringArena::ascii(const char* bytes, qsizetype length, qsizetype bound) {
+bool StringArena::ascii(const char* bytes, qsizetype length, qsizetype bound, QString& text) {
     // Each string ends in a zero as QString's own data does.
     if (!m_block || m_used + length + 1 > m_capacity) {
         release();
@@ -31,23 +31,24 @@ std::optional<QString> StringArena::ascii(const char* bytes, qsizetype length, q
     }
     // Widened and checked in one pass; text that is not ASCII leaves the
     // block as it was.
-    char16_t* text = m_data + m_used;
+    char16_t* units = m_data + m_used;
     quint8 seen = 0;
     for (qsizetype i = 0; i < length; ++i) {
         const quint8 byte = quint8(bytes[i]);
         seen |= byte;
-        text[i] = byte;
+        units[i] = byte;
     }
     if (seen & 0x80) {
-        return std::nullopt;
+        return false;
     }
-    text[length] = 0;
+    units[length] = 0;
     m_used += length + 1;
     if (m_unclaimed == 0) {
         m_block->ref_.fetchAndAddRelaxed(referenceBatch);
         m_unclaimed = referenceBatch;
     }
     --m_unclaimed;
-    return QString(
-        QString::DataPointer(static_cast<QTypedArrayData<char16_t>*>(m_block), text, length));
+    text = QString(
+        QString::DataPointer(static_cast<QTypedArrayData<char16_t>*>(m_block), units, length));
+    return true;
 }

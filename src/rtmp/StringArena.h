@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <optional>
-
 // Makes the short ASCII strings of one message in shared blocks: each string
 // holds a reference to its block instead of an allocation of its own, which
 // is most of what decoding a message full of records costs. A block lives as
@@ -16,10 +14,10 @@ public:
     static constexpr qsizetype maxShared = 1024;
     static constexpr qsizetype blockUnits = 16384;
 
-    // The `bytes` (length 1 to maxShared) as a string when they are all
-    // ASCII, else nothing; `bound` is how many bytes of the message remain
-    // from the string on, which bounds every string still to come.
-    std::optional<QString> ascii(const char* bytes, qsizetype length, qsizetype bound);
+    // The `bytes` (length 1 to maxShared) as a string in `text` when they
+    // are all ASCII, else false; `bound` is how many bytes of the message
+    // remain from the string on, which bounds every string still to come.
+    bool ascii(const char* bytes, qsizetype length, qsizetype bound, QString& text);
 
     StringArena() = default;
     StringArena(const StringArena&) = delete;
