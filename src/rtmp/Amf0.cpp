@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace rtmp {
@@ -255,6 +256,25 @@ bool Amf0Reader::readMembers(int depth, QList<AmfMember>& members) {
     return true;
 }
 
+template <typename T>
+AmfValue Amf0Reader::complete(qsizetype entry, T&& item, AmfPool<T>& pool, int depth) {
+    Complex stored;
+    stored.array = std::is_same_v<T, AmfArray>;
+    if (depth > 0) {
+        // Held by the value around it, which may be in a block: were it in
+        // one too, a block could hold itself and never be freed.
+        stored.nested = qsizetype(m_nested.size());
+        m_nested.emplace_back(std::move(item));
+        m_references.complete(entry, stored);
+        return m_nested.back();
+    }
+    // Every member takes at least four bytes, so what remains bounds the
+    // values still to come.
+    stored.handle = pool.add(std::move(item), remaining() / 4 + 1);
+    m_references.complete(entry, stored);
+    return AmfValue(pool.share(stored.handle));
+}
+
 std::optional<AmfValue> Amf0Reader::readObject(bool typed, int depth) {
     AmfObject object;
     if (typed) {
@@ -268,9 +288,7 @@ std::optional<AmfValue> Amf0Reader::readObject(bool typed, int depth) {
     if (!readMembers(depth, object.members)) {
         return std::nullopt;
     }
-    const AmfPoolHandle handle = m_objects.add(std::move(object), poolBound(depth));
-    m_references.complete(entry, {false, handle});
-    return AmfValue(m_objects.share(handle));
+    return complete(entry, std::move(object), m_objects, depth);
 }
 
 namespace {
@@ -302,13 +320,7 @@ std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
             array.associative.append(std::move(member));
         }
     }
-    return completeArray(entry, std::move(array), depth);
-}
-
-AmfValue Amf0Reader::completeArray(qsizetype entry, AmfArray&& array, int depth) {
-    const AmfPoolHandle handle = m_arrays.add(std::move(array), poolBound(depth));
-    m_references.complete(entry, {true, handle});
-    return AmfValue(m_arrays.share(handle));
+    return complete(entry, std::move(array), m_arrays, depth);
 }
 
 std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
@@ -330,7 +342,7 @@ std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
         }
         array.dense.append(std::move(*value));
     }
-    return completeArray(entry, std::move(array), depth);
+    return complete(entry, std::move(array), m_arrays, depth);
 }
 
 std::optional<AmfValue> Amf0Reader::readAmf3(int depth) {
@@ -403,8 +415,13 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         if (!stored) {
             return fail(error);
         }
-        return stored->array ? AmfValue(m_arrays.share(stored->handle))
-                             : AmfValue(m_objects.share(stored->handle));
+        if (stored->nested >= 0) {
+            return m_nested[size_t(stored->nested)];
+        }
+        // A copy of the pooled value, which shares its members but not its
+        // block, so that no block comes to hold itself.
+        return stored->array ? AmfValue(AmfArray(m_arrays.at(stored->handle)))
+                             : AmfValue(AmfObject(m_objects.at(stored->handle)));
     }
     case EcmaArray:
         return readEcmaArray(depth);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace rtmp {
 
@@ -68,16 +69,14 @@ private:
     std::optional<AmfValue> readObject(bool typed, int depth);
     std::optional<AmfValue> readEcmaArray(int depth);
     std::optional<AmfValue> readStrictArray(int depth);
-    // The array read, kept in the pool and for back references.
-    AmfValue completeArray(qsizetype entry, AmfArray&& array, int depth);
+    // The object or array read, kept for back references; one read at the
+    // top, which nothing else of the message holds, goes into its pool.
+    template <typename T> AmfValue complete(qsizetype entry, T&& item, AmfPool<T>& pool, int depth);
     std::optional<AmfValue> readAmf3(int depth);
     bool count(qint64 values, qint64 bytes = 0) {
         return m_budget.count(values, bytes) || overBudget();
     }
     bool overBudget();
-    // How many more objects (or arrays) the message can hold: those still
-    // open around this one, and the smallest that fit in what remains.
-    qsizetype poolBound(int depth) const { return remaining() / 4 + depth + 1; }
     std::nullopt_t fail(const QString& message);
 
     const char* m_data;
@@ -86,17 +85,19 @@ private:
     QString m_error;
     AmfBudget m_ownBudget;
     AmfBudget& m_budget;
-    // Every complex AMF0 value is an object or an array of the pools, so a
-    // back reference needs no copy of the value, only where it is.
+    // A back reference to a value of the pools needs no copy of the value,
+    // only where it is.
     struct Complex {
         bool array = false;
-        AmfPoolHandle handle;
+        qsizetype nested = -1; // into m_nested for a value not pooled
+        AmfPoolHandle handle;  // else
     };
     AmfReferenceTable<Complex> m_references;
     std::unique_ptr<NameSlot[]> m_names;
     StringArena m_strings;
     AmfPool<AmfObject> m_objects;
     AmfPool<AmfArray> m_arrays;
+    std::vector<AmfValue> m_nested; // the values not pooled, for back references
     int m_nameCount = 0;
     int m_lastName = -1;
     qsizetype m_memberHint = 0; // the members of the last object read

@@ -18,6 +18,9 @@ struct AmfPoolHandle {
 // record of a message. A block lives as long as any of its values, and
 // holds no more values than the message can still describe. The pool keeps
 // its blocks while it lives, so its handles stay good as long.
+// A value in a block must not come to hold its own block (through a member,
+// however deep), or the block would keep itself alive: only values that no
+// other value of the pool holds go in.
 template <typename T> class AmfPool {
 public:
     static constexpr qsizetype blockItems = 64;
@@ -35,6 +38,8 @@ public:
         block.push_back(std::move(item));
         return {quint32(m_blocks.size() - 1), quint32(block.size() - 1)};
     }
+
+    const T& at(AmfPoolHandle handle) const { return (*m_blocks[handle.block])[handle.item]; }
 
     std::shared_ptr<const T> share(AmfPoolHandle handle) const {
         const std::shared_ptr<std::vector<T>>& block = m_blocks[handle.block];
