@@ -4,6 +4,7 @@
 // the key pairs the users list orders them by, shared by the benchmarks of
 // the users list and of a room join.
 
+#include "Amf0.h"
 #include "UsersList.h"
 #include "messaging/ChatUser.h"
 
@@ -52,6 +53,27 @@ inline SlotMap room(int users) {
         slotMap.insert(slotName(i), rtmp::AmfValue(roomMember(i, i % 7 == 0).userRecord()));
     }
     return slotMap;
+}
+
+// The slots as a client holds them: the records that changed since `before`
+// (all of them without it) come in one message and are read from it, as the
+// users object's change events bring them.
+inline SlotMap received(const SlotMap& slotMap, const SlotMap& before = {}) {
+    QList<QString> changed;
+    QList<rtmp::AmfValue> records;
+    for (auto it = slotMap.cbegin(); it != slotMap.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old == before.cend() || !(old.value() == it.value())) {
+            changed.append(it.key());
+            records.append(it.value());
+        }
+    }
+    const auto decoded = rtmp::amf0::decodeAll(rtmp::amf0::encode(records));
+    SlotMap result = before.isEmpty() ? slotMap : before;
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        result.insert(changed[i], decoded->at(i));
+    }
+    return result;
 }
 
 // The key pairs the list orders by, in the slots' order.

@@ -3,7 +3,8 @@
 // from a busy room to a very busy one, with no record new, with a seventh of
 // the room changing broadcast state on every refresh, and with every record
 // new (every user's likes change). The records are the ones the dev
-// messaging server puts in the room's users object.
+// messaging server puts in the room's users object, as the client reads
+// them off the wire.
 
 #include "BenchTable.h"
 #include "RoomUsers.h"
@@ -55,8 +56,8 @@ const char* describe(Change change) {
 }
 
 void measure(int users, Change change) {
-    const SlotMap first = bench::room(users);
-    const SlotMap second = changedRoom(first, users, change);
+    const SlotMap first = bench::received(bench::room(users));
+    const SlotMap second = bench::received(changedRoom(first, users, change), first);
     const std::vector<KeyPair> firstKeys = bench::keyPairs(first);
     const std::vector<KeyPair> secondKeys = bench::keyPairs(second);
 

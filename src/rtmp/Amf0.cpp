@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace rtmp {
 
@@ -97,32 +99,33 @@ std::optional<double> Amf0Reader::readDouble() {
     return value;
 }
 
-std::optional<QString> Amf0Reader::readUtf8(qsizetype length) {
+bool Amf0Reader::readUtf8(qsizetype length, QString& text) {
     if (length > remaining()) {
-        return fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
+        fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
+        return false;
     }
     const char* bytes = m_data + m_pos;
-    std::optional<QString> text;
-    if (length > 0 && length <= StringArena::maxShared) {
-        text = m_strings.ascii(bytes, length, remaining());
-    }
-    if (!text) {
+    if (length <= 0 || length > StringArena::maxShared ||
+        !m_strings.ascii(bytes, length, remaining(), text)) {
         text = QString::fromUtf8(bytes, length);
     }
     m_pos += length;
-    if (!count(0, 2 * qint64(text->size()))) {
-        return std::nullopt;
-    }
-    return text;
+    return count(0, 2 * qint64(text.size()));
 }
 
-std::optional<QString> Amf0Reader::readShortString() {
+bool Amf0Reader::readShortString(QString& text) {
     if (remaining() < 2) {
-        return fail(QStringLiteral("truncated string length"));
+        fail(QStringLiteral("truncated string length"));
+        return false;
     }
     const quint16 length = qFromBigEndian<quint16>(m_data + m_pos);
     m_pos += 2;
-    return readUtf8(length);
+    return readUtf8(length, text);
+}
+
+std::optional<QString> Amf0Reader::readShortString() {
+    std::optional<QString> text(std::in_place);
+    return readShortString(*text) ? text : std::nullopt;
 }
 
 namespace {
@@ -142,80 +145,134 @@ quint64 nameHash(const char* utf8, qsizetype length) {
         (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ quint64(length)) * 0xFF51AFD7ED558CCDull;
     return mixed ^ (mixed >> 32);
 }
+
+// Whether the names are the same bytes; names are short, so they are
+// compared eight bytes at a time in place rather than by a call.
+bool sameName(const char* a, const char* b, qsizetype length) {
+    if (length < 8) {
+        for (qsizetype i = 0; i < length; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const auto word = [](const char* at) {
+        quint64 value;
+        std::memcpy(&value, at, 8);
+        return value;
+    };
+    // The last word may overlap the one before it.
+    for (qsizetype i = 0; i < length - 8; i += 8) {
+        if (word(a + i) != word(b + i)) {
+            return false;
+        }
+    }
+    return word(a + length - 8) == word(b + length - 8);
+}
 } // namespace
 
-std::optional<QString> Amf0Reader::readName() {
+bool Amf0Reader::readName(QString& name) {
     if (remaining() < 2) {
-        return fail(QStringLiteral("truncated member name length"));
+        fail(QStringLiteral("truncated member name length"));
+        return false;
     }
     const qsizetype length = qFromBigEndian<quint16>(m_data + m_pos);
     if (length == 0 || length > remaining() - 2) {
-        return readShortString();
+        return readShortString(name);
     }
     const char* utf8 = m_data + m_pos + 2;
     if (!m_names) {
-        m_names = std::make_unique<Name[]>(nameSlots);
+        m_names = std::make_unique<NameSlot[]>(nameSlots);
     }
+    const auto matches = [&](const NameSlot& slot) {
+        return slot.name.utf8.size() == length && sameName(slot.name.utf8.data(), utf8, length);
+    };
+    // Records repeat their names in the same order, so the name that came
+    // after the last one the last time is tried before the table.
+    int found = m_lastName < 0 ? -1 : m_names[m_lastName].next;
+    if (found < 0 || !matches(m_names[found])) {
+        found = findName(utf8, length);
+        if (m_lastName >= 0) {
+            m_names[m_lastName].next = found;
+        }
+    }
+    m_lastName = found;
+    if (found < 0) {
+        return readShortString(name);
+    }
+    name = m_names[found].name.text;
+    m_pos += 2 + length;
+    return count(0, 2 * qint64(name.size()));
+}
+
+int Amf0Reader::findName(const char* utf8, qsizetype length) {
     // Open addressing over a table that stops taking names when three
     // quarters full, so that a flood of distinct names costs no more than
     // reading them without the table.
     const quint64 hash = nameHash(utf8, length);
-    Name* found = nullptr;
     for (quint64 i = hash % nameSlots;; i = (i + 1) % nameSlots) {
-        Name& slot = m_names[i];
-        if (slot.utf8.isNull()) {
-            if (m_nameCount < nameSlots * 3 / 4) {
-                if (auto interned = amfNames::intern(QByteArrayView(utf8, length))) {
-                    slot = std::move(*interned);
-                    ++m_nameCount;
-                    found = &slot;
-                }
+        NameSlot& slot = m_names[i];
+        if (slot.name.utf8.isNull()) {
+            if (m_nameCount >= nameSlots * 3 / 4) {
+                return -1;
             }
-            break;
+            auto interned = amfNames::intern(QByteArrayView(utf8, length));
+            if (!interned) {
+                return -1;
+            }
+            slot.name = std::move(*interned);
+            ++m_nameCount;
+            return int(i);
         }
-        if (slot.utf8.size() == length && !std::memcmp(slot.utf8.data(), utf8, size_t(length))) {
-            found = &slot;
-            break;
+        if (slot.name.utf8.size() == length && sameName(slot.name.utf8.data(), utf8, length)) {
+            return int(i);
         }
     }
-    if (!found) {
-        return readShortString();
-    }
-    m_pos += 2 + length;
-    if (!count(0, 2 * qint64(found->text.size()))) {
-        return std::nullopt;
-    }
-    return found->text;
 }
 
-std::optional<QList<AmfMember>> Amf0Reader::readMembers(int depth) {
-    const size_t first = m_members.size();
-    const auto failed = [&] {
-        m_members.resize(first);
-        return std::nullopt;
-    };
+bool Amf0Reader::readMembers(int depth, QList<AmfMember>& members) {
+    // Records of a message mostly have as many members as the one before.
+    // The guess is taken once, by the next object begun, so that a hostile
+    // nest of empty objects after a large one cannot reserve it again and
+    // again; and every member takes at least three bytes.
+    members.reserve(qMin(std::exchange(m_memberHint, 0), remaining() / 3));
     while (true) {
-        auto name = readName();
-        if (!name) {
-            return failed();
+        QString name;
+        if (!readName(name)) {
+            return false;
         }
-        if (name->isEmpty() && m_pos < m_size && quint8(m_data[m_pos]) == ObjectEnd) {
+        if (name.isEmpty() && m_pos < m_size && quint8(m_data[m_pos]) == ObjectEnd) {
             ++m_pos;
             break;
         }
         auto value = readValue(depth + 1);
         if (!value) {
-            return failed();
+            return false;
         }
-        m_members.emplace_back(std::move(*name), std::move(*value));
+        members.emplaceBack(std::move(name), std::move(*value));
     }
-    std::optional<QList<AmfMember>> members(std::in_place);
-    members->reserve(qsizetype(m_members.size() - first));
-    for (size_t i = first; i < m_members.size(); ++i) {
-        members->append(std::move(m_members[i]));
+    m_memberHint = members.size();
+    return true;
+}
+
+template <typename T>
+AmfValue Amf0Reader::complete(qsizetype entry, T&& item, AmfPool<T>& pool, int depth) {
+    Complex stored;
+    stored.array = std::is_same_v<T, AmfArray>;
+    if (depth > 0) {
+        // Held by the value around it, which may be in a block: were it in
+        // one too, a block could hold itself and never be freed.
+        stored.nested = qsizetype(m_nested.size());
+        m_nested.emplace_back(std::move(item));
+        m_references.complete(entry, stored);
+        return m_nested.back();
     }
-    m_members.resize(first);
-    return members;
+    // Every member takes at least four bytes, so what remains bounds the
+    // values still to come.
+    stored.handle = pool.add(std::move(item), remaining() / 4 + 1);
+    m_references.complete(entry, stored);
+    return AmfValue(pool.share(stored.handle));
 }
 
 std::optional<AmfValue> Amf0Reader::readObject(bool typed, int depth) {
@@ -228,14 +285,10 @@ std::optional<AmfValue> Amf0Reader::readObject(bool typed, int depth) {
         object.className = std::move(*className);
     }
     const qsizetype entry = m_references.reserve();
-    auto members = readMembers(depth);
-    if (!members) {
+    if (!readMembers(depth, object.members)) {
         return std::nullopt;
     }
-    object.members = std::move(*members);
-    std::optional<AmfValue> value(std::in_place, std::move(object));
-    m_references.complete(entry, *value);
-    return value;
+    return complete(entry, std::move(object), m_objects, depth);
 }
 
 namespace {
@@ -254,22 +307,20 @@ std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
         return std::nullopt;
     }
     const qsizetype entry = m_references.reserve();
-    auto members = readMembers(depth);
-    if (!members) {
+    QList<AmfMember> members;
+    if (!readMembers(depth, members)) {
         return std::nullopt;
     }
     AmfArray array;
     array.ecma = true;
-    for (auto& member : *members) {
+    for (auto& member : members) {
         if (array.associative.isEmpty() && isIndex(member.first, array.dense.size())) {
             array.dense.append(std::move(member.second));
         } else {
             array.associative.append(std::move(member));
         }
     }
-    std::optional<AmfValue> value(std::in_place, std::move(array));
-    m_references.complete(entry, *value);
-    return value;
+    return complete(entry, std::move(array), m_arrays, depth);
 }
 
 std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
@@ -291,9 +342,7 @@ std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
         }
         array.dense.append(std::move(*value));
     }
-    std::optional<AmfValue> value(std::in_place, std::move(array));
-    m_references.complete(entry, *value);
-    return value;
+    return complete(entry, std::move(array), m_arrays, depth);
 }
 
 std::optional<AmfValue> Amf0Reader::readAmf3(int depth) {
@@ -329,8 +378,11 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         return byte ? std::optional<AmfValue>(AmfValue(*byte != 0)) : std::nullopt;
     }
     case String: {
-        auto text = readShortString();
-        return text ? std::optional<AmfValue>(std::in_place, std::move(*text)) : std::nullopt;
+        QString text;
+        if (!readShortString(text)) {
+            return std::nullopt;
+        }
+        return std::optional<AmfValue>(std::in_place, std::move(text));
     }
     case LongString:
     case XmlDocument: {
@@ -338,11 +390,11 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         if (!length) {
             return std::nullopt;
         }
-        auto text = readUtf8(qsizetype(*length));
-        if (!text) {
+        QString text;
+        if (!readUtf8(qsizetype(*length), text)) {
             return std::nullopt;
         }
-        return marker == XmlDocument ? AmfValue::xml(*text) : AmfValue(std::move(*text));
+        return marker == XmlDocument ? AmfValue::xml(text) : AmfValue(std::move(text));
     }
     case Object:
     case TypedObject:
@@ -359,8 +411,17 @@ std::optional<AmfValue> Amf0Reader::readValue(int depth) {
         const quint16 index = qFromBigEndian<quint16>(m_data + m_pos);
         m_pos += 2;
         QString error;
-        auto value = m_references.resolve(index, &error);
-        return value ? value : fail(error);
+        const auto stored = m_references.resolve(index, &error);
+        if (!stored) {
+            return fail(error);
+        }
+        if (stored->nested >= 0) {
+            return m_nested[size_t(stored->nested)];
+        }
+        // A copy of the pooled value, which shares its members but not its
+        // block, so that no block comes to hold itself.
+        return stored->array ? AmfValue(AmfArray(m_arrays.at(stored->handle)))
+                             : AmfValue(AmfObject(m_objects.at(stored->handle)));
     }
     case EcmaArray:
         return readEcmaArray(depth);

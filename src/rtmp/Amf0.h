@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AmfNames.h"
+#include "AmfPool.h"
 #include "AmfReferences.h"
 #include "AmfValue.h"
 #include "StringArena.h"
@@ -49,17 +50,28 @@ private:
     // kept by their hash, so a repeated one costs a compare instead of a
     // conversion and an allocation; they come from the run's names
     // (amfNames), so copying one into a member touches no counter.
-    using Name = amfNames::Name;
+    struct NameSlot {
+        amfNames::Name name;
+        int next = -1; // the slot of the name that came after this one
+    };
     static constexpr int nameSlots = 64;
 
     std::optional<AmfValue> readValue(int depth);
     std::optional<double> readDouble();
-    std::optional<QString> readUtf8(qsizetype length);
-    std::optional<QString> readName();
-    std::optional<QList<AmfMember>> readMembers(int depth);
+    // Strings are read into place: handed back in an optional they would be
+    // moved through the stack once more for every call they pass.
+    bool readUtf8(qsizetype length, QString& text);
+    bool readShortString(QString& text);
+    bool readName(QString& name);
+    // The slot of the name, interned if new; -1 when the table is full.
+    int findName(const char* utf8, qsizetype length);
+    bool readMembers(int depth, QList<AmfMember>& members);
     std::optional<AmfValue> readObject(bool typed, int depth);
     std::optional<AmfValue> readEcmaArray(int depth);
     std::optional<AmfValue> readStrictArray(int depth);
+    // The object or array read, kept for back references; one read at the
+    // top, which nothing else of the message holds, goes into its pool.
+    template <typename T> AmfValue complete(qsizetype entry, T&& item, AmfPool<T>& pool, int depth);
     std::optional<AmfValue> readAmf3(int depth);
     bool count(qint64 values, qint64 bytes = 0) {
         return m_budget.count(values, bytes) || overBudget();
@@ -73,13 +85,22 @@ private:
     QString m_error;
     AmfBudget m_ownBudget;
     AmfBudget& m_budget;
-    AmfReferences m_references;
-    std::unique_ptr<Name[]> m_names;
+    // A back reference to a value of the pools needs no copy of the value,
+    // only where it is.
+    struct Complex {
+        bool array = false;
+        qsizetype nested = -1; // into m_nested for a value not pooled
+        AmfPoolHandle handle;  // else
+    };
+    AmfReferenceTable<Complex> m_references;
+    std::unique_ptr<NameSlot[]> m_names;
     StringArena m_strings;
+    AmfPool<AmfObject> m_objects;
+    AmfPool<AmfArray> m_arrays;
+    std::vector<AmfValue> m_nested; // the values not pooled, for back references
     int m_nameCount = 0;
-    // Members of the objects being read, innermost last, so that each
-    // object's list is allocated once at its final size.
-    std::vector<AmfMember> m_members;
+    int m_lastName = -1;
+    qsizetype m_memberHint = 0; // the members of the last object read
 };
 
 // Writes AMF0 values. Integers become numbers (AMF0 has only doubles), byte

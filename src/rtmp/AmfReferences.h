@@ -2,10 +2,10 @@
 
 #include "AmfValue.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace rtmp {
 // What the values of one message stand for with every reference expanded:
@@ -37,25 +37,54 @@ private:
     qint64 m_bytes = 0;
 };
 
-// The complex values a reader keeps for back references. A reference counts
-// as everything its value holds, in values and in bytes.
-class AmfReferences {
+// The complex values a reader keeps for back references, each as what the
+// reader makes the value from again (`Stored`). A reference counts as
+// everything its value holds, in values and in bytes.
+template <typename Stored> class AmfReferenceTable {
 public:
-    explicit AmfReferences(AmfBudget& budget)
+    explicit AmfReferenceTable(AmfBudget& budget)
         : m_budget(budget) {}
 
     // A slot for a value whose reading has begun: references may name it
     // from now on, but only once it is complete.
-    qsizetype reserve();
-    void complete(qsizetype index, const AmfValue& value);
+    qsizetype reserve() {
+        m_entries.push_back(Entry{{}, false, m_budget.values(), m_budget.bytes(), 1, 0});
+        return qsizetype(m_entries.size()) - 1;
+    }
+
+    void complete(qsizetype index, Stored value) {
+        Entry& entry = m_entries[size_t(index)];
+        entry.value = std::move(value);
+        entry.complete = true;
+        entry.values = m_budget.values() - entry.firstValue + 1;
+        entry.bytes = m_budget.bytes() - entry.firstByte;
+    }
+
     // The value at `index`, counted again with all it holds; nothing, with
     // `error` set, when the index is out of range, names a value still being
     // read (a cycle), or goes over the budget.
-    std::optional<AmfValue> resolve(qsizetype index, QString* error);
+    std::optional<Stored> resolve(qsizetype index, QString* error) {
+        if (index < 0 || index >= qsizetype(m_entries.size())) {
+            *error = QStringLiteral("reference %1 out of range").arg(index);
+            return std::nullopt;
+        }
+        const Entry& entry = m_entries[size_t(index)];
+        // Values are copied, not shared, so a value cannot contain itself.
+        if (!entry.complete) {
+            *error = QStringLiteral("cyclic reference %1 is not supported").arg(index);
+            return std::nullopt;
+        }
+        // The reference itself has been counted by the reader already.
+        if (!m_budget.count(entry.values - 1, entry.bytes)) {
+            *error = m_budget.error();
+            return std::nullopt;
+        }
+        return entry.value;
+    }
 
 private:
     struct Entry {
-        AmfValue value;
+        Stored value;
         bool complete = false;
         qint64 firstValue = 0; // the budget's counts when the entry was reserved
         qint64 firstByte = 0;
@@ -64,6 +93,8 @@ private:
     };
 
     AmfBudget& m_budget;
-    QList<Entry> m_entries;
+    std::vector<Entry> m_entries;
 };
+
+using AmfReferences = AmfReferenceTable<AmfValue>;
 } // namespace rtmp

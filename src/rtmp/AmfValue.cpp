@@ -40,6 +40,11 @@ AmfValue::AmfValue(AmfObject value)
 AmfValue::AmfValue(AmfArray value)
     : m_value(std::make_shared<const AmfArray>(std::move(value))) {}
 
+AmfValue::AmfValue(std::shared_ptr<const AmfObject> object)
+    : m_value(std::move(object)) {}
+AmfValue::AmfValue(std::shared_ptr<const AmfArray> array)
+    : m_value(std::move(array)) {}
+
 AmfValue AmfValue::null() {
     AmfValue v;
     v.m_value = Null{};
@@ -98,6 +103,16 @@ QString AmfValue::toString(const QString& fallback) const {
         return x->text;
     }
     return fallback;
+}
+
+QStringView AmfValue::toStringView() const {
+    if (const QString* s = std::get_if<QString>(&m_value)) {
+        return *s;
+    }
+    if (const Xml* x = std::get_if<Xml>(&m_value)) {
+        return x->text;
+    }
+    return {};
 }
 
 QByteArray AmfValue::toByteArray() const {

@@ -42,6 +42,9 @@ public:
     AmfValue(const char* value);
     AmfValue(AmfObject value);
     AmfValue(AmfArray value);
+    // An object or array held elsewhere already (a decoder's pool).
+    explicit AmfValue(std::shared_ptr<const AmfObject> object);
+    explicit AmfValue(std::shared_ptr<const AmfArray> array);
 
     static AmfValue null();
     static AmfValue date(double millisecondsSinceEpoch);
@@ -63,6 +66,9 @@ public:
     qint32 toInteger(qint32 fallback = 0) const;
     double toNumber(double fallback = 0) const;
     QString toString(const QString& fallback = {}) const;
+    // The string (or XML text) where the value holds it, without a copy;
+    // empty for a value of another type. Valid while the value lives.
+    QStringView toStringView() const;
     QByteArray toByteArray() const;
     double toDate() const;
     const AmfObject& toObject() const;
@@ -92,6 +98,15 @@ private:
 };
 
 using AmfMember = std::pair<QString, AmfValue>;
+
+} // namespace rtmp
+
+// Every alternative a value holds (numbers, Qt's strings and arrays, shared
+// pointers) may be moved in memory as it is, so lists of values and members
+// grow without a move per element.
+Q_DECLARE_TYPEINFO(rtmp::AmfValue, Q_RELOCATABLE_TYPE);
+
+namespace rtmp {
 
 // An object keeps its members in the order they were written, as both AMF
 // versions do on the wire.

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <optional>
-
 // Makes the short ASCII strings of one message in shared blocks: each string
 // holds a reference to its block instead of an allocation of its own, which
 // is most of what decoding a message full of records costs. A block lives as
@@ -16,12 +14,24 @@ public:
     static constexpr qsizetype maxShared = 1024;
     static constexpr qsizetype blockUnits = 16384;
 
-    // The `bytes` (length 1 to maxShared) as a string when they are all
-    // ASCII, else nothing; `bound` is how many bytes of the message remain
-    // from the string on, which bounds every string still to come.
-    std::optional<QString> ascii(const char* bytes, qsizetype length, qsizetype bound);
+    // The `bytes` (length 1 to maxShared) as a string in `text` when they
+    // are all ASCII, else false; `bound` is how many bytes of the message
+    // remain from the string on, which bounds every string still to come.
+    bool ascii(const char* bytes, qsizetype length, qsizetype bound, QString& text);
+
+    StringArena() = default;
+    StringArena(const StringArena&) = delete;
+    StringArena& operator=(const StringArena&) = delete;
+    ~StringArena() { release(); }
 
 private:
-    QArrayDataPointer<char16_t> m_block;
+    // The block's counter is raised for many strings at once, not once per
+    // string; what was raised and not handed out is given back here.
+    void release();
+
+    QArrayData* m_block = nullptr;
+    char16_t* m_data = nullptr;
+    qsizetype m_capacity = 0;
     qsizetype m_used = 0;
+    int m_unclaimed = 0;
 };

@@ -1,5 +1,6 @@
 #include "Amf0.h"
 #include "SharedObjectMessage.h"
+#include "support/AllocationCounter.h"
 
 #include <QFile>
 #include <QTest>
@@ -187,6 +188,53 @@ private slots:
         QCOMPARE(name, QStringLiteral("UserName!"));
         const auto again = rtmp::amf0::decodeAll(rtmp::amf0::encode(written));
         QCOMPARE(again->at(0).toObject().members.at(0).first, QStringLiteral("UserName"));
+    }
+
+    // The objects and arrays of one message share storage too, references
+    // among them included: any one of them is whole once the others, the
+    // message and its reader are gone.
+    void decodedObjectsOutliveEachOther() {
+        // [record, [1, "two"], reference to the record, reference to the array]
+        const QByteArray bytes = hex("03 0008 557365724e616d65 02 0005 66697273 74 0000 09"
+                                     "0a 00000002 00 3ff0000000000000 02 0003 74776f"
+                                     "07 0000 07 0001");
+        auto values = rtmp::amf0::decodeAll(bytes);
+        QVERIFY(values && values->size() == 4);
+        const AmfValue record = values->at(2);
+        const AmfValue array = values->at(3);
+        values.reset();
+        QCOMPARE(record, AmfValue(object({{"UserName", "first"}})));
+        QCOMPARE(array.toArray().dense, (QList<AmfValue>{1.0, "two"}));
+        // A copy that changes leaves the shared one as it was.
+        AmfObject changed = record.toObject();
+        changed.set("UserName", "second");
+        QCOMPARE(record["UserName"].toString(), QStringLiteral("first"));
+        QCOMPARE(changed.value("UserName").toString(), QStringLiteral("second"));
+    }
+
+    // Each object's members are reserved at the size of the last object's;
+    // a nest of empty objects after a large one, with much of the message
+    // still to come, must not reserve that size at every level.
+    void memberGuessesStayInProportion() {
+        if (!AllocationCounter::available()) {
+            QSKIP("allocations cannot be counted in this build");
+        }
+        const int members = 20000;
+        const int depth = rtmp::Amf0Reader::maxDepth - 1;
+        const QByteArray filler(members * 4, 'x');
+        const QByteArray bytes = hex("03") + hex("0001 61 05").repeated(members) + hex("0000 09") +
+                                 hex("03 0001 61").repeated(depth) + hex("05") +
+                                 hex("0000 09").repeated(depth) + hex("0c") +
+                                 u32(quint32(filler.size())) + filler;
+        // The large object's list as it grows, the text, and slack.
+        const quint64 bound = 8 * quint64(members) * sizeof(rtmp::AmfMember) + 4 * filler.size();
+        AllocationCounter allocations;
+        const auto values = rtmp::amf0::decodeAll(bytes);
+        QVERIFY(values && values->size() == 3);
+        QVERIFY2(allocations.bytes() <= bound,
+                 qPrintable(QStringLiteral("%1 bytes allocated for %2 bytes of input")
+                                .arg(allocations.bytes())
+                                .arg(bytes.size())));
     }
 
     void connectCommandRoundTrips() {

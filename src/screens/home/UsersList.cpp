@@ -53,31 +53,34 @@ enum Field {
 };
 
 // The field a member name stands for, FieldCount for none; told apart by
-// length first, so that a name costs a compare or two.
+// length and first letter, so that a name costs one compare.
 Field fieldOf(const QString& name) {
-    const auto pick = [&name](std::initializer_list<std::pair<const char*, Field>> candidates) {
-        for (const auto& [text, field] : candidates) {
-            if (name == QLatin1StringView(text)) {
-                return field;
-            }
-        }
-        return FieldCount;
+    const auto is = [&name](const char* text, Field field) {
+        return name == QLatin1StringView(text) ? field : FieldCount;
     };
+    if (name.isEmpty()) {
+        return FieldCount;
+    }
+    const char16_t first = name.front().unicode();
     switch (name.size()) {
     case 5:
-        return pick({{"likes", Likes}, {"isVIP", IsVIP}});
+        return first == u'l' ? is("likes", Likes) : is("isVIP", IsVIP);
     case 6:
-        return pick({{"gender", Gender}});
+        return is("gender", Gender);
     case 7:
-        return pick({{"safeCam", SafeCam}, {"userReg", UserReg}});
+        return first == u's' ? is("safeCam", SafeCam) : is("userReg", UserReg);
     case 8:
-        return pick({{"UserName", UserName}, {"myPicURL", MyPicURL}, {"deviceID", DeviceID}});
+        return first == u'U'   ? is("UserName", UserName)
+               : first == u'm' ? is("myPicURL", MyPicURL)
+                               : is("deviceID", DeviceID);
     case 9:
-        return pick({{"streaming", Streaming}, {"myCountry", MyCountry}, {"guestUser", GuestUser}});
+        return first == u's'   ? is("streaming", Streaming)
+               : first == u'm' ? is("myCountry", MyCountry)
+                               : is("guestUser", GuestUser);
     case 10:
-        return pick({{"mobileUser", MobileUser}});
+        return is("mobileUser", MobileUser);
     case 13:
-        return pick({{"myCountryCode", MyCountryCode}});
+        return is("myCountryCode", MyCountryCode);
     default:
         return FieldCount;
     }
@@ -125,7 +128,7 @@ const void* recordIdentity(const rtmp::AmfValue& record) {
 
 bool isGender(const RecordView& record, QLatin1StringView gender) {
     const rtmp::AmfValue& value = record[Gender];
-    return value.isString() && value.toString() == gender;
+    return value.isString() && value.toStringView() == gender;
 }
 
 QString genderKey(const RecordView& record) {
@@ -138,7 +141,7 @@ QString genderKey(const RecordView& record) {
     return {};
 }
 
-QString userKey(const RecordView& record) {
+QString userKey(const RecordView& record, QStringView name) {
     // Each rule that holds replaces what an earlier one set; the order of the
     // rules is what makes the groups. The key is the name after a prefix.
     const bool female = isGender(record, QLatin1StringView("female"));
@@ -158,7 +161,6 @@ QString userKey(const RecordView& record) {
         zeros = 9;
     }
     const bool registered = record.isTrue(UserReg);
-    const QString name = record.text(UserName);
     QString key;
     key.reserve((registered ? zeros : 1) + name.size());
     if (registered) {
@@ -205,7 +207,8 @@ QString UsersList::genderSort(const rtmp::AmfValue& record) {
 }
 
 QString UsersList::userSort(const rtmp::AmfValue& record) {
-    return userKey(RecordView(record));
+    const RecordView fields(record);
+    return userKey(fields, fields[UserName].toStringView());
 }
 
 std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
@@ -224,7 +227,7 @@ std::optional<UserRow> UsersList::makeRow(const rtmp::AmfValue& record) {
     row.mobileUser = fields[MobileUser];
     row.userPIC = fields.text(MyPicURL);
     row.isVIP = fields[IsVIP];
-    row.userSort = userKey(fields);
+    row.userSort = userKey(fields, name);
     row.foldedUserSort = caseFolded(row.userSort);
     row.genderSort = genderKey(fields);
     row.guestUser = fields[GuestUser];
@@ -276,13 +279,20 @@ int UsersList::updateUsers(const QMap<QString, rtmp::AmfValue>& records) {
     auto previous = m_records.cbegin();
     qsizetype previousIndex = 0;
     for (auto slot = records.cbegin(); slot != records.cend(); ++slot) {
-        while (previous != m_records.cend() && previous.key() < slot.key()) {
+        // The keys of a slot that stayed are mostly the same string, which
+        // is the same without reading it.
+        const auto sameKey = [&] {
+            return previous.key().constData() == slot.key().constData() &&
+                   previous.key().size() == slot.key().size();
+        };
+        while (previous != m_records.cend() && !sameKey() && previous.key() < slot.key()) {
             ++previous;
             ++previousIndex;
         }
         const void* identity = recordIdentity(slot.value());
-        const qsizetype known = previous != m_records.cend() && previous.key() == slot.key() &&
-                                        identity && identity == recordIdentity(previous.value())
+        const qsizetype known = previous != m_records.cend() &&
+                                        (sameKey() || previous.key() == slot.key()) && identity &&
+                                        identity == recordIdentity(previous.value())
                                     ? m_rowOfSlot[size_t(previousIndex)]
                                     : -1;
         if (known >= 0) {
