@@ -28,6 +28,7 @@
 #include "DevStack.h"
 #include "Moderation.h"
 #include "NavigationEvents.h"
+#include "SoftwareRasterThreads.h"
 #include "support/ProcessMemory.h"
 #include "video/LatencyLog.h"
 #include "video/PatternFiles.h"
@@ -50,7 +51,9 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 namespace {
 const QString botCamera = QStringLiteral("@Giulia");
@@ -537,6 +540,15 @@ int measure(int windows, int windowSeconds) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does, for the app's roles and the bare window alike;
+    // not in the measuring process, whose environment ffplay inherits.
+    const std::span<char*> arguments(argv, size_t(argc));
+    if (std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
+            return qstrcmp(argument, "--app") == 0 || qstrcmp(argument, "--broadcast") == 0 ||
+                   qstrcmp(argument, "--bare") == 0;
+        })) {
+        limitSoftwareRasterThreads();
+    }
     QGuiApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addOptions(

@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "MediaSoundOutput.h"
 #include "ScreenshotWriter.h"
+#include "SoftwareRasterThreads.h"
 #include "Startup.h"
 
 #include <QFont>
@@ -24,6 +25,7 @@ int runApp(int argc, char* argv[], const std::function<void(Main&, ChatApp&)>& b
     }
 
     MediaSoundOutput::preferFfmpegBackend();
+    limitSoftwareRasterThreads();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Roboto")));
 
