@@ -295,28 +295,41 @@ bool measureWatching(const QProcessEnvironment& env, const DevStack& stack, int 
     ffplay.process.start("ffplay", ffplayArguments(media, botCamera));
     Child bare(env);
     bare.process.start(QCoreApplication::applicationFilePath(), {"--bare", media + "/", botCamera});
-    std::printf("app pid %lld, ffplay pid %lld, bare window pid %lld\n", app.pid(), ffplay.pid(),
-                bare.pid());
+    // For reference: ffplay with the software rasteriser set as the app
+    // sets it, so that the figure shows what that setting alone is worth.
+    QProcessEnvironment oneThread = env;
+    oneThread.insert("LP_NUM_THREADS", "1");
+    Child ffplayOneThread(oneThread);
+    ffplayOneThread.process.start("ffplay", ffplayArguments(media, botCamera));
+    std::printf("app pid %lld, ffplay pid %lld, bare window pid %lld, ffplay one thread pid "
+                "%lld\n",
+                app.pid(), ffplay.pid(), bare.pid(), ffplayOneThread.pid());
     std::fflush(stdout);
     QTest::qWait(8000);
 
-    std::vector<double> ours, ffplayCpu, bareCpu, toFfplay, toBare;
+    std::vector<double> ours, ffplayCpu, bareCpu, oneThreadCpu, toFfplay, toBare, toOneThread;
     for (int i = 0; i < windows; ++i) {
-        const auto cpu =
-            bench::cpuPerMinute({app.pid(), ffplay.pid(), bare.pid()}, windowSeconds * 1000);
-        std::printf("window %d: app %.2f, ffplay %.2f, bare window %.2f CPU s per minute\n", i + 1,
-                    cpu[0], cpu[1], cpu[2]);
+        const auto cpu = bench::cpuPerMinute(
+            {app.pid(), ffplay.pid(), bare.pid(), ffplayOneThread.pid()}, windowSeconds * 1000);
+        std::printf("window %d: app %.2f, ffplay %.2f, bare window %.2f, ffplay one thread %.2f "
+                    "CPU s per minute\n",
+                    i + 1, cpu[0], cpu[1], cpu[2], cpu[3]);
         std::fflush(stdout);
         ours.push_back(cpu[0]);
         ffplayCpu.push_back(cpu[1]);
         bareCpu.push_back(cpu[2]);
+        oneThreadCpu.push_back(cpu[3]);
         toFfplay.push_back(cpu[0] / cpu[1]);
         toBare.push_back(cpu[0] / cpu[2]);
+        toOneThread.push_back(cpu[0] / cpu[3]);
     }
     bench::printRow("the app watching a 360x270 player, CPU s/min: app / ffplay (goal 1.0)",
                     figure(ours), figure(ffplayCpu), bench::median(toFfplay));
     bench::printRow("the app watching, CPU s/min: app / bare 540x960 VideoOutput (goal 1.2)",
                     figure(ours), figure(bareCpu), bench::median(toBare));
+    bench::printRow("the app watching, CPU s/min: app / ffplay with one rasteriser thread as the "
+                    "app (reference)",
+                    figure(ours), figure(oneThreadCpu), bench::median(toOneThread));
     return true;
 }
 
