@@ -376,7 +376,7 @@ bool measureBroadcasting(const QProcessEnvironment& env, const DevStack& stack, 
 }
 
 QString seconds(double ms) {
-    return QStringLiteral("%1 s").arg(ms / 1000.0, 0, 'f', 2);
+    return QStringLiteral("%1 s").arg(ms / 1000.0, 0, 'f', 3);
 }
 
 void printLatencies(const QString& who, const std::vector<double>& values) {
