@@ -3,7 +3,6 @@
 #include "AppLifecycle.h"
 #include "AppStart.h"
 #include "Main.h"
-#include "RoundedImageProvider.h"
 #include "Startup.h"
 
 #include <QLoggingCategory>
@@ -39,7 +38,6 @@ bool ChatApp::start() {
     m_engine = new QQmlApplicationEngine(this);
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    RoundedImageProvider::install(m_engine);
     m_engine->setInitialProperties({{QStringLiteral("startup"), QVariant::fromValue(startup())}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/AppWindow.qml")));
     if (!window()) {

@@ -29,8 +29,14 @@ AppRig::AppRig(const Setup& setup)
     chatApp = std::make_unique<ChatApp>(main.get(), &lifecycle);
 }
 
+// The window takes the keyboard as a user's would; on a window system with
+// no window manager (Xvfb) nothing else activates it.
 bool AppRig::start() {
-    return chatApp->start() && QTest::qWaitForWindowExposed(window());
+    if (!chatApp->start() || !QTest::qWaitForWindowExposed(window())) {
+        return false;
+    }
+    window()->requestActivate();
+    return QTest::qWaitForWindowActive(window());
 }
 
 bool AppRig::startToLogin() {

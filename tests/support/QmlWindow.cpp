@@ -1,7 +1,5 @@
 #include "QmlWindow.h"
 
-#include "RoundedImageProvider.h"
-
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -13,7 +11,6 @@ QmlWindow::QmlWindow(const QString& qml, const QVariantMap& properties) {
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
     engine.addImportPath("qrc:/qt/qml");
-    RoundedImageProvider::install(&engine);
     QQmlComponent component(&engine);
     component.setData(("import QtQuick\nimport Brizzolan\n" + qml).toUtf8(), QUrl());
     root.reset(component.createWithInitialProperties(properties));

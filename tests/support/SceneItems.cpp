@@ -34,3 +34,11 @@ void clickCentre(QQuickWindow* window, QQuickItem* item) {
     QTest::mouseClick(item->window() ? item->window() : window, Qt::LeftButton, {},
                       centre.toPoint());
 }
+
+qreal shownOpacity(const QQuickItem* item) {
+    qreal opacity = 1;
+    for (; item; item = item->parentItem()) {
+        opacity *= item->opacity();
+    }
+    return opacity;
+}

@@ -18,5 +18,8 @@ QQuickItem* findShown(QQuickItem* root, const std::function<bool(QQuickItem*)>& 
 // its text, or any item by its object name.
 QQuickItem* findShown(QQuickItem* root, const char* property, const QString& value);
 
+// What an item's opacity comes to on screen, its parents' included.
+qreal shownOpacity(const QQuickItem* item);
+
 // A left click at the middle of `item`.
 void clickCentre(QQuickWindow* window, QQuickItem* item);

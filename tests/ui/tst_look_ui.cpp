@@ -2,6 +2,7 @@
 #include "AppRig.h"
 #include "QmlWindow.h"
 #include "RoundedRect.h"
+#include "SceneItems.h"
 #include "TextureCache.h"
 
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 // The tinted picture's pixel as drawn over black.
@@ -16,18 +18,36 @@ QRgb overBlack(QRgb premultiplied) {
     return qRgb(qRed(premultiplied), qGreen(premultiplied), qBlue(premultiplied));
 }
 
+// The premultiplied picture at a point (in its pixels), as a texture with
+// linear filtering gives it: the four nearest pixels blended.
+QRgb sampled(const QImage& picture, QPointF at) {
+    const qreal x = at.x() - 0.5;
+    const qreal y = at.y() - 0.5;
+    const int left = qFloor(x);
+    const int top = qFloor(y);
+    const qreal fx = x - left;
+    const qreal fy = y - top;
+    const auto pixel = [&](int px, int py) {
+        return picture.pixel(qBound(0, px, picture.width() - 1),
+                             qBound(0, py, picture.height() - 1));
+    };
+    const QRgb p[4] = {pixel(left, top), pixel(left + 1, top), pixel(left, top + 1),
+                       pixel(left + 1, top + 1)};
+    const qreal w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    qreal channels[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        channels[0] += w[i] * qRed(p[i]);
+        channels[1] += w[i] * qGreen(p[i]);
+        channels[2] += w[i] * qBlue(p[i]);
+        channels[3] += w[i] * qAlpha(p[i]);
+    }
+    return qRgba(qRound(channels[0]), qRound(channels[1]), qRound(channels[2]),
+                 qRound(channels[3]));
+}
+
 bool near(QRgb a, QRgb b) {
     return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
            qAbs(qBlue(a) - qBlue(b)) <= 1;
-}
-
-// What an item's opacity comes to on screen, its parents' included.
-qreal shownOpacity(const QQuickItem* item) {
-    qreal opacity = 1;
-    for (; item; item = item->parentItem()) {
-        opacity *= item->opacity();
-    }
-    return opacity;
 }
 
 // The real app against a configuration host that is down, with the
@@ -42,11 +62,13 @@ class TestLookUi : public QObject {
 
 private slots:
     // Stretched to any size, the box keeps the picture's corners pixel for
-    // pixel; only the centre row and column stretch.
+    // pixel, magnified on a denser screen; only the centre row and column
+    // stretch. Also run on OpenGL at device pixel ratios 2 and 3, where a
+    // grid read in the wrong pixels leaves only fragments of the corners.
     void roundedBoxKeepsItsCorners_data() {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("wide") << QSize(300, 80);
-        QTest::newRow("tall") << QSize(60, 200);
+        QTest::newRow("wide") << QSize(140, 60);
+        QTest::newRow("tall") << QSize(60, 140);
     }
 
     void roundedBoxKeepsItsCorners() {
@@ -63,21 +85,29 @@ private slots:
         QQuickWindow* window = ui.window;
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const int ratio = qRound(shot.devicePixelRatio());
+        QCOMPARE(shot.size(), window->size() * ratio);
         const QImage picture = RoundedRect::createRoundedRect(color);
 
-        const int right = 20 + size.width() - 25;
-        const int bottom = 20 + size.height() - 25;
-        for (int y = 0; y < 25; ++y) {
-            for (int x = 0; x < 25; ++x) {
+        // Each corner is the picture's, magnified by the pixel ratio.
+        const int margin = 20 * ratio;
+        const int border = 25 * ratio;
+        const int right = margin + size.width() * ratio - border;
+        const int bottom = margin + size.height() * ratio - border;
+        const int far = picture.width() - 25;
+        for (int y = 0; y < border; ++y) {
+            for (int x = 0; x < border; ++x) {
+                const QPointF within = (QPointF(x, y) + QPointF(0.5, 0.5)) / ratio;
                 const struct {
-                    QPoint drawn, source;
-                } corners[] = {{{20 + x, 20 + y}, {x, y}},
-                               {{right + x, 20 + y}, {26 + x, y}},
-                               {{20 + x, bottom + y}, {x, 26 + y}},
-                               {{right + x, bottom + y}, {26 + x, 26 + y}}};
+                    QPoint drawn;
+                    QPointF source;
+                } corners[] = {{{margin + x, margin + y}, within},
+                               {{right + x, margin + y}, within + QPointF(far, 0)},
+                               {{margin + x, bottom + y}, within + QPointF(0, far)},
+                               {{right + x, bottom + y}, within + QPointF(far, far)}};
                 for (const auto& corner : corners) {
                     const QRgb drawn = shot.pixel(corner.drawn);
-                    const QRgb expected = overBlack(picture.pixel(corner.source));
+                    const QRgb expected = overBlack(sampled(picture, corner.source));
                     QVERIFY2(near(drawn, expected), qPrintable(QString("at %1,%2: %3 instead of %4")
                                                                    .arg(corner.drawn.x())
                                                                    .arg(corner.drawn.y())
@@ -86,10 +116,13 @@ private slots:
                 }
             }
         }
-        QCOMPARE(shot.pixel(20 + size.width() / 2, 20 + size.height() / 2), qRgb(0x08, 0x95, 0x35));
-        // Just outside the box nothing is drawn.
-        QCOMPARE(shot.pixel(19, 20 + size.height() / 2), qRgb(0, 0, 0));
-        QCOMPARE(shot.pixel(20 + size.width(), 20 + size.height() / 2), qRgb(0, 0, 0));
+        const QPoint centre = QPoint(20 + size.width() / 2, 20 + size.height() / 2) * ratio;
+        QCOMPARE(shot.pixel(centre), qRgb(0x08, 0x95, 0x35));
+        // The edges between the corners, and just outside the box nothing.
+        QCOMPARE(shot.pixel(centre.x(), margin + 1), qRgb(0x08, 0x95, 0x35));
+        QCOMPARE(shot.pixel(margin + 1, centre.y()), qRgb(0x08, 0x95, 0x35));
+        QCOMPARE(shot.pixel(margin - 1, centre.y()), qRgb(0, 0, 0));
+        QCOMPARE(shot.pixel(margin + size.width() * ratio, centre.y()), qRgb(0, 0, 0));
     }
 
     // Only the white of the room-change cover is half transparent; its

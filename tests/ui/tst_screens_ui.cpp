@@ -1,6 +1,7 @@
 #include "AppRig.h"
 #include "DevStack.h"
 #include "NavigationEvents.h"
+#include "SceneItems.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -145,6 +146,50 @@ bool settled(const AppRig& app) {
     });
 }
 
+void collectSkins(QQuickItem* item, QList<QQuickItem*>& skins) {
+    if (!item->isVisible()) {
+        return;
+    }
+    if (QString::fromLatin1(item->metaObject()->className()).startsWith("RoundedBackground")) {
+        skins.append(item);
+    }
+    for (QQuickItem* child : item->childItems()) {
+        collectSkins(child, skins);
+    }
+}
+
+// The rounded skins shown in full whose edges, midway between the corners,
+// are not their colour in the screenshot: skins drawn in fragments, as
+// when their grid is read in the wrong pixels at a high density.
+QStringList brokenSkins(QQuickWindow* window, const QImage& shot) {
+    QList<QQuickItem*> skins;
+    collectSkins(window->contentItem(), skins);
+    QStringList broken;
+    for (QQuickItem* skin : skins) {
+        if (shownOpacity(skin) < 1) {
+            continue;
+        }
+        const QColor color = skin->property("color").value<QColor>();
+        const qreal w = skin->width();
+        const qreal h = skin->height();
+        for (const QPointF at :
+             {QPointF(w / 2, 4), QPointF(w / 2, h - 4), QPointF(4, h / 2), QPointF(w - 4, h / 2)}) {
+            const QPoint pixel = (skin->mapToScene(at) * shot.devicePixelRatio()).toPoint();
+            const QColor drawn = shot.pixelColor(pixel);
+            if (qAbs(drawn.red() - color.red()) > 3 || qAbs(drawn.green() - color.green()) > 3 ||
+                qAbs(drawn.blue() - color.blue()) > 3) {
+                broken.append(
+                    QStringLiteral("%1 in %2 at %3,%4: %5 instead of %6")
+                        .arg(skin->metaObject()->className(), skin->parentItem()->objectName())
+                        .arg(pixel.x())
+                        .arg(pixel.y())
+                        .arg(drawn.name(), color.name()));
+            }
+        }
+    }
+    return broken;
+}
+
 // The horizontal middle of an item in window coordinates.
 qreal middleX(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, 0)).x();
@@ -192,6 +237,8 @@ private slots:
                  rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         QTRY_VERIFY(app.houseAds->isBannerVisible());
         QVERIFY(settled(app));
+        const QStringList broken = brokenSkins(app.window(), app.window()->grabWindow());
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
         look(app, "login");
         QQuickItem* banner = app.visible([](QQuickItem* item) {
             return item->inherits("QQuickImage") &&

@@ -1,4 +1,3 @@
-#include "RoundedImageProvider.h"
 #include "RoundedRect.h"
 
 #include <QTest>
@@ -60,29 +59,6 @@ private slots:
         QCOMPARE(source.pixel(25, 0), qRgb(255, 255, 255));
         QCOMPARE(qAlpha(source.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(source.pixel(50, 50)), 0);
-    }
-
-    void providerServesOneImagePerColour_data() {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<quint32>("color");
-        QTest::newRow("upper case") << "F9F9F9" << 0xF9F9F9u;
-        QTest::newRow("lower case") << "f0f0f5" << 0xF0F0F5u;
-        QTest::newRow("with hash") << "#089535" << 0x089535u;
-        QTest::newRow("empty is red") << "" << 0xFF0000u;
-        QTest::newRow("not a colour is red") << "../etc" << 0xFF0000u;
-        QTest::newRow("too long is red") << "F9F9F9F9" << 0xFF0000u;
-    }
-
-    void providerServesOneImagePerColour() {
-        QFETCH(QString, id);
-        QFETCH(quint32, color);
-        RoundedImageProvider provider;
-        QSize size;
-        const QImage first = provider.requestImage(id, &size, QSize(300, 80));
-        QCOMPARE(size, QSize(51, 51));
-        QCOMPARE(first, RoundedRect::createRoundedRect(color));
-        // The second control of that colour shares the first one's pixels.
-        QCOMPARE(provider.requestImage(id, &size, {}).cacheKey(), first.cacheKey());
     }
 };
 
