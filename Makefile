@@ -39,7 +39,8 @@ fuzz: setup
 bench: build
 	scripts/bench
 
-# make bench-video MINUTES=10: memory of a player watching for that long
+# make bench-video MINUTES=10: memory of the player and of the app watching
+# while the chat fills, for that long
 MINUTES ?= 10
 bench-video: build
 	BUILD_DIR=$(BUILD_DIR) scripts/bench-video $(MINUTES)

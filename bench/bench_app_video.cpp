@@ -8,9 +8,17 @@
 // Then the app broadcasting its test-pattern camera with the preview box,
 // beside ffmpeg encoding the same frames at the same settings (the dev
 // stack's 400 kbit/s) plus the bare window watching ffmpeg's stream.
+// Then latency read off the screen: one app broadcasts its test pattern
+// (the capture time drawn in every picture), a second app watches it in
+// its player, and two ffplay windows (default options, and tuned for low
+// delay) show the same stream; the time code each shows is read back from
+// the X screen every few milliseconds.
 //
 //   bench_app_video [--windows N] [--window-seconds S]    (3, 10)
-//   bench_app_video --app WEB | --broadcast WEB | --bare MEDIA NAME
+//   bench_app_video --memory-minutes M   resident memory of the app watching
+//                                        while the chat fills, beside ffplay
+//   bench_app_video --app WEB [--as NAME] [--watch NAME] [--at X]
+//                 | --broadcast WEB [--at X] | --bare MEDIA NAME
 //                                                          (its own children)
 
 #include "AppRig.h"
@@ -20,10 +28,15 @@
 #include "DevStack.h"
 #include "Moderation.h"
 #include "NavigationEvents.h"
+#include "support/ProcessMemory.h"
+#include "video/LatencyLog.h"
 #include "video/PatternFiles.h"
+#include "video/ScreenReader.h"
 #include "video/VirtualScreen.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlComponent>
@@ -41,9 +54,20 @@
 #include <cstdio>
 
 namespace {
-const QString watched = QStringLiteral("@Giulia");
+const QString botCamera = QStringLiteral("@Giulia");
+const QString broadcaster = QStringLiteral("Maria");
 // The dev stack's configuration asks the app's publisher for this.
 constexpr int broadcastBitRate = 400000;
+constexpr QSize playerSize(360, 270);
+constexpr qint64 bufferTimeMs = 2000;
+
+// Who the app in the lobby is, whom it watches and where its window is.
+struct AppRole {
+    QUrl web;
+    QString name = broadcaster;
+    QString watched = botCamera;
+    int x = 0;
+};
 
 // A child process that ends with the benchmark.
 struct Child {
@@ -72,21 +96,27 @@ QQuickItem* rowOf(QQuickItem* list, const QString& label) {
     return nullptr;
 }
 
-void reportFrames(QQuickWindow* window) {
+// Every 5 s: how often the main window drew, and how many chat lines the
+// room's chat holds.
+void reportFrames(AppRig& app) {
+    QQuickWindow* window = app.window();
     auto* frames = new int(0);
     QObject::connect(window, &QQuickWindow::frameSwapped, [frames] { ++*frames; });
     auto* timer = new QTimer(window);
-    QObject::connect(timer, &QTimer::timeout, [frames] {
-        std::fprintf(stderr, "app: %d frames drawn in 5 s\n", std::exchange(*frames, 0));
+    QObject::connect(timer, &QTimer::timeout, [frames, &app] {
+        QQuickItem* chat = app.visible("objectName", "chatList");
+        std::fprintf(stderr, "app: %d frames drawn in 5 s, %d chat lines\n",
+                     std::exchange(*frames, 0), chat ? chat->property("count").toInt() : -1);
     });
     timer->start(5000);
 }
 
-bool enterLobby(AppRig& app) {
+bool enterLobby(AppRig& app, const AppRole& role) {
     if (!app.startToLogin()) {
         return false;
     }
-    app.main->myNCObject.UserName = QStringLiteral("Maria");
+    app.window()->setPosition(role.x, 0);
+    app.main->myNCObject.UserName = role.name;
     app.main->myNCObject.myGender = QStringLiteral("female");
     return app.main->myNavigator->dispatch(navigation::goHomeScreen) &&
            QTest::qWaitFor(
@@ -98,15 +128,15 @@ bool enterLobby(AppRig& app) {
 }
 
 // The app in the lobby, broadcasting its test pattern, until killed.
-int runBroadcast(const QUrl& web) {
+int runBroadcast(const AppRole& role) {
     Profile profile;
     profile.agreement = true;
-    AppRig app({.configHost = web,
+    AppRig app({.configHost = role.web,
                 .deviceId = "bench-app-broadcast",
                 .profile = profile,
                 .testPatternCamera = true,
                 .inAppCameraPrompt = true});
-    if (!enterLobby(app)) {
+    if (!enterLobby(app, role)) {
         return 1;
     }
     QTest::qWait(500); // the screen's fade
@@ -119,18 +149,22 @@ int runBroadcast(const QUrl& web) {
     }
     std::printf("BROADCASTING\n");
     std::fflush(stdout);
-    reportFrames(app.window());
+    reportFrames(app);
     return QGuiApplication::exec();
 }
 
-// The app in the lobby, watching the bot's camera, until killed.
-int runApp(const QUrl& web) {
+// The app in the lobby watching a camera with the chat in view, as a
+// person watches and reads, until killed. Prints the player's place on
+// the screen once it shows a picture.
+int runApp(const AppRole& role) {
     Profile profile;
     profile.agreement = true;
-    AppRig app({.configHost = web, .deviceId = "bench-app-video", .profile = profile});
-    if (!enterLobby(app)) {
+    AppRig app(
+        {.configHost = role.web, .deviceId = "bench-app-video-" + role.name, .profile = profile});
+    if (!enterLobby(app, role)) {
         return 1;
     }
+    const QString& watched = role.watched;
     QQuickItem* users = nullptr;
     QQuickItem* row = nullptr;
     const bool found = QTest::qWaitFor(
@@ -157,9 +191,20 @@ int runApp(const QUrl& web) {
         std::fprintf(stderr, "app: the player shows nothing\n");
         return 1;
     }
-    std::printf("WATCHING\n");
+    if (!app.clickWhenShown("objectName", "chatTab") ||
+        !QTest::qWaitFor([&] { return app.visible("objectName", "chatList"); }, 10000)) {
+        std::fprintf(stderr, "app: the chat does not show\n");
+        return 1;
+    }
+    QQuickItem* video = app.visible("objectName", "video");
+    if (!video) {
+        std::fprintf(stderr, "app: the player went with the chat\n");
+        return 1;
+    }
+    const QPoint at = video->mapToGlobal(QPointF(0, 0)).toPoint();
+    std::printf("WATCHING %d %d\n", at.x(), at.y());
     std::fflush(stdout);
-    reportFrames(app.window());
+    reportFrames(app);
     return QGuiApplication::exec();
 }
 
@@ -201,32 +246,53 @@ QString figure(const std::vector<double>& values) {
     return QString::number(bench::median(values), 'f', 2);
 }
 
-// Starts one of this program's app roles and waits for its word.
-bool startApp(Child& app, const QString& role, const QUrl& web, const QByteArray& word) {
+// Starts one of this program's app roles and waits for its word; the
+// line that carries it, or nothing.
+std::optional<QByteArray> startApp(Child& app, const QStringList& arguments,
+                                   const QByteArray& word) {
     app.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.process.start(QCoreApplication::applicationFilePath(), {role, web.toString()});
+    app.process.start(QCoreApplication::applicationFilePath(), arguments);
     QByteArray out;
-    return QTest::qWaitFor(
+    const bool said = QTest::qWaitFor(
         [&] {
             out += app.process.readAllStandardOutput();
-            return out.contains(word);
+            const qsizetype at = out.indexOf(word);
+            return at >= 0 && out.indexOf('\n', at) > at;
         },
         60000);
+    if (!said) {
+        return std::nullopt;
+    }
+    const qsizetype at = out.indexOf(word);
+    return out.mid(at, out.indexOf('\n', at) - at);
+}
+
+QStringList ffplayArguments(const QString& media, const QString& name,
+                            const QStringList& options = {}) {
+    return QStringList{"-hide_banner",
+                       "-loglevel",
+                       "error",
+                       "-x",
+                       QString::number(playerSize.width()),
+                       "-y",
+                       QString::number(playerSize.height()),
+                       "-rtmp_playpath",
+                       name} +
+           options + QStringList{media};
 }
 
 bool measureWatching(const QProcessEnvironment& env, const DevStack& stack, int windows,
                      int windowSeconds) {
     Child app(env);
-    if (!startApp(app, "--app", stack.webUrl(), "WATCHING")) {
+    if (!startApp(app, {"--app", stack.webUrl().toString()}, "WATCHING")) {
         std::fprintf(stderr, "bench_app_video: the app did not start watching\n");
         return false;
     }
     const QString media = stack.mediaUrl().toString();
     Child ffplay(env);
-    ffplay.process.start("ffplay", {"-hide_banner", "-loglevel", "error", "-x", "360", "-y", "270",
-                                    "-rtmp_playpath", watched, media});
+    ffplay.process.start("ffplay", ffplayArguments(media, botCamera));
     Child bare(env);
-    bare.process.start(QCoreApplication::applicationFilePath(), {"--bare", media + "/", watched});
+    bare.process.start(QCoreApplication::applicationFilePath(), {"--bare", media + "/", botCamera});
     std::printf("app pid %lld, ffplay pid %lld, bare window pid %lld\n", app.pid(), ffplay.pid(),
                 bare.pid());
     std::fflush(stdout);
@@ -261,7 +327,7 @@ bool measureBroadcasting(const QProcessEnvironment& env, const DevStack& stack, 
         return false;
     }
     Child app(env);
-    if (!startApp(app, "--broadcast", stack.webUrl(), "BROADCASTING")) {
+    if (!startApp(app, {"--broadcast", stack.webUrl().toString()}, "BROADCASTING")) {
         std::fprintf(stderr, "bench_app_video: the app did not start broadcasting\n");
         return false;
     }
@@ -294,6 +360,161 @@ bool measureBroadcasting(const QProcessEnvironment& env, const DevStack& stack, 
     return true;
 }
 
+QString seconds(double ms) {
+    return QStringLiteral("%1 s").arg(ms / 1000.0, 0, 'f', 3);
+}
+
+void printLatencies(const QString& who, const std::vector<double>& values) {
+    std::printf("%s latency over %zu pictures: p50 %.0f ms, p95 %.0f ms, max %.0f ms\n",
+                qPrintable(who), values.size(), percentile(values, 0.5), percentile(values, 0.95),
+                percentile(values, 1.0));
+}
+
+// One app broadcasts its test pattern; a second app watches it beside two
+// ffplay windows on the same stream, and what each shows is read off the
+// screen. Apart on the 1400x1000 screen, so no window hides another: the
+// watching app at the left, the ffplay windows beside it, the broadcasting
+// app at the right (partly off the screen, nothing reads it).
+bool measureScreenLatency(const QProcessEnvironment& env, const DevStack& stack) {
+    constexpr int measureMs = 30000;
+    const QString web = stack.webUrl().toString();
+    Child sender(env);
+    if (!startApp(sender, {"--broadcast", web, "--at", "940"}, "BROADCASTING")) {
+        std::fprintf(stderr, "bench_app_video: the app did not start broadcasting\n");
+        return false;
+    }
+    Child viewer(env);
+    const auto watching =
+        startApp(viewer, {"--app", web, "--as", "Paola", "--watch", broadcaster}, "WATCHING");
+    const QList<QByteArray> place = watching ? watching->split(' ') : QList<QByteArray>();
+    if (place.size() != 3) {
+        std::fprintf(stderr, "bench_app_video: the second app did not start watching\n");
+        return false;
+    }
+    const QPoint oursAt(place[1].toInt(), place[2].toInt());
+    const QPoint plainAt(560, 0);
+    const QPoint lowDelayAt(560, 300);
+    const auto placedAt = [](QPoint at) {
+        return QStringList{"-left", QString::number(at.x()), "-top", QString::number(at.y())};
+    };
+    const QString media = stack.mediaUrl().toString();
+    Child plain(env);
+    plain.process.start("ffplay", ffplayArguments(media, broadcaster, placedAt(plainAt)));
+    Child lowDelay(env);
+    lowDelay.process.start(
+        "ffplay",
+        ffplayArguments(media, broadcaster,
+                        placedAt(lowDelayAt) + QStringList{"-fflags", "nobuffer", "-flags",
+                                                           "low_delay", "-framedrop"}));
+    const QString display = env.value("DISPLAY");
+    ScreenReader ours(display, {oursAt, playerSize});
+    ScreenReader plainRead(display, {plainAt, playerSize});
+    ScreenReader lowDelayRead(display, {lowDelayAt, playerSize});
+    if (!ours.isConnected()) {
+        std::fprintf(stderr, "bench_app_video: cannot read the screen %s\n", qPrintable(display));
+        return false;
+    }
+    if (!QTest::qWaitFor(
+            [&] {
+                return !ours.latencies().isEmpty() && !plainRead.latencies().isEmpty() &&
+                       !lowDelayRead.latencies().isEmpty();
+            },
+            40000)) {
+        std::fprintf(stderr,
+                     "bench_app_video: no time code on the screen (app %d, ffplay %d, "
+                     "ffplay low delay %d)\n",
+                     !ours.latencies().isEmpty(), !plainRead.latencies().isEmpty(),
+                     !lowDelayRead.latencies().isEmpty());
+        return false;
+    }
+    QTest::qWait(5000);
+    const QString shot = QDir::temp().filePath("bench_app_video-screen-%1.png");
+    ours.grab().save(shot.arg("app"));
+    plainRead.grab().save(shot.arg("ffplay"));
+    lowDelayRead.grab().save(shot.arg("ffplay-low-delay"));
+    const qint64 from = QDateTime::currentMSecsSinceEpoch();
+    QTest::qWait(measureMs);
+    const qint64 to = QDateTime::currentMSecsSinceEpoch();
+    const auto o = ours.latencies().between(from, to);
+    const std::pair<QString, std::vector<double>> anchors[] = {
+        {"ffplay", plainRead.latencies().between(from, to)},
+        {"ffplay low delay", lowDelayRead.latencies().between(from, to)}};
+    printLatencies("on screen, the app", o);
+    for (const auto& [name, values] : anchors) {
+        printLatencies("on screen, " + name, values);
+    }
+    for (const double p : {0.5, 0.95}) {
+        const QString rank = p == 0.5 ? "p50" : "p95";
+        const double oursAtRank = percentile(o, p);
+        for (const auto& [name, values] : anchors) {
+            const double anchor = percentile(values, p);
+            bench::printRow(
+                QStringLiteral("the app watching, latency on screen %1: app / %2").arg(rank, name),
+                seconds(oursAtRank), seconds(anchor), oursAtRank / anchor);
+            bench::printRow(QStringLiteral("the app watching, latency on screen %1 less the 2 s "
+                                           "buffer / %2 (goal: ratio <= 1)")
+                                .arg(rank, name),
+                            seconds(oursAtRank - bufferTimeMs), seconds(anchor),
+                            (oursAtRank - bufferTimeMs) / anchor);
+        }
+    }
+    return true;
+}
+
+// Resident memory of the app watching a camera with the chat in view while
+// the bots fill the chat (the lobby's two speak every 2 s on average),
+// beside ffplay watching the same stream, sampled every 10 s for
+// `minutes` after a warm-up.
+int measureMemory(int minutes) {
+    VirtualScreen screen;
+    QString error;
+    if (!screen.start(&error)) {
+        std::fprintf(stderr, "bench_app_video: %s\n", qPrintable(error));
+        return 1;
+    }
+    DevStack stack({"--bots", "6", "--bot-chat-seconds", "2"});
+    if (!stack.start()) {
+        std::fprintf(stderr, "bench_app_video: %s\n", qPrintable(stack.errorString()));
+        return 1;
+    }
+    const QProcessEnvironment env = screen.windowEnvironment();
+    Child app(env);
+    if (!startApp(app, {"--app", stack.webUrl().toString()}, "WATCHING")) {
+        std::fprintf(stderr, "bench_app_video: the app did not start watching\n");
+        return 1;
+    }
+    Child ffplay(env);
+    ffplay.process.start("ffplay", ffplayArguments(stack.mediaUrl().toString(), botCamera));
+    QTest::qWait(20000);
+    const qint64 oursStart = residentKiB(app.pid());
+    const qint64 anchorStart = residentKiB(ffplay.pid());
+    qint64 oursPeak = oursStart;
+    qint64 anchorPeak = anchorStart;
+    for (int s = 10; s <= minutes * 60; s += 10) {
+        QTest::qWait(10000);
+        const qint64 o = residentKiB(app.pid());
+        const qint64 a = residentKiB(ffplay.pid());
+        oursPeak = std::max(oursPeak, o);
+        anchorPeak = std::max(anchorPeak, a);
+        std::printf("after %3d s: app %lld KiB, ffplay %lld KiB\n", s, o, a);
+        std::fflush(stdout);
+    }
+    const qint64 oursEnd = residentKiB(app.pid());
+    const qint64 anchorEnd = residentKiB(ffplay.pid());
+    const auto growth = [](qint64 from, qint64 to, qint64 peak) {
+        return QStringLiteral("%1 -> %2 MiB (peak %3)")
+            .arg(from / 1024.0, 0, 'f', 1)
+            .arg(to / 1024.0, 0, 'f', 1)
+            .arg(peak / 1024.0, 0, 'f', 1);
+    };
+    bench::printRow(
+        QStringLiteral("memory of the app watching %1 min with the chat filling: app / ffplay")
+            .arg(minutes),
+        growth(oursStart, oursEnd, oursPeak), growth(anchorStart, anchorEnd, anchorPeak),
+        (double(oursEnd) / oursStart) / (double(anchorEnd) / anchorStart));
+    return 0;
+}
+
 int measure(int windows, int windowSeconds) {
     VirtualScreen screen;
     QString error;
@@ -308,7 +529,8 @@ int measure(int windows, int windowSeconds) {
     }
     const QProcessEnvironment env = screen.windowEnvironment();
     if (!measureWatching(env, stack, windows, windowSeconds) ||
-        !measureBroadcasting(env, stack, windows, windowSeconds)) {
+        !measureBroadcasting(env, stack, windows, windowSeconds) ||
+        !measureScreenLatency(env, stack)) {
         return 1;
     }
     return 0;
@@ -321,16 +543,27 @@ int main(int argc, char** argv) {
     parser.addOptions(
         {{"app", "Run the app watching (a child of this benchmark).", "web"},
          {"broadcast", "Run the app broadcasting (a child of this benchmark).", "web"},
+         {"as", "The app's user name.", "name", broadcaster},
+         {"watch", "Whom the app watches.", "name", botCamera},
+         {"at", "The app window's left edge on the screen.", "x", "0"},
          {"bare", "Run the bare window (a child of this benchmark)."},
          {"windows", "CPU windows.", "count", "3"},
-         {"window-seconds", "Length of a CPU window.", "seconds", "10"}});
+         {"window-seconds", "Length of a CPU window.", "seconds", "10"},
+         {"memory-minutes", "Measure memory only, for this long.", "minutes"}});
     parser.addPositionalArgument("media name", "Stream address and name, for --bare.");
     parser.process(application);
+    const auto role = [&](const char* option) {
+        return AppRole{QUrl(parser.value(option)), parser.value("as"), parser.value("watch"),
+                       parser.value("at").toInt()};
+    };
     if (parser.isSet("app")) {
-        return runApp(QUrl(parser.value("app")));
+        return runApp(role("app"));
     }
     if (parser.isSet("broadcast")) {
-        return runBroadcast(QUrl(parser.value("broadcast")));
+        return runBroadcast(role("broadcast"));
+    }
+    if (parser.isSet("memory-minutes")) {
+        return measureMemory(std::max(1, parser.value("memory-minutes").toInt()));
     }
     if (parser.isSet("bare")) {
         const QStringList positional = parser.positionalArguments();

@@ -14,17 +14,12 @@
 //     server against the latency of the pictures shown meanwhile;
 //   - a 5 s stall of our publisher (SIGSTOP) and how soon both readers are
 //     back under 3.5 s;
-//   - in a run of their own, latency read off the X screen: our player's
-//     window and two ffplay windows (default options, and tuned for low
-//     delay) side by side, the time code of what each shows read back from
-//     the screen every few milliseconds;
 //   - in a run of their own, stalls of the network between the media
 //     server and both readers (a relay that holds server-to-client traffic
 //     for 5 s, then for 10 s): how soon each is back under 3.5 s, and our
 //     highest latency outside the stalls and their 10 s of recovery.
 //
 //   bench_video [--windows N] [--window-seconds S]     (3, 10)
-//   bench_video --screen             the latency read off the screen only
 //   bench_video --network-stalls     the network stalls only
 //   bench_video --memory-minutes M   memory of the watching processes only
 //   bench_video --publish URL NAME | --watch URL NAME   (its own children)
@@ -38,13 +33,11 @@
 #include "video/LatencyLog.h"
 #include "video/PipeReader.h"
 #include "video/Roles.h"
-#include "video/ScreenReader.h"
 #include "video/StallRelay.h"
 #include "video/VirtualScreen.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -135,10 +128,6 @@ QStringList ffplayArguments(const QString& url, const QStringList& options = {})
                        "-y",
                        QString::number(videoSize.height())} +
            options + QStringList{url};
-}
-
-QStringList placedAt(QPoint at) {
-    return {"-left", QString::number(at.x()), "-top", QString::number(at.y())};
 }
 
 // ffmpeg publishing its own test picture and a tone with our publisher's
@@ -383,83 +372,6 @@ int measure(int windows, int windowSeconds) {
     return 0;
 }
 
-// Our player's window beside ffplay's two, each read off the screen: the
-// latency a person watching would see.
-int measureScreen() {
-    constexpr int measureMs = 30000;
-    Stack stack;
-    if (!stack.start()) {
-        return 1;
-    }
-    Publisher publisher(stack);
-    QTest::qWait(3000);
-    const QString display = stack.screen.windowEnvironment().value("DISPLAY");
-    // Apart on the 1400x1000 screen, so no window hides another.
-    const QPoint oursAt(0, 0);
-    const QPoint plainAt(700, 0);
-    const QPoint lowDelayAt(0, 500);
-    Watcher watcher(stack.screen.windowEnvironment(), stack.streamURL());
-    Child plain(stack.screen.windowEnvironment());
-    plain.process.start("ffplay", ffplayArguments(stack.url(streamName), placedAt(plainAt)));
-    Child lowDelay(stack.screen.windowEnvironment());
-    lowDelay.process.start(
-        "ffplay",
-        ffplayArguments(stack.url(streamName),
-                        placedAt(lowDelayAt) + QStringList{"-fflags", "nobuffer", "-flags",
-                                                           "low_delay", "-framedrop"}));
-    ScreenReader ours(display, {oursAt, videoSize});
-    ScreenReader plainRead(display, {plainAt, videoSize});
-    ScreenReader lowDelayRead(display, {lowDelayAt, videoSize});
-    if (!ours.isConnected()) {
-        std::fprintf(stderr, "bench_video: cannot read the screen %s\n", qPrintable(display));
-        return 1;
-    }
-    if (!waitFor(
-            [&] {
-                return !ours.latencies().isEmpty() && !plainRead.latencies().isEmpty() &&
-                       !lowDelayRead.latencies().isEmpty();
-            },
-            40000)) {
-        std::fprintf(stderr,
-                     "bench_video: no time code on the screen (ours %d, ffplay %d, "
-                     "ffplay low delay %d)\n",
-                     !ours.latencies().isEmpty(), !plainRead.latencies().isEmpty(),
-                     !lowDelayRead.latencies().isEmpty());
-        return 1;
-    }
-    QTest::qWait(5000);
-    const QString shot = QDir::temp().filePath("bench_video-screen-%1.png");
-    ours.grab().save(shot.arg("ours"));
-    plainRead.grab().save(shot.arg("ffplay"));
-    lowDelayRead.grab().save(shot.arg("ffplay-low-delay"));
-    const qint64 from = now();
-    QTest::qWait(measureMs);
-    const qint64 to = now();
-    const auto o = ours.latencies().between(from, to);
-    const std::pair<const char*, std::vector<double>> anchors[] = {
-        {"ffplay", plainRead.latencies().between(from, to)},
-        {"ffplay low delay", lowDelayRead.latencies().between(from, to)}};
-    printLatencies("on screen, our player", o);
-    for (const auto& [name, values] : anchors) {
-        printLatencies(qPrintable(QStringLiteral("on screen, %1").arg(name)), values);
-    }
-    for (const double p : {0.5, 0.95}) {
-        const QString rank = p == 0.5 ? "p50" : "p95";
-        const double oursAtRank = percentile(o, p);
-        for (const auto& [name, values] : anchors) {
-            const double anchor = percentile(values, p);
-            bench::printRow(QStringLiteral("latency on screen %1: player / %2").arg(rank, name),
-                            seconds(oursAtRank), seconds(anchor), oursAtRank / anchor);
-            bench::printRow(QStringLiteral("latency on screen %1 less the 2 s buffer / %2 "
-                                           "(goal: ratio <= 1)")
-                                .arg(rank, name),
-                            seconds(oursAtRank - bufferTimeMs), seconds(anchor),
-                            (oursAtRank - bufferTimeMs) / anchor);
-        }
-    }
-    return 0;
-}
-
 // Both readers behind one relay from the media server; the relay stalls
 // server-to-client traffic for each of networkStallsMs in turn.
 int measureNetworkStalls() {
@@ -581,7 +493,6 @@ int main(int argc, char** argv) {
                        {"windows", "CPU windows.", "count", "3"},
                        {"window-seconds", "Length of a CPU window.", "seconds", "10"},
                        {"memory-minutes", "Measure memory only, for this long.", "minutes"},
-                       {"screen", "Measure the latency read off the screen only."},
                        {"network-stalls", "Measure the network stalls only."}});
     parser.addPositionalArgument("url name", "Stream address and name, for --publish and --watch.");
     parser.process(app);
@@ -596,9 +507,6 @@ int main(int argc, char** argv) {
     if (parser.isSet("memory-minutes")) {
         return measureMemory(std::max(1, parser.value("memory-minutes").toInt()));
     }
-    if (parser.isSet("screen")) {
-        return measureScreen();
-    }
     if (parser.isSet("network-stalls")) {
         return measureNetworkStalls();
     }
@@ -607,5 +515,5 @@ int main(int argc, char** argv) {
         steady != 0) {
         return steady;
     }
-    return measureScreen() != 0 ? 1 : measureNetworkStalls();
+    return measureNetworkStalls();
 }

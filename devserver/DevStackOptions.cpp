@@ -60,6 +60,9 @@ std::optional<int> DevStackOptions::parse(const QStringList& arguments) {
         "busy-users", "Extra users counted in the messaging server's room \"party\".", "N", "0");
     const QCommandLineOption botsOption("bots", "Simulated users placed in the seeded rooms.", "N",
                                         "0");
+    const QCommandLineOption botChatOption(
+        "bot-chat-seconds", "Seconds between a bot's chat lines in its room, on average.", "S",
+        "30");
     const QCommandLineOption requestTimeoutOption(
         "request-timeout",
         "Seconds the web host waits for a whole request, counted from the connection or the "
@@ -72,8 +75,8 @@ std::optional<int> DevStackOptions::parse(const QStringList& arguments) {
         "N", "256");
     parser.addOptions({webPortOption, mediaPortOption, rtmpPortOption, dataDirOption,
                        sentinelOption, noMediaOption, overrideOption, seedOption, countryOption,
-                       countryNameOption, banOption, busyOption, botsOption, requestTimeoutOption,
-                       pictureBytesOption});
+                       countryNameOption, banOption, busyOption, botsOption, botChatOption,
+                       requestTimeoutOption, pictureBytesOption});
 
     if (const std::optional<int> exit = line.parse(arguments))
         return exit;
@@ -101,6 +104,7 @@ std::optional<int> DevStackOptions::parse(const QStringList& arguments) {
         int min;
     } counts[] = {{&busyOption, &busyUsers, 100000, 0},
                   {&botsOption, &bots, 500, 0},
+                  {&botChatOption, &botChatSeconds, 3600, 1},
                   {&requestTimeoutOption, &requestTimeoutSeconds, 3600, 1},
                   {&pictureBytesOption, &pictureMegabytes, 65536, 1}};
     for (const auto& [option, count, max, min] : counts) {

@@ -25,6 +25,7 @@ struct DevStackOptions {
     QStringList bannedDevices;          // the messaging server rejects their connects
     int busyUsers = 0;                  // extra users shown for the messaging server's busy room
     int bots = 0;                       // simulated users in the seeded rooms
+    int botChatSeconds = 30;            // how often each bot speaks in its room, on average
     int requestTimeoutSeconds = 30;     // the web host closes a connection that takes longer
                                         // to send a whole request
     int pictureMegabytes = 256;         // the accepted pictures kept, in all

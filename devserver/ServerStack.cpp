@@ -178,7 +178,8 @@ std::optional<quint16> ServerStack::startMessagingServer() {
                                        return m_messagingServer->applyControl(fields);
                                    });
     if (m_options.bots > 0) {
-        m_bots = new DevBots(m_messagingServer->port(), m_options.bots, 30000, this);
+        m_bots = new DevBots(m_messagingServer->port(), m_options.bots,
+                             m_options.botChatSeconds * 1000, this);
         m_bots->start();
     }
     return m_messagingServer->port();

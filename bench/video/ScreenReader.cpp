@@ -11,8 +11,8 @@
 #include <cstring>
 
 namespace {
-// The time code fills the picture's top tenth; reading a little more than
-// that keeps each look cheap enough to take every few milliseconds.
+// The time code fills the picture's bottom tenth; reading a little more
+// than that keeps each look cheap enough to take every few milliseconds.
 constexpr double timeCodeBand = 0.12;
 constexpr int pollMs = 5;
 } // namespace
@@ -41,15 +41,16 @@ QImage ScreenReader::grab() const {
     return read(m_region.height());
 }
 
-// The region's top `height` rows in a picture of the region's full size
+// The region's bottom `height` rows in a picture of the region's full size
 // (the rest black), so the time code's blocks sit where the reader looks.
 QImage ScreenReader::read(int height) const {
     if (!m_connection) {
         return {};
     }
+    const int top = m_region.height() - height;
     const auto cookie =
         xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(m_region.x()),
-                      qint16(m_region.y()), quint16(m_region.width()), quint16(height), ~0u);
+                      qint16(m_region.y() + top), quint16(m_region.width()), quint16(height), ~0u);
     xcb_get_image_reply_t* reply = xcb_get_image_reply(m_connection, cookie, nullptr);
     if (!reply) {
         return {};
@@ -61,7 +62,8 @@ QImage ScreenReader::read(int height) const {
     if (reply->depth == 24 && xcb_get_image_data_length(reply) >= rowBytes * height) {
         const uint8_t* data = xcb_get_image_data(reply);
         for (int y = 0; y < height; ++y) {
-            std::memcpy(picture.scanLine(y), data + qsizetype(y) * rowBytes, size_t(rowBytes));
+            std::memcpy(picture.scanLine(top + y), data + qsizetype(y) * rowBytes,
+                        size_t(rowBytes));
         }
     }
     std::free(reply);

@@ -64,7 +64,7 @@ QVideoFrame H264Decoder::toVideoFrame(const AVFrame* picture) {
     }
     const auto format = AVPixelFormat(picture->format);
     if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
-        return yuv420VideoFrame(picture);
+        return nv12VideoFrame(picture);
     }
     // Other layouts (4:2:2, 4:4:4, high bit depth) go through swscale.
     m_converter.reset(sws_getCachedContext(
@@ -86,7 +86,7 @@ QVideoFrame H264Decoder::toVideoFrame(const AVFrame* picture) {
     }
     sws_scale(m_converter.get(), picture->data, picture->linesize, 0, picture->height,
               m_converted->data, m_converted->linesize);
-    return yuv420VideoFrame(m_converted.get());
+    return nv12VideoFrame(m_converted.get());
 }
 
 } // namespace media

@@ -31,6 +31,9 @@ public:
     // Off stops the sound at once and drops what waits.
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
+    // Whether sound handed over could be heard: on, and no device found
+    // missing. Without one, decoding sound only to drop it is waste.
+    bool wantsSound() const { return m_enabled && !m_noDevice; }
     // Whether sound is going to a device now.
     bool isPlaying() const;
     // How long sound handed over now waits before it is heard.

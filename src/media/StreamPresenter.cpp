@@ -80,7 +80,7 @@ void StreamPresenter::onVideo(quint32 timestamp, const QByteArray& body) {
 
 void StreamPresenter::onAudio(quint32 timestamp, const QByteArray& body) {
     m_statistics.receivedBytes += body.size();
-    if (!m_audio->isEnabled()) {
+    if (!m_audio->wantsSound()) {
         return;
     }
     QMetaObject::invokeMethod(

@@ -17,7 +17,8 @@ constexpr int timeBits = 32;
 constexpr int checkBits = 16;
 static_assert(timeBits + checkBits == codeColumns * codeRows);
 constexpr quint64 timeMask = (quint64(1) << timeBits) - 1;
-// The strip of blocks takes this fraction of the height.
+// The strip of blocks takes this fraction of the height, along the bottom,
+// where a player's controls along the top do not hide it.
 constexpr double codeHeight = 0.1;
 
 // CRC-16 (CCITT) of the time's bytes, inverted so that an all-black or
@@ -36,7 +37,8 @@ quint16 checksum(quint64 time) {
 QRectF blockRect(QSizeF size, int index) {
     const double width = size.width() / codeColumns;
     const double height = size.height() * codeHeight / codeRows;
-    return {(index % codeColumns) * width, (index / codeColumns) * height, width, height};
+    const double top = size.height() * (1 - codeHeight);
+    return {(index % codeColumns) * width, top + (index / codeColumns) * height, width, height};
 }
 
 const QColor background(40, 60, 110);
@@ -147,7 +149,8 @@ QAudioFormat TestPattern::audioFormat(int sampleRate) {
 
 QRect TestPattern::flashBlock(QSize size) {
     const int side = size.height() / 5;
-    return {size.width() / 40, size.height() - side - size.height() / 40, side, side};
+    const int aboveCode = int(size.height() * (1 - codeHeight));
+    return {size.width() / 40, aboveCode - side - size.height() / 40, side, side};
 }
 
 QVideoFrame TestPattern::render(QSize size, qint64 captureTime, qint64 frameNumber) {

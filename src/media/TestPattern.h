@@ -14,7 +14,7 @@
 namespace media {
 
 // A camera and microphone stand-in: a moving picture with a frame counter
-// and, along the top, the capture time (ms since the epoch) as two rows of
+// and, along the bottom, the capture time (ms since the epoch) as two rows of
 // black and white blocks that readCaptureTime() decodes again after
 // encoding and decoding. Once a second, on the full wall-clock second, a
 // block in the corner flashes white and the tone beeps for flashMs, so

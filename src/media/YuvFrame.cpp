@@ -16,7 +16,7 @@ namespace {
 // BT.601 in video range, as camera streams of this size are.
 QVideoFrameFormat formatOf(const AVFrame* picture) {
     QVideoFrameFormat format(QSize(picture->width, picture->height),
-                             QVideoFrameFormat::Format_YUV420P);
+                             QVideoFrameFormat::Format_NV12);
     switch (picture->colorspace) {
     case AVCOL_SPC_BT709:
         format.setColorSpace(QVideoFrameFormat::ColorSpace_BT709);
@@ -36,20 +36,23 @@ QVideoFrameFormat formatOf(const AVFrame* picture) {
 }
 } // namespace
 
-QVideoFrame yuv420VideoFrame(const AVFrame* picture) {
+QVideoFrame nv12VideoFrame(const AVFrame* picture) {
     QVideoFrame frame(formatOf(picture));
     if (!frame.map(QVideoFrame::WriteOnly)) {
         return {};
     }
-    const int chromaWidth = (picture->width + 1) / 2;
+    const int chromaWidth = std::min((picture->width + 1) / 2, frame.bytesPerLine(1) / 2);
     const int chromaHeight = (picture->height + 1) / 2;
-    for (int plane = 0; plane < 3; ++plane) {
-        const int width = plane == 0 ? picture->width : chromaWidth;
-        const int rows = plane == 0 ? picture->height : chromaHeight;
-        av_image_copy_plane(frame.bits(plane), frame.bytesPerLine(plane), picture->data[plane],
-                            picture->linesize[plane],
-                            std::min({width, picture->linesize[plane], frame.bytesPerLine(plane)}),
-                            rows);
+    av_image_copy_plane(frame.bits(0), frame.bytesPerLine(0), picture->data[0],
+                        picture->linesize[0], picture->width, picture->height);
+    for (int row = 0; row < chromaHeight; ++row) {
+        uint8_t* out = frame.bits(1) + row * frame.bytesPerLine(1);
+        const uint8_t* u = picture->data[1] + row * picture->linesize[1];
+        const uint8_t* v = picture->data[2] + row * picture->linesize[2];
+        for (int x = 0; x < chromaWidth; ++x) {
+            out[2 * x] = u[x];
+            out[2 * x + 1] = v[x];
+        }
     }
     frame.unmap();
     return frame;

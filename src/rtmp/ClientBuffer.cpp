@@ -100,7 +100,11 @@ bool ClientBuffer::takeFull(qint64 now) {
     }
     m_playing = true;
     m_ranDry = false;
-    m_clockTimestamp = m_held.begin()->first;
+    // Play the buffer time behind the newest message, not behind the
+    // oldest: the message that fills the buffer passes the mark by up to a
+    // message's length, which would otherwise stay on as latency.
+    m_clockTimestamp =
+        std::max(m_held.begin()->first, m_held.rbegin()->first - qint64(m_bufferTime));
     m_clockStart = now;
     return true;
 }

@@ -56,7 +56,7 @@ private slots:
         int exact = 0;
         for (qsizetype i = 0; i < frames.size(); ++i) {
             QCOMPARE(frames[i].size(), QSize(width, height));
-            QCOMPARE(frames[i].pixelFormat(), QVideoFrameFormat::Format_YUV420P);
+            QCOMPARE(frames[i].pixelFormat(), QVideoFrameFormat::Format_NV12);
             const auto time = TestPattern::readCaptureTime(frames[i], EncodedPattern::baseTime);
             if (time) {
                 // Short of bits the encoder may leave the strip of an
@@ -69,6 +69,19 @@ private slots:
         // Most pictures carry their own time (the encoder is deterministic
         // with one thread; 34 of 45 at 34 kbit/s).
         QVERIFY2(exact >= 30, qPrintable(QString::number(exact)));
+
+        // The pattern's blue background near the top right corner, which
+        // nothing else crosses: blue-difference high, red-difference low,
+        // so chroma in the wrong order shows.
+        QVideoFrame first = frames.first();
+        QVERIFY(first.map(QVideoFrame::ReadOnly));
+        const uchar* chroma =
+            first.bits(1) + (height / 40) * first.bytesPerLine(1) + (width * 19 / 40) * 2;
+        const int u = chroma[0];
+        const int v = chroma[1];
+        first.unmap();
+        QVERIFY2(qAbs(u - 153) <= 8 && qAbs(v - 116) <= 8,
+                 qPrintable(QStringLiteral("U %1, V %2").arg(u).arg(v)));
     }
 
     // Key frames at least every 2 s, with rising timestamps.
@@ -182,8 +195,9 @@ private slots:
         QImage damaged = TestPattern::render({640, 480}, EncodedPattern::baseTime, 1)
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
-        // Flip one block of the time.
-        for (int y = 5; y < 20; ++y) {
+        // Flip one block of the time, in the strip's first row along the
+        // bottom (rows 432 to 456).
+        for (int y = 437; y < 452; ++y) {
             for (int x = 30; x < 50; ++x) {
                 damaged.setPixel(x, y, qGray(damaged.pixel(x, y)) < 128 ? 0xFFFFFFFF : 0xFF000000);
             }

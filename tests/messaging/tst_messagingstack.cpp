@@ -18,6 +18,7 @@ private slots:
         QTest::newRow("busy users not a number") << QStringList{"--busy-users", "lots"};
         QTest::newRow("negative busy users") << QStringList{"--busy-users", "-1"};
         QTest::newRow("too many bots") << QStringList{"--bots", "501"};
+        QTest::newRow("bots that never chat") << QStringList{"--bot-chat-seconds", "0"};
         QTest::newRow("ban without device") << QStringList{"--ban-device"};
     }
     void rejectsBadMessagingOptions() {

@@ -84,7 +84,8 @@ class TestClientBuffer : public QObject {
 
 private slots:
     // Nothing plays until the buffer time is held; then media leaves in
-    // timestamp order on a clock started at Full.
+    // timestamp order on a clock started at Full, the buffer time behind
+    // the newest message.
     void fillsThenPlaysOnTime_data() {
         QTest::addColumn<quint32>("bufferTime");
         QTest::newRow("2 s") << 2000u;
@@ -108,9 +109,14 @@ private slots:
         auto sorted = source.trace.released;
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(source.trace.released, sorted);
+        // Each message leaves the buffer time after it arrived (what is
+        // older than that at Full, at once): the play clock runs the buffer
+        // time behind the newest message, not behind the oldest. Arrival
+        // and release both fall on the 10 ms steps of the run.
         for (qsizetype i = 0; i < source.trace.released.size(); ++i) {
-            const qint64 late = source.trace.releasedAt[i] - source.trace.released[i] - at;
-            QVERIFY2(late >= 0 && late < 10, qPrintable(QString::number(late)));
+            const qint64 due = std::max<qint64>(source.trace.released[i] + bufferTime, at);
+            const qint64 late = source.trace.releasedAt[i] - due;
+            QVERIFY2(late >= 0 && late < 20, qPrintable(QString::number(late)));
         }
         QVERIFY(source.buffer.length(source.now) >= bufferTime - 50);
     }
