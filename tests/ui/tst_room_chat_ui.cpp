@@ -127,6 +127,29 @@ private slots:
         QCOMPARE(ui.shown("chatLine").last()->property("x").toReal(), 20.0);
         QCOMPARE(ui.shown("chatLine").first()->property("x").toReal(), 0.0);
     }
+
+    // Once a burst that trims the oldest rows has been shown and its glide
+    // has ended, the view draws nothing more until the next line.
+    void quietAfterATrimmingBurst() {
+        RoomChatRig rig;
+        rig.chat->setShowInterval(RoomChat::SHOW_INTERVAL_MS);
+        rig.chat->createChat();
+        ChatWindow ui(rig.chat.get());
+        QVERIFY2(ui.window, qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        for (int i = 0; i < ChatModel::MAX_SHOWN + 100; ++i) {
+            rig.receive(QString::number(i));
+            if (i % 20 == 0) {
+                QTest::qWait(RoomChat::SHOW_INTERVAL_MS);
+            }
+        }
+        const QString newest = QString::number(ChatModel::MAX_SHOWN + 99);
+        QTRY_VERIFY(rig.chat->model()->lines().last().label.contains(newest));
+        QTest::qWait(RoomChat::GLIDE_MS + 200);
+        QSignalSpy frames(ui.window, &QQuickWindow::frameSwapped);
+        QTest::qWait(300);
+        QCOMPARE(frames.size(), 0);
+    }
 };
 
 QTEST_MAIN(TestRoomChatUi)

@@ -28,6 +28,9 @@ Item {
         // Rows that scroll out are given the next lines instead of being
         // made anew for each.
         reuseItems: true
+        // No current row: its highlight would chase the top row as the
+        // oldest lines are trimmed, an animation of frames of its own.
+        currentIndex: -1
         delegate: ChatRow {
             width: ListView.view.width
             textSize: view.chat.textSize
