@@ -178,7 +178,13 @@ bool Amf0Reader::readName(QString& name) {
         return false;
     }
     const qsizetype length = qFromBigEndian<quint16>(m_data + m_pos);
-    if (length == 0 || length > remaining() - 2) {
+    if (length == 0) {
+        // Every object ends in an empty name, which needs no conversion.
+        name.clear();
+        m_pos += 2;
+        return true;
+    }
+    if (length > remaining() - 2) {
         return readShortString(name);
     }
     const char* utf8 = m_data + m_pos + 2;
@@ -201,7 +207,11 @@ bool Amf0Reader::readName(QString& name) {
     if (found < 0) {
         return readShortString(name);
     }
-    name = m_names[found].name.text;
+    // The interned text is never freed, so the name refers to it without
+    // the call a copy of a string costs.
+    const QString& interned = m_names[found].name.text;
+    name = QString(QString::DataPointer(nullptr, const_cast<char16_t*>(interned.data_ptr().data()),
+                                        interned.size()));
     m_pos += 2 + length;
     return count(0, 2 * qint64(name.size()));
 }
