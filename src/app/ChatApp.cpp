@@ -4,6 +4,7 @@
 #include "AppStart.h"
 #include "AssetImageProvider.h"
 #include "Main.h"
+#include "Navigator.h"
 #include "Startup.h"
 
 #include <QLoggingCategory>
@@ -39,13 +40,21 @@ bool ChatApp::start() {
     m_engine = new QQmlApplicationEngine(this);
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    AssetImageProvider::install(m_engine);
+    AssetImageProvider* pictures = AssetImageProvider::install(m_engine);
+    // The login screen's background takes longer to decode than the rest of
+    // its first frame; it is decoded while the window is compiled and built.
+    pictures->prefetch(QStringLiteral("assets/images/bg2-540x960.png"));
     m_engine->setInitialProperties({{QStringLiteral("startup"), QVariant::fromValue(startup())}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/AppWindow.qml")));
     if (!window()) {
         qCCritical(lcChatApp) << "the main view did not load";
         return false;
     }
+    // After the window's own handler, which builds the screen and so asks
+    // for the picture if it shows it.
+    connect(
+        m_main->myNavigator, &Navigator::showScreen, this,
+        [pictures] { pictures->dropPrefetched(); }, Qt::SingleShotConnection);
     m_lifecycle->attach(window());
     return true;
 }

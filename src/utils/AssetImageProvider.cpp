@@ -12,12 +12,9 @@ Q_LOGGING_CATEGORY(lcAssetImages, "brizzolan.assets")
 AssetImageProvider::AssetImageProvider()
     : QQuickImageProvider(QQuickImageProvider::Image) {}
 
-void AssetImageProvider::install(QQmlEngine* engine) {
-    engine->addImageProvider(QString::fromLatin1(providerId), new AssetImageProvider);
-}
+namespace {
 
-QImage AssetImageProvider::requestImage(const QString& id, QSize* size,
-                                        const QSize& requestedSize) {
+QImage readPicture(const QString& id, const QSize& requestedSize) {
     const QString file = AssetPath::filePath(id);
     if (file.isEmpty()) {
         qCWarning(lcAssetImages) << "not a shipped picture:" << id;
@@ -39,8 +36,58 @@ QImage AssetImageProvider::requestImage(const QString& id, QSize* size,
     if (image.isNull()) {
         qCWarning(lcAssetImages) << "cannot read" << id << reader.errorString();
     }
+    return image;
+}
+
+bool scalesDown(const QSize& original, const QSize& requestedSize) {
+    return (requestedSize.width() > 0 && requestedSize.width() < original.width()) ||
+           (requestedSize.height() > 0 && requestedSize.height() < original.height());
+}
+
+} // namespace
+
+AssetImageProvider::~AssetImageProvider() = default;
+
+AssetImageProvider* AssetImageProvider::install(QQmlEngine* engine) {
+    auto* provider = new AssetImageProvider;
+    engine->addImageProvider(QString::fromLatin1(providerId), provider);
+    return provider;
+}
+
+QImage AssetImageProvider::requestImage(const QString& id, QSize* size,
+                                        const QSize& requestedSize) {
+    std::future<QImage> prefetched;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (const auto found = m_prefetched.find(id); found != m_prefetched.end()) {
+            prefetched = std::move(found->second);
+            m_prefetched.erase(found);
+        }
+    }
+    QImage image;
+    if (prefetched.valid()) {
+        image = prefetched.get();
+    }
+    if (image.isNull() || scalesDown(image.size(), requestedSize)) {
+        image = readPicture(id, requestedSize);
+    }
     if (size) {
         *size = image.size();
     }
     return image;
+}
+
+void AssetImageProvider::prefetch(const QString& id) {
+    const QMutexLocker lock(&m_mutex);
+    if (!m_prefetched.contains(id)) {
+        m_prefetched.emplace(id, std::async(std::launch::async, readPicture, id, QSize()));
+    }
+}
+
+void AssetImageProvider::dropPrefetched() {
+    std::map<QString, std::future<QImage>> unused;
+    {
+        const QMutexLocker lock(&m_mutex);
+        unused.swap(m_prefetched);
+    }
 }
