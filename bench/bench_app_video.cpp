@@ -26,9 +26,9 @@
 #include "BroadcastPlayer.h"
 #include "CpuWindow.h"
 #include "DevStack.h"
+#include "MemoryWatch.h"
 #include "Moderation.h"
 #include "NavigationEvents.h"
-#include "support/ProcessMemory.h"
 #include "video/LatencyLog.h"
 #include "video/PatternFiles.h"
 #include "video/ScreenReader.h"
@@ -486,32 +486,10 @@ int measureMemory(int minutes) {
     Child ffplay(env);
     ffplay.process.start("ffplay", ffplayArguments(stack.mediaUrl().toString(), botCamera));
     QTest::qWait(20000);
-    const qint64 oursStart = residentKiB(app.pid());
-    const qint64 anchorStart = residentKiB(ffplay.pid());
-    qint64 oursPeak = oursStart;
-    qint64 anchorPeak = anchorStart;
-    for (int s = 10; s <= minutes * 60; s += 10) {
-        QTest::qWait(10000);
-        const qint64 o = residentKiB(app.pid());
-        const qint64 a = residentKiB(ffplay.pid());
-        oursPeak = std::max(oursPeak, o);
-        anchorPeak = std::max(anchorPeak, a);
-        std::printf("after %3d s: app %lld KiB, ffplay %lld KiB\n", s, o, a);
-        std::fflush(stdout);
-    }
-    const qint64 oursEnd = residentKiB(app.pid());
-    const qint64 anchorEnd = residentKiB(ffplay.pid());
-    const auto growth = [](qint64 from, qint64 to, qint64 peak) {
-        return QStringLiteral("%1 -> %2 MiB (peak %3)")
-            .arg(from / 1024.0, 0, 'f', 1)
-            .arg(to / 1024.0, 0, 'f', 1)
-            .arg(peak / 1024.0, 0, 'f', 1);
-    };
-    bench::printRow(
+    bench::watchMemory(
         QStringLiteral("memory of the app watching %1 min with the chat filling: app / ffplay")
             .arg(minutes),
-        growth(oursStart, oursEnd, oursPeak), growth(anchorStart, anchorEnd, anchorPeak),
-        (double(oursEnd) / oursStart) / (double(anchorEnd) / anchorStart));
+        "app", app.pid(), ffplay.pid(), minutes);
     return 0;
 }
 

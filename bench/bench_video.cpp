@@ -26,9 +26,9 @@
 
 #include "BenchTable.h"
 #include "CpuWindow.h"
+#include "MemoryWatch.h"
 #include "support/NginxRtmp.h"
 #include "support/NullSoundServer.h"
-#include "support/ProcessMemory.h"
 #include "video/BeepListener.h"
 #include "video/LatencyLog.h"
 #include "video/PipeReader.h"
@@ -456,31 +456,8 @@ int measureMemory(int minutes) {
         return 1;
     }
     QTest::qWait(20000);
-    const qint64 oursStart = residentKiB(watcher.pid());
-    const qint64 anchorStart = residentKiB(ffplay.pid());
-    qint64 oursPeak = oursStart;
-    qint64 anchorPeak = anchorStart;
-    for (int s = 10; s <= minutes * 60; s += 10) {
-        QTest::qWait(10000);
-        const qint64 o = residentKiB(watcher.pid());
-        const qint64 a = residentKiB(ffplay.pid());
-        oursPeak = std::max(oursPeak, o);
-        anchorPeak = std::max(anchorPeak, a);
-        std::printf("after %3d s: player %lld KiB, ffplay %lld KiB\n", s, o, a);
-        std::fflush(stdout);
-    }
-    const qint64 oursEnd = residentKiB(watcher.pid());
-    const qint64 anchorEnd = residentKiB(ffplay.pid());
-    const auto growth = [](qint64 from, qint64 to, qint64 peak) {
-        return QStringLiteral("%1 -> %2 MiB (peak %3)")
-            .arg(from / 1024.0, 0, 'f', 1)
-            .arg(to / 1024.0, 0, 'f', 1)
-            .arg(peak / 1024.0, 0, 'f', 1);
-    };
-    bench::printRow(QStringLiteral("memory watching %1 min: player / ffplay").arg(minutes),
-                    growth(oursStart, oursEnd, oursPeak),
-                    growth(anchorStart, anchorEnd, anchorPeak),
-                    (double(oursEnd) / oursStart) / (double(anchorEnd) / anchorStart));
+    bench::watchMemory(QStringLiteral("memory watching %1 min: player / ffplay").arg(minutes),
+                       "player", watcher.pid(), ffplay.pid(), minutes);
     return 0;
 }
 } // namespace
