@@ -60,7 +60,8 @@ QImage AppRig::screenshot(const QString& name) const {
                            QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     // What the user sees: the window with its child windows (a player, and
-    // the player's bar inside it) over it.
+    // the player's bar inside it) over it. The painter works in the
+    // window's units at every device pixel ratio.
     QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
     QPainter painter(&image);
     const std::function<void(const QWindow*, QPoint)> drawChildren = [&](const QWindow* parent,
@@ -69,7 +70,7 @@ QImage AppRig::screenshot(const QString& name) const {
              parent->findChildren<QQuickWindow*>(Qt::FindDirectChildrenOnly)) {
             if (child->isVisible()) {
                 const QPoint at = origin + child->position();
-                painter.drawImage(at * image.devicePixelRatio(), child->grabWindow());
+                painter.drawImage(at, child->grabWindow());
                 drawChildren(child, at);
             }
         }
