@@ -17,11 +17,23 @@ public:
 
     Startup* startup() const { return m_startup; }
 
+    // The screen the start-up ends on.
+    static constexpr const char* firstScreen = "loginScreen";
+
     // Once on the stage: the screens, the record of showings, the first
     // start-up attempt and keep-awake.
     void addedToStage();
 
+    // The first screen waits for viewReady(): the window is built while the
+    // start-up's downloads run, and a screen shown before it would be lost.
+    void awaitView() { m_viewReady = false; }
+    void viewReady();
+
 private:
+    void showFirstScreenWhenReady();
+
     Main& m_main;
     Startup* m_startup;
+    bool m_viewReady = true;
+    bool m_startupDone = false;
 };
