@@ -88,6 +88,6 @@ void AppStart::viewReady() {
 
 void AppStart::showFirstScreenWhenReady() {
     if (m_startupDone && m_viewReady) {
-        m_main.myNavigator->setRootScreen(QString::fromLatin1(firstScreen));
+        m_main.myNavigator->setRootScreen(QString::fromLatin1(ScreenTable::firstScreen));
     }
 }

@@ -17,9 +17,6 @@ public:
 
     Startup* startup() const { return m_startup; }
 
-    // The screen the start-up ends on.
-    static constexpr const char* firstScreen = "loginScreen";
-
     // Once on the stage: the screens, the record of showings, the first
     // start-up attempt and keep-awake.
     void addedToStage();

@@ -5,6 +5,7 @@
 #include "AssetImageProvider.h"
 #include "Main.h"
 #include "Navigator.h"
+#include "ScreenTable.h"
 #include "Startup.h"
 
 #include <QEventLoop>
@@ -52,24 +53,29 @@ bool ChatApp::start() {
     auto* view =
         new QQmlComponent(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/AppWindow.qml")),
                           QQmlComponent::Asynchronous, m_engine);
-    // The first screen's view compiles after the window's, while this
-    // thread builds the window; it is kept compiled until it is shown.
-    auto* firstScreen = new QQmlComponent(
-        m_engine, m_main->myNavigator->viewOf(QString::fromLatin1(AppStart::firstScreen)),
-        QQmlComponent::Asynchronous, m_engine);
+    // The first screen's views compile after the window's, while this
+    // thread builds the window; they are kept compiled until it shows.
+    QList<QQmlComponent*> firstScreen;
+    for (const QUrl& url : ScreenTable::firstScreenViews()) {
+        firstScreen.append(new QQmlComponent(m_engine, url, QQmlComponent::Asynchronous, m_engine));
+    }
     if (waitUntilCompiled(view)) {
         m_window = qobject_cast<QQuickWindow*>(view->createWithInitialProperties(
             {{QStringLiteral("startup"), QVariant::fromValue(startup())}}));
     }
     view->deleteLater();
+    const auto dropFirstScreen = [firstScreen] {
+        for (QQmlComponent* component : firstScreen) {
+            component->deleteLater();
+        }
+    };
     if (!m_window) {
         qCCritical(lcChatApp) << "the main view did not load";
-        delete firstScreen;
+        dropFirstScreen();
         return false;
     }
-    connect(
-        m_main->myNavigator, &Navigator::showScreen, firstScreen,
-        [firstScreen] { firstScreen->deleteLater(); }, Qt::SingleShotConnection);
+    connect(m_main->myNavigator, &Navigator::showScreen, m_engine, dropFirstScreen,
+            Qt::SingleShotConnection);
     // After the window's own handler, which builds the screen and so asks
     // for the picture if it shows it.
     connect(
