@@ -9,6 +9,8 @@
 #include "Startup.h"
 
 #include <QEventLoop>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -59,6 +61,10 @@ bool ChatApp::start() {
     for (const QUrl& url : ScreenTable::firstScreenViews()) {
         firstScreen.append(new QQmlComponent(m_engine, url, QQmlComponent::Asynchronous, m_engine));
     }
+    // Fonts are looked up once per process, by whoever asks first: the
+    // window's font is loaded here while the loader thread compiles, not by
+    // the style's set-up on that thread, nor by the first text made here.
+    QFontMetricsF(QGuiApplication::font()).height();
     if (waitUntilCompiled(view)) {
         m_window = qobject_cast<QQuickWindow*>(view->createWithInitialProperties(
             {{QStringLiteral("startup"), QVariant::fromValue(startup())}}));
