@@ -236,6 +236,12 @@ RoomChat* signIn(AppRig& app) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
+    // The window system's wait for more changes before a window draws is
+    // one value per process, and the app sets it to 0 for its video. The
+    // bare list beside it keeps Qt's 5 ms, as a plain window has it, and so
+    // does the app here: its chat draws on its own list animation's ticks
+    // either way.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "5");
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int pairs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
