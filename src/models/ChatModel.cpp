@@ -25,6 +25,8 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case LabelRole:
         return line.label;
+    case TextRole:
+        return line.text;
     case FromWhoRole:
         return line.fromWho;
     case FontColorRole:
@@ -38,10 +40,8 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> ChatModel::roleNames() const {
     return {
-        {LabelRole, "label"},
-        {FromWhoRole, "fromWho"},
-        {FontColorRole, "fontColor"},
-        {ShowsIgnoreRole, "showsIgnore"},
+        {LabelRole, "label"},         {TextRole, "plainText"},          {FromWhoRole, "fromWho"},
+        {FontColorRole, "fontColor"}, {ShowsIgnoreRole, "showsIgnore"},
     };
 }
 

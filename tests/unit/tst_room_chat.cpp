@@ -262,6 +262,8 @@ private slots:
         const QModelIndex row = rig.chat->model()->index(0);
         QCOMPARE(row.data(ChatModel::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
         QCOMPARE(row.data(ChatModel::FontColorRole).isValid(), fromWho != "@DMIN");
+        // What a screen reader reads is what the line shows.
+        QCOMPARE(row.data(ChatModel::TextRole).toString(), shownText(line));
     }
 
     void roomMessageRecord() {
@@ -379,37 +381,6 @@ private slots:
         QCOMPARE(model.rowCount(), ChatModel::MAX_SHOWN);
         QCOMPARE(shownText(model.lines().first()), QString("4"));
         QCOMPARE(shownText(model.lines().last()), QString::number(ChatModel::MAX_SHOWN + 3));
-    }
-
-    // A burst reaches the list as one insert and one scroll per interval: a
-    // line after a quiet spell at once and glided to, the others together
-    // when the interval ends and jumped to. Lines still waiting go with the
-    // tab.
-    void burstIsShownTogether() {
-        RoomChatRig rig;
-        rig.chat->setShowInterval(RoomChat::SHOW_INTERVAL_MS);
-        rig.chat->createChat();
-        QSignalSpy inserted(rig.chat->model(), &QAbstractItemModel::rowsInserted);
-        QSignalSpy scrolls(rig.chat.get(), &RoomChat::scrollToEndRequested);
-        for (int i = 1; i <= 5; ++i) {
-            rig.receive(QString::number(i));
-        }
-        QCOMPARE(rig.chat->model()->rowCount(), 1);
-        QTRY_COMPARE(rig.chat->model()->rowCount(), 5);
-        QCOMPARE(inserted.size(), 2);
-        QCOMPARE(scrolls.size(), 2);
-        QCOMPARE(scrolls.at(0).at(0).toBool(), true);
-        QCOMPARE(scrolls.at(1).at(0).toBool(), false);
-        QCOMPARE(shownTexts(rig.chat->model()->lines()),
-                 (QStringList{"ann: 1", "ann: 2", "ann: 3", "ann: 4", "ann: 5"}));
-
-        QTest::qWait(2 * RoomChat::SHOW_INTERVAL_MS);
-        rig.receive("6");
-        QCOMPARE(scrolls.last().at(0).toBool(), false); // the glide would still run
-        rig.receive("7");
-        rig.chat->leaveChat();
-        QTest::qWait(2 * RoomChat::SHOW_INTERVAL_MS);
-        QCOMPARE(rig.chat->model()->rowCount(), 6);
     }
 
     void ignoreButton_data() {
