@@ -13,6 +13,11 @@
 // bounded it should not grow.
 //
 //     bench_room_chat [seconds per burst, default 3] [pairs of bursts, default 3]
+//
+// With BENCH_SCREENSHOT=NAME it leaves the platform to the environment (so
+// that it can run on a screen, tests/support/with-xvfb) and saves the app's
+// window after the bursts as screenshots/NAME.png; BRIZZOLAN_LANG chooses the
+// app's language.
 
 #include "AppRig.h"
 #include "BenchTable.h"
@@ -234,7 +239,10 @@ RoomChat* signIn(AppRig& app) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString screenshot = qEnvironmentVariable("BENCH_SCREENSHOT");
+    if (screenshot.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
@@ -247,7 +255,10 @@ int main(int argc, char* argv[]) {
     }
     Profile agreed;
     agreed.agreement = true;
-    AppRig rig({.configHost = stack.webUrl(), .deviceId = "bench-chat", .profile = agreed});
+    AppRig rig({.configHost = stack.webUrl(),
+                .deviceId = "bench-chat",
+                .profile = agreed,
+                .lang = qEnvironmentVariable("BRIZZOLAN_LANG", QStringLiteral("en"))});
     RoomChat* chat = signIn(rig);
     const QString rooms = stack.rtmpUrl().toString() + QStringLiteral("chat/");
     BareList bare(rooms + QStringLiteral("music"));
@@ -293,5 +304,8 @@ int main(int argc, char* argv[]) {
     row(QStringLiteral("room chat, 1,000 messages/s, longest wait from sending to on screen"),
         &Burst::longestWaitMs, "ms");
     std::printf("rows shown: %d\n", chat->model()->rowCount());
+    if (!screenshot.isEmpty()) {
+        rig.screenshot(screenshot);
+    }
     return 0;
 }
