@@ -126,6 +126,13 @@ private slots:
         QVERIFY(cross->actionInterface());
         cross->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(ignore.size(), 2);
+        // And from the keyboard, with the focus ring on it.
+        crosses.first()->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui.window, Qt::Key_Space);
+        QCOMPARE(ignore.size(), 3);
+        const QList<QQuickItem*> rings = crosses.first()->childItems();
+        QCOMPARE(rings.size(), 1);
+        QVERIFY(rings.first()->isVisible());
         // Lines are read as shown, without their marks.
         QAccessibleInterface* line =
             QAccessible::queryAccessibleInterface(ui.shown("chatLine").last());

@@ -56,9 +56,11 @@ Item {
             }
         }
 
+        // The cross of one of these rows that has the keyboard focus, if any.
         readonly property Item focusedCross: {
             const item = Window.activeFocusItem
-            return item && item.objectName === "ignoreButton" ? item : null
+            return item && item.objectName === "ignoreButton" && item.parent
+                && item.parent.parent === list.contentItem ? item : null
         }
 
         function pressFocusedCross(event: KeyEvent) {
