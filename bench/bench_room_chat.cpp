@@ -5,12 +5,12 @@
 // background, offscreen, software scene graph). The anchor is a bare
 // ListView with a plain Text delegate that follows its end, over a string
 // list of the same labels, fed by a connection of its own in another room
-// by writers of their own; bursts are taken in turns. Prints the whole
-// main-thread CPU time per message and per frame (socket, handlers, model,
-// layout, animation and drawing), the longest gap between two frames, the
-// longest wait from a line's sending to the first frame that shows its row
-// whole, and the resident memory after each of our bursts: with the list
-// bounded it should not grow.
+// by writers of their own; bursts are taken in turns, after one burst each
+// that is not counted. Prints the whole main-thread CPU time per message and
+// per frame (socket, handlers, model, layout, animation and drawing), the
+// longest gap between two frames, the longest wait from a line's sending to
+// the first frame that shows its row whole, and the resident memory after
+// each of our bursts: with the list bounded it should not grow.
 //
 //     bench_room_chat [seconds per burst, default 3] [pairs of bursts, default 3]
 //
@@ -273,6 +273,11 @@ int main(int argc, char* argv[]) {
     const ShownList ours{rig.window(), chatList, chat->model()};
     const ShownList anchor = bare.shown();
 
+    // The first burst of the process pays for what is done once, whichever
+    // list takes it (glyphs drawn for the first time, the first rounds of
+    // the server and of the sockets): a burst each first, not counted.
+    burst("warm-up, ours", ours, lobby, 1);
+    burst("warm-up, anchor", anchor, music, 1);
     std::vector<Burst> oursRuns, anchorRuns;
     std::printf("RSS before: %ld KiB\n", residentKiB());
     for (int i = 0; i < pairs; ++i) {
