@@ -25,7 +25,7 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case LabelRole:
         return line.label;
-    case TextRole:
+    case PlainTextRole:
         return line.text;
     case FromWhoRole:
         return line.fromWho;
@@ -39,10 +39,13 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ChatModel::roleNames() const {
-    return {
-        {LabelRole, "label"},         {TextRole, "plainText"},          {FromWhoRole, "fromWho"},
-        {FontColorRole, "fontColor"}, {ShowsIgnoreRole, "showsIgnore"},
-    };
+    QHash<int, QByteArray> names;
+    names.insert(LabelRole, "label");
+    names.insert(PlainTextRole, "plainText");
+    names.insert(FromWhoRole, "fromWho");
+    names.insert(FontColorRole, "fontColor");
+    names.insert(ShowsIgnoreRole, "showsIgnore");
+    return names;
 }
 
 void ChatModel::append(const ChatLine& line) {

@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(row.data(ChatModel::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
         QCOMPARE(row.data(ChatModel::FontColorRole).isValid(), fromWho != "@DMIN");
         // What a screen reader reads is what the line shows.
-        QCOMPARE(row.data(ChatModel::TextRole).toString(), shownText(line));
+        QCOMPARE(row.data(ChatModel::PlainTextRole).toString(), shownText(line));
     }
 
     void roomMessageRecord() {
@@ -381,6 +381,32 @@ private slots:
         QCOMPARE(model.rowCount(), ChatModel::MAX_SHOWN);
         QCOMPARE(shownText(model.lines().first()), QString("4"));
         QCOMPARE(shownText(model.lines().last()), QString::number(ChatModel::MAX_SHOWN + 3));
+    }
+
+    // Lines wait for the view's next frame and go in together, however
+    // many came while it was not drawn; without a view they go in at once.
+    void linesWaitForTheNextFrame() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        rig.receive("alone");
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        NextFrame frames; // in no window, so it reaches no frame of its own
+        rig.chat->showOnFramesOf(&frames);
+        QSignalSpy inserted(rig.chat->model(), &QAbstractItemModel::rowsInserted);
+        const int burst = ChatModel::MAX_SHOWN + 50;
+        for (int i = 1; i <= burst; ++i) {
+            rig.receive(QString::number(i));
+        }
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        emit frames.reached();
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(rig.chat->model()->rowCount(), ChatModel::MAX_SHOWN);
+        QCOMPARE(shownText(rig.chat->model()->lines().first()),
+                 QStringLiteral("ann: %1").arg(burst - ChatModel::MAX_SHOWN + 1));
+        QCOMPARE(shownText(rig.chat->model()->lines().last()),
+                 QStringLiteral("ann: %1").arg(burst));
+        emit frames.reached(); // nothing new
+        QCOMPARE(inserted.size(), 1);
     }
 
     void ignoreButton_data() {

@@ -134,6 +134,11 @@ void RoomChat::updateChat(const ChatLine& line) {
     if (line.isPM) {
         m_main->soundPlayer().playSoundFX(QStringLiteral("assets/sounds/pm.mp3"));
     }
+    // A view that draws no frames for a while (a window not shown) holds
+    // no more than the list would keep of them.
+    if (m_pending.size() == ChatModel::MAX_SHOWN) {
+        m_pending.removeFirst();
+    }
     m_pending.append(line);
     if (m_frames) {
         m_frames->request();
