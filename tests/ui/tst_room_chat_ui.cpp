@@ -143,19 +143,20 @@ private slots:
         QCOMPARE(ui.shown("chatLine").first()->property("x").toReal(), 0.0);
     }
 
-    // The lines that arrive before a frame go into the list together in
-    // that frame. The first after a quiet spell glides into view; while
-    // that glide would still run the next are jumped to, so that the newest
-    // is whole on screen in the frame that adds it. Lines still waiting go
-    // with the tab.
-    void burstIsShownInTheNextFrame() {
+    // The first line after a quiet spell goes in at once and glides into
+    // view; the lines of the burst that follows go in together, paced to
+    // the display's refresh, and are jumped to, so that the newest is whole
+    // on screen in the frame that adds it. Lines still waiting go with the
+    // tab.
+    void burstIsPacedToTheRefresh() {
         RoomChatRig rig;
         rig.chat->createChat();
         ChatWindow ui(rig.chat.get());
         QVERIFY2(ui.window, qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QSignalSpy scrolls(rig.chat.get(), &RoomChat::scrollToEndRequested);
-        QVERIFY(scrolls.wait()); // the one after building the view
+        QVERIFY(scrolls.wait());                              // the one after building the view
+        QTest::qWait(2 * FramePacer::REFRESH_NS / 1'000'000); // a quiet spell
         scrolls.clear();
         const ChatModel* model = rig.chat->model();
         QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
@@ -164,21 +165,20 @@ private slots:
         for (int i = 1; i <= 40; ++i) {
             rig.receive(QString::number(i));
         }
-        QCOMPARE(model->rowCount(), 0);
-        QVERIFY(frames.wait());
-        QCOMPARE(model->rowCount(), 40);
-        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(model->rowCount(), 1);
         QCOMPARE(scrolls.size(), 1);
         QCOMPARE(scrolls.last().at(0).toBool(), true);
+        QTRY_COMPARE(model->rowCount(), 40);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(scrolls.size(), 2);
+        QCOMPARE(scrolls.last().at(0).toBool(), false);
 
         for (int i = 41; i <= 43; ++i) {
             rig.receive(QString::number(i));
         }
+        QTRY_COMPARE(model->rowCount(), 43);
         frames.clear();
         QVERIFY(frames.wait());
-        QCOMPARE(model->rowCount(), 43);
-        QCOMPARE(inserted.size(), 2);
-        QCOMPARE(scrolls.last().at(0).toBool(), false);
         auto* list = ui.named("chatList");
         QQuickItem* newest = nullptr;
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, newest),
@@ -192,10 +192,10 @@ private slots:
                                 .arg(list->height())));
 
         rig.receive("44");
+        rig.receive("45");
         rig.chat->leaveChat();
-        frames.clear();
-        QVERIFY(frames.wait());
-        QCOMPARE(model->rowCount(), 43);
+        QTest::qWait(2 * FramePacer::REFRESH_NS / 1'000'000);
+        QVERIFY(model->rowCount() < 45);
     }
 
     // Once a burst that trims the oldest rows has been shown and its glide

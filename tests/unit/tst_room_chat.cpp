@@ -383,30 +383,32 @@ private slots:
         QCOMPARE(shownText(model.lines().last()), QString::number(ChatModel::MAX_SHOWN + 3));
     }
 
-    // Lines wait for the view's next frame and go in together, however
-    // many came while it was not drawn; without a view they go in at once.
-    void linesWaitForTheNextFrame() {
+    // After a quiet spell a line goes in at once; the lines that follow
+    // wait for the view's pace and go in together, however many came while
+    // it drew nothing; without a view each goes in as it comes.
+    void linesWaitForTheViewsPace() {
         RoomChatRig rig;
         rig.chat->createChat();
         rig.receive("alone");
         QCOMPARE(rig.chat->model()->rowCount(), 1);
-        NextFrame frames; // in no window, so it reaches no frame of its own
+        NextFrame frames; // in no window, so it draws no frame
         rig.chat->showOnFramesOf(&frames);
         QSignalSpy inserted(rig.chat->model(), &QAbstractItemModel::rowsInserted);
         const int burst = ChatModel::MAX_SHOWN + 50;
         for (int i = 1; i <= burst; ++i) {
             rig.receive(QString::number(i));
         }
-        QCOMPARE(rig.chat->model()->rowCount(), 1);
-        emit frames.reached();
         QCOMPARE(inserted.size(), 1);
+        QCOMPARE(rig.chat->model()->rowCount(), 2);
+        emit frames.reached();
+        QCOMPARE(inserted.size(), 2);
         QCOMPARE(rig.chat->model()->rowCount(), ChatModel::MAX_SHOWN);
         QCOMPARE(shownText(rig.chat->model()->lines().first()),
                  QStringLiteral("ann: %1").arg(burst - ChatModel::MAX_SHOWN + 1));
         QCOMPARE(shownText(rig.chat->model()->lines().last()),
                  QStringLiteral("ann: %1").arg(burst));
         emit frames.reached(); // nothing new
-        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.size(), 2);
     }
 
     void ignoreButton_data() {

@@ -100,7 +100,7 @@ Item {
         }
     }
 
-    // The lines that arrive before a frame are added in that frame.
+    // Lines are added at once after a quiet spell, a burst's once a refresh.
     NextFrame {
         id: nextFrame
         Component.onCompleted: view.chat.showOnFramesOf(nextFrame)

@@ -75,9 +75,10 @@ public:
     // Shows one line when the chat tab is up (see showOnFramesOf); lines
     // meant to survive a tab change are cached by their maker.
     void updateChat(const ChatLine& line);
-    // The view's frames pace the list: the lines that arrive before a frame
-    // are added together in that frame, before it is laid out, so the
-    // newest is drawn in it. Without a view each line is added as it comes.
+    // The view paces the list to the display's refresh: a line after a
+    // quiet spell is added at once, the lines of a burst together just
+    // before each frame, so the newest is drawn in it. Without a view each
+    // line is added as it comes.
     Q_INVOKABLE void showOnFramesOf(NextFrame* frames);
     void cacheMessage(const ChatLine& line) { m_cache.addMessage(line); }
 
