@@ -247,9 +247,11 @@ int main(int argc, char* argv[]) {
     // The window system's wait for more changes before a window draws is
     // one value per process, and the app sets it to 0 for its video. The
     // bare list beside it keeps Qt's 5 ms, as a plain window has it, and so
-    // does the app here: its chat draws on its own list animation's ticks
-    // either way.
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "5");
+    // does the app here: its chat paces its own frames, which learn the
+    // wait. Set the variable to run both lists with another wait.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "5");
+    }
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int pairs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
