@@ -80,7 +80,11 @@ void StreamPresenter::onVideo(quint32 timestamp, const QByteArray& body) {
 
 void StreamPresenter::onAudio(quint32 timestamp, const QByteArray& body) {
     m_statistics.receivedBytes += body.size();
-    if (!m_audio->wantsSound()) {
+    const bool heard = m_audio->wantsSound();
+    if (m_stream) {
+        m_stream->setAudioHeard(heard);
+    }
+    if (!heard) {
         return;
     }
     QMetaObject::invokeMethod(

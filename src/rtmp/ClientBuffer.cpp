@@ -168,6 +168,21 @@ qint64 ClientBuffer::nextDue(qint64 now) const {
     return std::max<qint64>(0, m_held.begin()->first - playPosition(now));
 }
 
+qint64 ClientBuffer::nextVideoDue(qint64 now) const {
+    if (!m_playing || m_held.empty()) {
+        return -1;
+    }
+    // About a second of audio: every message stays bounded work.
+    constexpr int lookAhead = 64;
+    auto next = m_held.begin();
+    for (int looked = 1; looked < lookAhead && next->second.type != RtmpMessage::Video &&
+                         std::next(next) != m_held.end();
+         ++looked) {
+        ++next;
+    }
+    return std::max<qint64>(0, next->first - playPosition(now));
+}
+
 void ClientBuffer::trim(qint64 now) {
     if (m_maxBufferTime == 0 || m_held.empty() || length(now) <= m_maxBufferTime) {
         return;

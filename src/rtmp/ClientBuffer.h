@@ -62,6 +62,10 @@ public:
     // Milliseconds from `now` until takeDue has something, or -1 when
     // nothing becomes due before more media arrives.
     qint64 nextDue(qint64 now) const;
+    // The same for the next video message, for a player whose sound nobody
+    // hears: the audio before it leaves with it. Looks a bounded way ahead;
+    // with no video there, the message at that bound counts.
+    qint64 nextVideoDue(qint64 now) const;
     bool isPlaying() const { return m_playing; }
     // What the held messages cost, and how many there are.
     qsizetype heldBytes() const { return m_heldBytes; }

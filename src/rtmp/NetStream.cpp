@@ -196,7 +196,8 @@ void NetStream::releaseDue() {
             return;
         }
     }
-    const qint64 due = m_buffer.nextDue(m_clock.elapsed());
+    const qint64 now = m_clock.elapsed();
+    const qint64 due = m_audioHeard ? m_buffer.nextDue(now) : m_buffer.nextVideoDue(now);
     if (due < 0) {
         m_releaseTimer.stop();
     } else {

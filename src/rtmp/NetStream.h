@@ -38,6 +38,9 @@ public:
     quint32 bufferTime() const { return m_buffer.bufferTime(); }
     // Held media beyond this is dropped, oldest first; 0 keeps everything.
     void setMaxBufferTime(quint32 milliseconds);
+    // When no one hears the sound, audio leaves with the next video instead
+    // of waking the thread at its own time.
+    void setAudioHeard(bool heard) { m_audioHeard = heard; }
     quint32 maxBufferTime() const { return m_buffer.maxBufferTime(); }
     // Milliseconds of media held and not yet played.
     quint32 bufferLength() const;
@@ -77,6 +80,7 @@ private:
     void dropBuffer();
 
     QPointer<NetConnection> m_connection;
+    bool m_audioHeard = true;
     quint32 m_streamId = 0;
     ClientBuffer m_buffer;
     QElapsedTimer m_clock;

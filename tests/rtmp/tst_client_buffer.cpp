@@ -324,6 +324,40 @@ private slots:
         QCOMPARE(buffer.heldMessages() == 0, mostHeld == 0);
     }
 
+    // With the sound unheard, the stream wakes only for video: up to the
+    // time nextVideoDue names only audio is due, and then a picture is.
+    void unheardAudioWaitsForVideo() {
+        Source source;
+        source.buffer.setBufferTime(2000);
+        source.live(0, 5000, 0);
+        source.runUntil(3000);
+        source.script.clear();
+        for (int wake = 0; wake < 10; ++wake) {
+            const qint64 due = source.buffer.nextVideoDue(source.now);
+            QVERIFY(due >= source.buffer.nextDue(source.now));
+            const qsizetype before = source.trace.releasedType.size();
+            source.now += due - 1;
+            source.release();
+            QVERIFY(!source.trace.releasedType.mid(before).contains(video));
+            source.now += 1;
+            source.release();
+            QCOMPARE(source.trace.releasedType.last(), video);
+        }
+    }
+
+    // Audio alone still wakes the stream, a bounded way ahead.
+    void unheardAudioAloneStillLeaves() {
+        ClientBuffer buffer;
+        buffer.setBufferTime(2000);
+        for (quint32 t = 0; t <= 3000; t += 23) {
+            buffer.push(aacFrame(t), 0);
+        }
+        QVERIFY(buffer.takeFull(0));
+        const qint64 due = buffer.nextVideoDue(0);
+        QVERIFY(due >= 0 && due <= 64 * 23);
+        QVERIFY(buffer.takeDue(due));
+    }
+
     void clearStartsOver() {
         Source source;
         source.buffer.setBufferTime(200);
