@@ -103,7 +103,7 @@ std::optional<double> Amf0Reader::readDouble() {
     return value;
 }
 
-bool Amf0Reader::readUtf8(qsizetype length, QString& text) {
+inline bool Amf0Reader::readUtf8(qsizetype length, QString& text) {
     if (length > remaining()) {
         fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
         return false;
@@ -249,15 +249,14 @@ int Amf0Reader::findName(const char* utf8, qsizetype length) {
     }
 }
 
-bool Amf0Reader::atObjectEnd() const {
-    // An empty name and the end marker; an empty name before anything else
-    // is a member.
-    return remaining() >= 3 && m_data[m_pos] == 0 && m_data[m_pos + 1] == 0 &&
-           quint8(m_data[m_pos + 2]) == ObjectEnd;
-}
-
 template <typename AddMember> bool Amf0Reader::readMembers(int depth, AddMember&& addMember) {
-    while (!atObjectEnd()) {
+    // Up to an empty name and the end marker; an empty name before anything
+    // else is a member's.
+    const auto atEnd = [this] {
+        return remaining() >= 3 && m_data[m_pos] == 0 && m_data[m_pos + 1] == 0 &&
+               quint8(m_data[m_pos + 2]) == ObjectEnd;
+    };
+    while (!atEnd()) {
         AmfMember& member = addMember();
         if (!readName(member.first) || !readValue(depth + 1, member.second)) {
             return false;

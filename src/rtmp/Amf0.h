@@ -73,7 +73,6 @@ private:
     bool takeName(const NameSlot& slot, QString& name);
     // The slot of the name, interned if new; -1 when the table is full.
     int findName(const char* utf8, qsizetype length);
-    bool atObjectEnd() const;
     // Members up to the object end, each made by `addMember` and read into.
     template <typename AddMember> bool readMembers(int depth, AddMember&& addMember);
     bool readMemberList(int depth, QList<AmfMember>& members);

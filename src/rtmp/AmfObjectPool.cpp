@@ -11,50 +11,39 @@ void AmfObjectPool::begin(qsizetype objects) {
         auto block = std::make_shared<Block>();
         block->objects.reserve(size_t(qBound<qsizetype>(1, objects, blockObjects)));
         m_blocks.push_back(std::move(block));
+        m_chunk = nullptr;
         m_lastBlockMembers = std::exchange(m_blockMembers, 0);
     }
-    const Block& block = *m_blocks.back();
-    m_first = block.chunks.empty() ? 0 : qsizetype(block.chunks.back().size());
+    m_first = m_chunk ? qsizetype(m_chunk->size()) : 0;
 }
 
-AmfMember& AmfObjectPool::addMember(qsizetype members) {
-    Block& block = *m_blocks.back();
-    if (block.chunks.empty() || block.chunks.back().size() == block.chunks.back().capacity()) {
-        addChunk(block, members);
-    }
-    ++m_blockMembers;
-    return block.chunks.back().emplace_back();
-}
-
-void AmfObjectPool::addChunk(Block& block, qsizetype members) {
+void AmfObjectPool::addChunk(qsizetype members) {
     // A block's first chunk is as large as the last block's members, each
     // later one as all before it in the block, so that a block of records
     // alike takes one chunk and the unused room stays below what is used.
     // The members of the object begun so far move to the new chunk.
-    const qsizetype open =
-        block.chunks.empty() ? 0 : qsizetype(block.chunks.back().size()) - m_first;
-    const qsizetype wanted = std::max(
-        {firstChunkMembers, 2 * open, block.chunks.empty() ? m_lastBlockMembers : m_blockMembers});
+    Block& block = *m_blocks.back();
+    const qsizetype open = m_chunk ? qsizetype(m_chunk->size()) - m_first : 0;
+    const qsizetype wanted =
+        std::max({firstChunkMembers, 2 * open, m_chunk ? m_blockMembers : m_lastBlockMembers});
     std::vector<AmfMember> chunk;
     chunk.reserve(size_t(qBound(open + 1, wanted, open + members)));
     if (open > 0) {
-        std::vector<AmfMember>& last = block.chunks.back();
-        std::move(last.end() - open, last.end(), std::back_inserter(chunk));
+        std::move(m_chunk->end() - open, m_chunk->end(), std::back_inserter(chunk));
     }
-    block.chunks.push_back(std::move(chunk));
+    m_chunk = &block.chunks.emplace_back(std::move(chunk));
     m_first = 0;
 }
 
 AmfPoolHandle AmfObjectPool::finish(QString className) {
     Block& block = *m_blocks.back();
     AmfMembers members;
-    if (!block.chunks.empty()) {
-        std::vector<AmfMember>& chunk = block.chunks.back();
-        const qsizetype count = qsizetype(chunk.size()) - m_first;
+    if (m_chunk) {
+        const qsizetype count = qsizetype(m_chunk->size()) - m_first;
         if (count > 0) {
-            members = AmfMembers(chunk.data() + m_first, count);
+            members = AmfMembers(m_chunk->data() + m_first, count);
         }
-        m_first = qsizetype(chunk.size());
+        m_first = qsizetype(m_chunk->size());
     }
     // Never past the capacity reserved, so the objects never move.
     block.objects.push_back(AmfObject{std::move(className), std::move(members)});

@@ -29,7 +29,13 @@ public:
     // A new, empty member of the object begun, to be filled in place; it
     // stays where it is until the next call. `members` is how many more the
     // message can hold, this one included.
-    AmfMember& addMember(qsizetype members);
+    AmfMember& addMember(qsizetype members) {
+        if (!m_chunk || m_chunk->size() == m_chunk->capacity()) {
+            addChunk(members);
+        }
+        ++m_blockMembers;
+        return m_chunk->emplace_back();
+    }
     // The object begun, with the members added since, as one of the pool's.
     AmfPoolHandle finish(QString className);
 
@@ -49,11 +55,12 @@ private:
         // After the chunks, so destroyed before the members they view.
         std::vector<AmfObject> objects;
     };
-    void addChunk(Block& block, qsizetype members);
+    void addChunk(qsizetype members);
 
     std::vector<std::shared_ptr<Block>> m_blocks;
-    qsizetype m_first = 0;        // the begun object's first member in the last chunk
-    qsizetype m_blockMembers = 0; // members placed in the last block
+    std::vector<AmfMember>* m_chunk = nullptr; // the last block's last chunk
+    qsizetype m_first = 0;                     // the begun object's first member in the last chunk
+    qsizetype m_blockMembers = 0;              // members placed in the last block
     qsizetype m_lastBlockMembers = 0;
 };
 } // namespace rtmp
