@@ -153,26 +153,33 @@ quint64 nameHash(const char* utf8, qsizetype length) {
 // Whether the names are the same bytes; names are short, so they are
 // compared eight bytes at a time in place rather than by a call.
 bool sameName(const char* a, const char* b, qsizetype length) {
-    if (length < 8) {
-        for (qsizetype i = 0; i < length; ++i) {
-            if (a[i] != b[i]) {
+    // The last word may overlap the one before it.
+    const auto same = [&]<typename Word>(Word) {
+        const auto word = [](const char* at) {
+            Word value;
+            std::memcpy(&value, at, sizeof value);
+            return value;
+        };
+        const qsizetype last = length - qsizetype(sizeof(Word));
+        for (qsizetype i = 0; i < last; i += qsizetype(sizeof(Word))) {
+            if (word(a + i) != word(b + i)) {
                 return false;
             }
         }
-        return true;
-    }
-    const auto word = [](const char* at) {
-        quint64 value;
-        std::memcpy(&value, at, 8);
-        return value;
+        return word(a + last) == word(b + last);
     };
-    // The last word may overlap the one before it.
-    for (qsizetype i = 0; i < length - 8; i += 8) {
-        if (word(a + i) != word(b + i)) {
+    if (length >= 8) {
+        return same(quint64());
+    }
+    if (length >= 4) {
+        return same(quint32());
+    }
+    for (qsizetype i = 0; i < length; ++i) {
+        if (a[i] != b[i]) {
             return false;
         }
     }
-    return word(a + length - 8) == word(b + length - 8);
+    return true;
 }
 } // namespace
 
@@ -194,7 +201,7 @@ bool Amf0Reader::readName(QString& name) {
     return readNameFromTable(name);
 }
 
-bool Amf0Reader::takeName(const NameSlot& slot, QString& name) {
+inline bool Amf0Reader::takeName(const NameSlot& slot, QString& name) {
     // The interned text is never freed, so the name refers to it without
     // the call a copy of a string costs.
     const QString& interned = slot.name.text;
