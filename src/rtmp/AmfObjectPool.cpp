@@ -37,16 +37,13 @@ void AmfObjectPool::addChunk(qsizetype members) {
 
 AmfPoolHandle AmfObjectPool::finish(QString className) {
     Block& block = *m_blocks.back();
-    AmfMembers members;
+    // Never past the capacity reserved, so the objects never move.
+    AmfObject& object = block.objects.emplace_back();
+    object.className = std::move(className);
     if (m_chunk) {
-        const qsizetype count = qsizetype(m_chunk->size()) - m_first;
-        if (count > 0) {
-            members = AmfMembers(m_chunk->data() + m_first, count);
-        }
+        object.members.view(m_chunk->data() + m_first, qsizetype(m_chunk->size()) - m_first);
         m_first = qsizetype(m_chunk->size());
     }
-    // Never past the capacity reserved, so the objects never move.
-    block.objects.push_back(AmfObject{std::move(className), std::move(members)});
     return {quint32(m_blocks.size() - 1), quint32(block.objects.size() - 1)};
 }
 

@@ -169,6 +169,15 @@ AmfMembers& AmfMembers::operator=(const AmfMembers& other) {
     return *this;
 }
 
+AmfMembers& AmfMembers::operator=(AmfMembers&& other) noexcept {
+    if (this != &other) {
+        m_own = other.m_view ? other.toList() : std::move(other.m_own);
+        m_view = nullptr;
+        m_viewSize = 0;
+    }
+    return *this;
+}
+
 QList<AmfMember> AmfMembers::toList() const {
     return m_view ? QList<AmfMember>(begin(), end()) : m_own;
 }

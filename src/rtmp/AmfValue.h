@@ -122,10 +122,10 @@ class AmfObjectPool;
 // The members of an object, in the order they were written, as both AMF
 // versions do on the wire. Either a list of its own, or a view of members
 // that a reader made in its pool's block (AmfObjectPool) beside the object
-// itself: such an object is only ever in that block, which destroys it
-// before the members, so the view lives exactly as long as the object.
-// A copy owns its members, so no copy outlives what it refers to; only a
-// move, which the pool alone makes of a view, passes the view on.
+// itself: the pool makes the view in an object already in its place, which
+// never moves, and the block destroys the object before the members, so
+// the view lives exactly as long as the object. A copy or a move owns its
+// members, so nothing else ever refers to the block's.
 class AmfMembers {
 public:
     AmfMembers() = default;
@@ -135,9 +135,10 @@ public:
         : m_own(std::move(members)) {}
     AmfMembers(const AmfMembers& other)
         : m_own(other.toList()) {}
-    AmfMembers(AmfMembers&& other) noexcept = default;
+    AmfMembers(AmfMembers&& other) noexcept
+        : m_own(other.m_view ? other.toList() : std::move(other.m_own)) {}
     AmfMembers& operator=(const AmfMembers& other);
-    AmfMembers& operator=(AmfMembers&& other) noexcept = default;
+    AmfMembers& operator=(AmfMembers&& other) noexcept;
     ~AmfMembers() = default;
 
     const AmfMember* begin() const { return m_view ? m_view : m_own.constData(); }
@@ -157,9 +158,11 @@ public:
 
 private:
     friend class AmfObjectPool;
-    AmfMembers(const AmfMember* view, qsizetype size)
-        : m_view(view)
-        , m_viewSize(size) {}
+    // Makes this, empty, a view of `size` members at `view`.
+    void view(const AmfMember* view, qsizetype size) {
+        m_view = size > 0 ? view : nullptr;
+        m_viewSize = size;
+    }
     void own();
 
     const AmfMember* m_view = nullptr; // set only for a view of at least one member
