@@ -5,18 +5,18 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brizzolan
 
-// The toolkit's alert: a message without a title and a row of buttons.
-// `buttons` is [{label, data}]; a click reports the button's index.
+// The toolkit's alert: the app's current alert, a message without a
+// title and a row of buttons ([{label, data}]); a click answers with the
+// button's index.
 Dialog {
     id: alert
 
+    required property Alerts alerts
+    readonly property bool open: alerts.showing
+    readonly property string message: alerts.message
+    readonly property var buttons: alerts.buttons
+
     objectName: "appAlert"
-
-    property bool open: false
-    property string message
-    property var buttons: []
-
-    signal chosen(int index)
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -58,7 +58,7 @@ Dialog {
                 font.capitalization: Font.MixedCase
                 // A button may come without a label (the banned-account alert).
                 Accessible.name: text !== "" ? text : "Close"
-                onClicked: alert.chosen(index)
+                onClicked: alert.alerts.choose(index)
             }
         }
         Item { implicitWidth: 8 }

@@ -64,7 +64,9 @@ ApplicationWindow {
     }
 
     // Made while they are open (they open and close at once), so that
-    // start-up builds neither.
+    // start-up builds neither. Every pop-up below is named by its file, so
+    // that start-up does not compile it either (nor load the layouts it
+    // uses).
     Loader {
         active: window.startup.state === Startup.Failed
         Component.onCompleted: setSource("NetworkErrorPopup.qml", { startup: window.startup })
@@ -80,12 +82,9 @@ ApplicationWindow {
         id: alertLoader
 
         active: false
-        Component.onCompleted: active = Main.alerts.showing
-        sourceComponent: AlertDialog {
-            open: Main.alerts.showing
-            message: Main.alerts.message
-            buttons: Main.alerts.buttons
-            onChosen: index => Main.alerts.choose(index)
+        Component.onCompleted: {
+            setSource("AlertDialog.qml", { alerts: Main.alerts })
+            active = Main.alerts.showing
         }
 
         Connections {
@@ -99,12 +98,12 @@ ApplicationWindow {
 
     Loader {
         active: Main.cameraPrompt !== null && Main.cameraPrompt.pending
-        sourceComponent: CameraPermissionPrompt { permission: Main.cameraPrompt }
+        Component.onCompleted: setSource("CameraPermissionPrompt.qml", { permission: Main.cameraPrompt })
     }
 
     Loader {
         active: Main.locationPrompt !== null && Main.locationPrompt.pending
-        sourceComponent: LocationPermissionPrompt { permission: Main.locationPrompt }
+        Component.onCompleted: setSource("LocationPermissionPrompt.qml", { permission: Main.locationPrompt })
     }
 
     // Made while the picker browses: the dialog's module and the picture
@@ -117,7 +116,7 @@ ApplicationWindow {
 
     Loader {
         active: Main.shareSheet !== null && Main.shareSheet.open
-        sourceComponent: ShareSheetView { sheet: Main.shareSheet }
+        Component.onCompleted: setSource("ShareSheetView.qml", { sheet: Main.shareSheet })
     }
 
     // The banner lies over the screens and their pop-ups, as a device's
@@ -130,12 +129,12 @@ ApplicationWindow {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: (Style.bannerStrip - Style.bannerHeight) / 2
         z: 900
-        sourceComponent: AdBannerView { ads: Main.houseAds }
+        Component.onCompleted: setSource("AdBannerView.qml", { ads: Main.houseAds })
     }
 
     Loader {
         active: Main.houseAds !== null && Main.houseAds.interstitialVisible
-        sourceComponent: InterstitialView { ads: Main.houseAds }
+        Component.onCompleted: setSource("InterstitialView.qml", { ads: Main.houseAds })
     }
 
     // Over the pop-ups too: a notice may come while a panel is open. It

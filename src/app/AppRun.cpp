@@ -46,7 +46,10 @@ int runApp(int argc, char* argv[], const std::function<void(Main&, ChatApp&)>& b
             screenshots->viewChanged(QString::fromLatin1(
                 QMetaEnum::fromType<Startup::State>().valueToKey(int(startup->state()))));
         });
-        screenshots->viewChanged(QStringLiteral("start"));
+        // The first screen may already show: start() answers the start-up's
+        // downloads while it builds the window.
+        const QString shown = main.myNavigator->currentScreen();
+        screenshots->viewChanged(shown.isEmpty() ? QStringLiteral("start") : shown);
     }
     return app.exec();
 }

@@ -62,8 +62,10 @@ AppStart::AppStart(Main& main, QObject* parent)
             [this](const QStringList& words) { m_main.badWords = words; });
     connect(m_startup, &Startup::countryCodesReady, this,
             [this](const QStringList& codes) { m_main.ISOCodes = codes; });
-    connect(m_startup, &Startup::readyForLogin, this,
-            [this] { m_main.myNavigator->setRootScreen(QStringLiteral("loginScreen")); });
+    connect(m_startup, &Startup::readyForLogin, this, [this] {
+        m_startupDone = true;
+        showFirstScreenWhenReady();
+    });
 }
 
 void AppStart::addedToStage() {
@@ -76,5 +78,16 @@ void AppStart::addedToStage() {
     m_startup->checkInternetConn();
     if (KeepAwake* keepAwake = m_main.services().keepAwake) {
         keepAwake->keepAwake();
+    }
+}
+
+void AppStart::viewReady() {
+    m_viewReady = true;
+    showFirstScreenWhenReady();
+}
+
+void AppStart::showFirstScreenWhenReady() {
+    if (m_startupDone && m_viewReady) {
+        m_main.myNavigator->setRootScreen(QString::fromLatin1(ScreenTable::firstScreen));
     }
 }

@@ -21,7 +21,16 @@ public:
     // start-up attempt and keep-awake.
     void addedToStage();
 
+    // The first screen waits for viewReady(): the window is built while the
+    // start-up's downloads run, and a screen shown before it would be lost.
+    void awaitView() { m_viewReady = false; }
+    void viewReady();
+
 private:
+    void showFirstScreenWhenReady();
+
     Main& m_main;
     Startup* m_startup;
+    bool m_viewReady = true;
+    bool m_startupDone = false;
 };

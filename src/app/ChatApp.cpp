@@ -5,10 +5,15 @@
 #include "AssetImageProvider.h"
 #include "Main.h"
 #include "Navigator.h"
+#include "ScreenTable.h"
 #include "Startup.h"
 
+#include <QEventLoop>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -24,6 +29,7 @@ ChatApp::ChatApp(Main* main, AppLifecycle* lifecycle, QObject* parent)
 }
 
 ChatApp::~ChatApp() {
+    delete m_window;
     delete m_engine;
 }
 
@@ -35,7 +41,9 @@ bool ChatApp::start() {
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
     // The probe and the downloads after it run on the network's own
-    // thread while the window is compiled and built.
+    // thread and here while the window is compiled; the first screen waits
+    // for the window.
+    m_start->awaitView();
     m_start->addedToStage();
     m_engine = new QQmlApplicationEngine(this);
     // Qt 6.4 does not look for modules in the resources by itself.
@@ -44,26 +52,63 @@ bool ChatApp::start() {
     // The login screen's background takes longer to decode than the rest of
     // its first frame; it is decoded while the window is compiled and built.
     pictures->prefetch(QStringLiteral("assets/images/bg2-540x960.png"));
-    m_engine->setInitialProperties({{QStringLiteral("startup"), QVariant::fromValue(startup())}});
-    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/AppWindow.qml")));
-    if (!window()) {
+    auto* view =
+        new QQmlComponent(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Brizzolan/qml/AppWindow.qml")),
+                          QQmlComponent::Asynchronous, m_engine);
+    // The first screen's views compile after the window's, while this
+    // thread builds the window; they are kept compiled until it shows.
+    QList<QQmlComponent*> firstScreen;
+    for (const QUrl& url : ScreenTable::firstScreenViews()) {
+        firstScreen.append(new QQmlComponent(m_engine, url, QQmlComponent::Asynchronous, m_engine));
+    }
+    // Fonts are looked up once per process, by whoever asks first: the
+    // window's font is loaded here while the loader thread compiles, not by
+    // the style's set-up on that thread, nor by the first text made here.
+    QFontMetricsF(QGuiApplication::font()).height();
+    if (waitUntilCompiled(view)) {
+        m_window = qobject_cast<QQuickWindow*>(view->createWithInitialProperties(
+            {{QStringLiteral("startup"), QVariant::fromValue(startup())}}));
+    }
+    view->deleteLater();
+    const auto dropFirstScreen = [firstScreen] {
+        for (QQmlComponent* component : firstScreen) {
+            component->deleteLater();
+        }
+    };
+    if (!m_window) {
         qCCritical(lcChatApp) << "the main view did not load";
+        dropFirstScreen();
         return false;
     }
+    connect(m_main->myNavigator, &Navigator::showScreen, m_engine, dropFirstScreen,
+            Qt::SingleShotConnection);
     // After the window's own handler, which builds the screen and so asks
     // for the picture if it shows it.
     connect(
         m_main->myNavigator, &Navigator::showScreen, this,
         [pictures] { pictures->dropPrefetched(); }, Qt::SingleShotConnection);
     m_lifecycle->attach(window());
+    m_start->viewReady();
+    return true;
+}
+
+bool ChatApp::waitUntilCompiled(QQmlComponent* component) {
+    if (component->isLoading()) {
+        QEventLoop loop;
+        connect(component, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!component->isReady()) {
+        for (const QQmlError& error : component->errors()) {
+            qCCritical(lcChatApp).noquote() << error.toString();
+        }
+        return false;
+    }
     return true;
 }
 
 QQuickWindow* ChatApp::window() const {
-    if (!m_engine || m_engine->rootObjects().isEmpty()) {
-        return nullptr;
-    }
-    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+    return m_window;
 }
 
 Startup* ChatApp::startup() const {

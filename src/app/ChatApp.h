@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class AppLifecycle;
 class AppStart;
 class Main;
 class Startup;
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QQuickWindow;
 
 // The root object: makes the app's start, starts the display engine with
@@ -19,11 +21,15 @@ public:
     ChatApp(Main* main, AppLifecycle* lifecycle, QObject* parent = nullptr);
     ~ChatApp() override;
 
+    // Builds the window; false when its view does not load. The view is
+    // compiled on the engine's loader thread while this thread answers the
+    // start-up's downloads, so start() runs the event loop until it is built.
     bool start();
     QQuickWindow* window() const;
     Startup* startup() const;
 
 private:
+    bool waitUntilCompiled(QQmlComponent* component);
     void deactivate();
     void activate();
 
@@ -31,4 +37,5 @@ private:
     AppLifecycle* m_lifecycle;
     AppStart* m_start;
     QQmlApplicationEngine* m_engine = nullptr;
+    QPointer<QQuickWindow> m_window;
 };

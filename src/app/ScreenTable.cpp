@@ -11,7 +11,7 @@ QUrl screenView(const char* file) {
 
 void ScreenTable::registerAll(Navigator& navigator) {
     navigator.registerScreen(
-        QStringLiteral("loginScreen"),
+        QString::fromLatin1(firstScreen),
         {screenView("LoginScreenView.qml"),
          {{QString::fromLatin1(navigation::goHomeScreen), QStringLiteral("homeScreen")}},
          {}});
@@ -35,4 +35,8 @@ void ScreenTable::registerAll(Navigator& navigator) {
     navigator.registerScreen(
         QStringLiteral("userMap"),
         {screenView("UserMapView.qml"), {}, QString::fromLatin1(navigation::complete)});
+}
+
+QList<QUrl> ScreenTable::firstScreenViews() {
+    return {screenView("LoginScreenView.qml"), screenView("login/GuestPanel.qml")};
 }

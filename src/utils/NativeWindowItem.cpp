@@ -1,10 +1,28 @@
 #include "NativeWindowItem.h"
 
+#include <QQuickGraphicsConfiguration>
+#include <QSurfaceFormat>
+
+namespace {
+// What is drawn there is flat and in painter's order: without a depth or
+// stencil buffer, no pixel of a frame is cleared and tested twice.
+void drawFlat(QQuickWindow* window) {
+    QSurfaceFormat format = window->format();
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    window->setFormat(format);
+    QQuickGraphicsConfiguration configuration = window->graphicsConfiguration();
+    configuration.setDepthBufferFor2D(false);
+    window->setGraphicsConfiguration(configuration);
+}
+} // namespace
+
 NativeWindowItem::NativeWindowItem(QQuickItem* parent)
     : QQuickItem(parent)
     , m_window(new QQuickWindow) {
     m_window->setFlag(Qt::FramelessWindowHint);
     m_window->setColor(Qt::black);
+    drawFlat(m_window);
 }
 
 NativeWindowItem::~NativeWindowItem() {

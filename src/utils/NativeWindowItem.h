@@ -8,7 +8,8 @@
 // Shows its child items in a native window of its own, kept over the item:
 // what changes there (a video) redraws only that window, and the rest of
 // the screen is not drawn again for it. The window lies above everything
-// the main window draws, so nothing else may overlap the item.
+// the main window draws, so nothing else may overlap the item. One inside
+// another's window lies over that window's items in the same way.
 class NativeWindowItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT

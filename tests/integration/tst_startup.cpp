@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "MemoryCredentialStore.h"
 #include "NavigationEvents.h"
+#include "Navigator.h"
 #include "ProfileManager.h"
 #include "RemoteConfig.h"
 #include "ScriptedWebHost.h"
@@ -41,8 +42,10 @@ struct Run {
     std::unique_ptr<Main> main;
     std::unique_ptr<AppStart> start;
 
+    enum class View { None, Follows };
+
     Run(const QString& dataDir, const QUrl& host,
-        const std::function<void(Startup&)>& beforeStage = nullptr)
+        const std::function<void(Startup&)>& beforeStage = nullptr, View view = View::None)
         : profiles(dataDir, &credentials) {
         AppSettings settings = AppSettings::defaults();
         settings.configHost = host.toString();
@@ -53,6 +56,9 @@ struct Run {
         start = std::make_unique<AppStart>(*main);
         if (beforeStage) {
             beforeStage(startup());
+        }
+        if (view == View::Follows) {
+            start->awaitView();
         }
         start->addedToStage();
     }
@@ -273,6 +279,39 @@ private slots:
         Run second(dir.path(), m_stack->webUrl());
         SETTLES(second, State::Started);
         QCOMPARE(second.main->myNavigator->currentScreen(), QString("loginScreen"));
+    }
+
+    // The window is built while the start-up runs: the login screen waits
+    // for it, whichever of the two ends first, and is shown once.
+    void loginWaitsForTheView_data() {
+        QTest::addColumn<bool>("viewFirst");
+        QTest::newRow("start-up first") << false;
+        QTest::newRow("view first") << true;
+    }
+
+    void loginWaitsForTheView() {
+        QFETCH(bool, viewFirst);
+        QTemporaryDir dir;
+        {
+            Run first(dir.path(), m_stack->webUrl());
+            SETTLES(first, State::Agreement);
+            first.startup().agree();
+        }
+        Run run(dir.path(), m_stack->webUrl(), nullptr, Run::View::Follows);
+        QSignalSpy shown(run.main->myNavigator, &Navigator::showScreen);
+        if (viewFirst) {
+            run.start->viewReady();
+            QCOMPARE(shown.size(), 0);
+        }
+        SETTLES(run, State::Started);
+        if (!viewFirst) {
+            QCOMPARE(shown.size(), 0);
+            QVERIFY(run.main->myNavigator->currentScreen().isEmpty());
+            run.start->viewReady();
+        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first().toString(), QString("loginScreen"));
+        QCOMPARE(run.main->myNavigator->currentScreen(), QString("loginScreen"));
     }
 
     void declinedAgreementIsAskedAgainNextStart() {

@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <functional>
+
 AppRig::AppRig(const Setup& setup)
     : TestServices(setup.deviceId) {
     preset(profiles, setup.profile);
@@ -57,14 +59,23 @@ QImage AppRig::screenshot(const QString& name) const {
     const QString folder = qEnvironmentVariable("BRIZZOLAN_BINARY_DIR", QDir::tempPath()) +
                            QStringLiteral("/screenshots");
     QDir().mkpath(folder);
-    // What the user sees: the window with its child windows (a player) over it.
+    // What the user sees: the window with its child windows (a player, and
+    // the player's bar inside it) over it. The painter works in the
+    // window's units at every device pixel ratio.
     QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
     QPainter painter(&image);
-    for (QQuickWindow* child : window()->findChildren<QQuickWindow*>()) {
-        if (child->isVisible() && child->parent() == window()) {
-            painter.drawImage(child->position() * image.devicePixelRatio(), child->grabWindow());
+    const std::function<void(const QWindow*, QPoint)> drawChildren = [&](const QWindow* parent,
+                                                                         QPoint origin) {
+        for (QQuickWindow* child :
+             parent->findChildren<QQuickWindow*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
+                const QPoint at = origin + child->position();
+                painter.drawImage(at, child->grabWindow());
+                drawChildren(child, at);
+            }
         }
-    }
+    };
+    drawChildren(window(), QPoint());
     painter.end();
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;

@@ -9,8 +9,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 
 #include <signal.h>
@@ -20,17 +22,33 @@ Profile agreed() {
     return {.agreement = true};
 }
 
-// The share of pixels of the item's area that are not near black.
-double litShare(const QImage& window, const QQuickItem* item) {
-    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    const QRect pixels = QRect(area.toRect()).intersected(window.rect());
+// The share of pixels in the area of the image that are not near black.
+double litShare(const QImage& image, QRect area) {
+    const QRect pixels = area.intersected(image.rect());
     int lit = 0;
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            lit += qGray(window.pixel(x, y)) > 40;
+            lit += qGray(image.pixel(x, y)) > 40;
         }
     }
     return pixels.isEmpty() ? 0 : double(lit) / (pixels.width() * pixels.height());
+}
+
+// The same in the item's area of the window's screenshot; the item may be
+// in a child window of it.
+double litShare(const QImage& shown, const QQuickWindow* window, const QQuickItem* item) {
+    const QPointF at = window->mapFromGlobal(item->mapToGlobal(QPointF(0, 0)));
+    return litShare(shown, QRectF(at, item->size()).toRect());
+}
+
+// What the X screen shows in the item's area, the windows stacked as the
+// user sees them.
+QImage onScreen(const QQuickItem* item) {
+    const QPoint at = item->mapToGlobal(QPointF(0, 0)).toPoint();
+    return item->window()
+        ->screen()
+        ->grabWindow(0, at.x(), at.y(), int(item->width()), int(item->height()))
+        .toImage();
 }
 
 // Ends the child of `parent` whose command line names `name`: a bot's
@@ -103,7 +121,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!app.visible("objectName", "playSpinner"), 15000);
         QTest::qWait(500);
         QImage shown = app.screenshot("video-player");
-        QVERIFY2(litShare(shown, video) > 0.3, "the bot's test picture is on screen");
+        QVERIFY2(litShare(shown, app.window(), video) > 0.3, "the bot's test picture is on screen");
+        // The bar's own window lies over the picture's top edge.
+        QQuickItem* bar = app.visible("objectName", "controlBar");
+        QVERIFY(bar &&
+                bar->property("hostedContent").value<QQuickItem*>()->window() != video->window());
+        const QImage pictureShown = onScreen(video);
+        QVERIFY2(litShare(pictureShown, pictureShown.rect()) > 0.3, "the screen shows the picture");
+        const QImage barShown = onScreen(bar);
+        QVERIFY2(litShare(barShown, barShown.rect()) < 0.3, "the bar hides the picture under it");
         const qreal nameX = app.visible("objectName", "playerName")->x();
 
         // The broadcaster stops: the last picture stays, marked, until her
@@ -112,7 +138,7 @@ private slots:
         QVERIFY(endChildNaming(stack.processId(), QStringLiteral("@Giulia")));
         QTRY_VERIFY_WITH_TIMEOUT(app.visible("objectName", "pausedMark"), 15000);
         shown = app.screenshot("video-paused");
-        QVERIFY2(litShare(shown, video) > 0.3, "the last picture stays");
+        QVERIFY2(litShare(shown, app.window(), video) > 0.3, "the last picture stays");
         QTRY_VERIFY_WITH_TIMEOUT(!app.visible("objectName", "pausedMark"), 30000);
 
         // The camera tab leaves the player open and asks for the warning
@@ -132,7 +158,8 @@ private slots:
         QVERIFY(app.visible("objectName", "chatView"));
         QTest::qWait(1500);
         shown = app.screenshot("video-broadcasting");
-        QVERIFY2(litShare(shown, box) > 0.3, "the own test pattern shows in the preview box");
+        QVERIFY2(litShare(shown, app.window(), box) > 0.3,
+                 "the own test pattern shows in the preview box");
 
         // Dragged in its own window, the box follows the pointer.
         QQuickWindow* boxWindow = box->property("hostedContent").value<QQuickItem*>()->window();

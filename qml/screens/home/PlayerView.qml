@@ -5,8 +5,9 @@ import Brizzolan
 
 // The open player at the top of the content area: the 360 x 270 video area
 // with its spinner, and the control bar along its top edge. The controller
-// holds the stream and the rules; this only shows them. It is drawn in a
-// native window of its own, so a video frame redraws only the player.
+// holds the stream and the rules; this only shows them. The picture is
+// drawn in a native window of its own and the bar in one of its own over
+// it, so a video frame redraws the picture and nothing else.
 NativeWindowItem {
     id: view
 
@@ -16,10 +17,10 @@ NativeWindowItem {
     width: 360
     height: 270
 
-    Rectangle {
+    // The window's own black shows around and under the picture.
+    Item {
         objectName: "videoArea"
         anchors.fill: parent
-        color: Style.videoBackground
         Accessible.role: Accessible.Animation
         Accessible.name: "Camera of " + view.player.shownName
     }
@@ -102,76 +103,81 @@ NativeWindowItem {
         visible: running
     }
 
-    Rectangle {
+    // The bar over the picture's top edge, in a window of its own inside
+    // the picture's: it is drawn when it changes, not with every picture.
+    NativeWindowItem {
         objectName: "controlBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         height: 36
-        color: Style.videoBackground
 
-        Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 6
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+        Item {
+            anchors.fill: parent
 
-            // A missing flag leaves its place empty; the name stays put.
-            Image {
-                objectName: "playerFlag"
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
-                width: 24
-                height: 16
-                source: AssetPath.image(view.player.flagSource)
-                fillMode: Image.PreserveAspectFit
-                Accessible.ignored: status !== Image.Ready
-                Accessible.role: Accessible.Graphic
-                Accessible.name: "Flag"
+                spacing: 6
+
+                // A missing flag leaves its place empty; the name stays put.
+                Image {
+                    objectName: "playerFlag"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 16
+                    source: AssetPath.image(view.player.flagSource)
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.ignored: status !== Image.Ready
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Flag"
+                }
+                // User names come from other clients: plain text only.
+                Label {
+                    objectName: "playerName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, 160)
+                    text: view.player.shownName
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Style.videoText
+                    font.bold: true
+                    font.pixelSize: 15
+                }
             }
-            // User names come from other clients: plain text only.
-            Label {
-                objectName: "playerName"
+
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 2
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, 160)
-                text: view.player.shownName
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Style.videoText
-                font.bold: true
-                font.pixelSize: 15
-            }
-        }
 
-        Row {
-            anchors.right: parent.right
-            anchors.rightMargin: 2
-            anchors.verticalCenter: parent.verticalCenter
-
-            PanelCloseButton {
-                objectName: "likeButton"
-                visible: view.player.likeShown
-                iconSource: EmbeddedAssets.heartIconTexture
-                Accessible.name: "Like"
-                onClicked: view.player.like()
-            }
-            PanelCloseButton {
-                objectName: "reportButton"
-                iconSource: AssetPath.image("assets/images/flaguser.png")
-                Accessible.name: "Report"
-                onClicked: view.player.report()
-            }
-            PanelCloseButton {
-                objectName: "speakerButton"
-                iconSource: AssetPath.image(view.player.isMuted ? "assets/images/speakeroff.png"
-                                                              : "assets/images/speakeron.png")
-                Accessible.name: view.player.isMuted ? "Sound on" : "Sound off"
-                onClicked: view.player.toggleSound()
-            }
-            PanelCloseButton {
-                objectName: "closePlayerButton"
-                iconSource: AssetPath.image("assets/images/cancel.png")
-                Accessible.name: "Close camera"
-                onClicked: view.player.closeCam()
+                PanelCloseButton {
+                    objectName: "likeButton"
+                    visible: view.player.likeShown
+                    iconSource: EmbeddedAssets.heartIconTexture
+                    Accessible.name: "Like"
+                    onClicked: view.player.like()
+                }
+                PanelCloseButton {
+                    objectName: "reportButton"
+                    iconSource: AssetPath.image("assets/images/flaguser.png")
+                    Accessible.name: "Report"
+                    onClicked: view.player.report()
+                }
+                PanelCloseButton {
+                    objectName: "speakerButton"
+                    iconSource: AssetPath.image(view.player.isMuted ? "assets/images/speakeroff.png"
+                                                                  : "assets/images/speakeron.png")
+                    Accessible.name: view.player.isMuted ? "Sound on" : "Sound off"
+                    onClicked: view.player.toggleSound()
+                }
+                PanelCloseButton {
+                    objectName: "closePlayerButton"
+                    iconSource: AssetPath.image("assets/images/cancel.png")
+                    Accessible.name: "Close camera"
+                    onClicked: view.player.closeCam()
+                }
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Brizzolan
 
 // Guest entry: a name and CHAT!, or the way to the account login.
@@ -22,9 +21,12 @@ ModalPanel {
         }
     }
 
-    ColumnLayout {
+    // A column rather than a layout: the login screen's first frame then
+    // needs no layouts module. The gaps spread the three over the panel.
+    Column {
         anchors.fill: parent
-        spacing: 16
+        topPadding: 12
+        spacing: 38
         Accessible.role: Accessible.Dialog
         Accessible.name: nameField.placeholderText
 
@@ -37,19 +39,19 @@ ModalPanel {
             validator: panel.form.nameValidator
             placeholderText: Main.texts.enterName ?? ""
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhLatinOnly
-            Layout.fillWidth: true
+            width: parent.width
         }
         SkinButton {
             objectName: "chatButton"
             text: Main.texts.chat ?? ""
             skinColor: Style.signInSkin
             pressedColor: Style.signInPressed
-            Layout.fillWidth: true
+            width: parent.width
             onClicked: panel.form.chatButtonHandler()
         }
         TextLink {
             text: Main.texts.login ?? ""
-            Layout.alignment: Qt.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
             onClicked: panel.screen.showLogin()
         }
     }
