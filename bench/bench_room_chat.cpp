@@ -5,14 +5,19 @@
 // background, offscreen, software scene graph). The anchor is a bare
 // ListView with a plain Text delegate that follows its end, over a string
 // list of the same labels, fed by a connection of its own in another room
-// by writers of their own; bursts are taken in turns. Prints the whole
-// main-thread CPU time per message and per frame (socket, handlers, model,
-// layout, animation and drawing), the longest gap between two frames, the
-// longest wait from a line's sending to the first frame that shows its row
-// whole, and the resident memory after each of our bursts: with the list
-// bounded it should not grow.
+// by writers of their own; bursts are taken in turns, after one burst each
+// that is not counted. Prints the whole main-thread CPU time per message and
+// per frame (socket, handlers, model, layout, animation and drawing), the
+// longest gap between two frames, the longest wait from a line's sending to
+// the first frame that shows its row whole, and the resident memory after
+// each of our bursts: with the list bounded it should not grow.
 //
 //     bench_room_chat [seconds per burst, default 3] [pairs of bursts, default 3]
+//
+// With BENCH_SCREENSHOT=NAME it leaves the platform to the environment (so
+// that it can run on a screen, tests/support/with-xvfb) and saves the app's
+// window after the bursts as screenshots/NAME.png; BRIZZOLAN_LANG chooses the
+// app's language.
 
 #include "AppRig.h"
 #include "BenchTable.h"
@@ -234,8 +239,19 @@ RoomChat* signIn(AppRig& app) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString screenshot = qEnvironmentVariable("BENCH_SCREENSHOT");
+    if (screenshot.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qputenv("QT_QUICK_BACKEND", "software");
+    // The window system's wait for more changes before a window draws is
+    // one value per process, and the app sets it to 0 for its video. The
+    // bare list beside it keeps Qt's 5 ms, as a plain window has it, and so
+    // does the app here: its chat paces its own frames, which learn the
+    // wait. Set the variable to run both lists with another wait.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "5");
+    }
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int pairs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
@@ -247,7 +263,10 @@ int main(int argc, char* argv[]) {
     }
     Profile agreed;
     agreed.agreement = true;
-    AppRig rig({.configHost = stack.webUrl(), .deviceId = "bench-chat", .profile = agreed});
+    AppRig rig({.configHost = stack.webUrl(),
+                .deviceId = "bench-chat",
+                .profile = agreed,
+                .lang = qEnvironmentVariable("BRIZZOLAN_LANG", QStringLiteral("en"))});
     RoomChat* chat = signIn(rig);
     const QString rooms = stack.rtmpUrl().toString() + QStringLiteral("chat/");
     BareList bare(rooms + QStringLiteral("music"));
@@ -262,6 +281,11 @@ int main(int argc, char* argv[]) {
     const ShownList ours{rig.window(), chatList, chat->model()};
     const ShownList anchor = bare.shown();
 
+    // The first burst of the process pays for what is done once, whichever
+    // list takes it (glyphs drawn for the first time, the first rounds of
+    // the server and of the sockets): a burst each first, not counted.
+    burst("warm-up, ours", ours, lobby, 1);
+    burst("warm-up, anchor", anchor, music, 1);
     std::vector<Burst> oursRuns, anchorRuns;
     std::printf("RSS before: %ld KiB\n", residentKiB());
     for (int i = 0; i < pairs; ++i) {
@@ -293,5 +317,8 @@ int main(int argc, char* argv[]) {
     row(QStringLiteral("room chat, 1,000 messages/s, longest wait from sending to on screen"),
         &Burst::longestWaitMs, "ms");
     std::printf("rows shown: %d\n", chat->model()->rowCount());
+    if (!screenshot.isEmpty()) {
+        rig.screenshot(screenshot);
+    }
     return 0;
 }

@@ -45,6 +45,13 @@ bool ChatApp::start() {
     // for the window.
     m_start->awaitView();
     m_start->addedToStage();
+    // A window asks to be drawn again at the next turn of the event loop,
+    // not after the window system's default wait of 5 ms for more changes:
+    // each video picture is one change, and the wait would be its delay.
+    // Read once, at the first such request of the process.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    }
     m_engine = new QQmlApplicationEngine(this);
     // Qt 6.4 does not look for modules in the resources by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -21,6 +21,7 @@ QString escaped(const QString& text) {
 ChatLine notice(const QString& text, quint32 rgb) {
     ChatLine line;
     line.label = colored(rgb, bold(italic(escaped(text))));
+    line.text = text;
     line.fromWho = QString::fromLatin1(adminName);
     line.deviceID = QStringLiteral("none");
     line.picURL = QStringLiteral("none");
@@ -35,7 +36,8 @@ QString colorName(quint32 rgb) {
 ChatLine roomMessage(const QString& message, const QString& name, quint32 color,
                      const QString& deviceID, const QString& picURL) {
     ChatLine line;
-    line.label = colored(color, bold(escaped(name + QStringLiteral(": ") + message)));
+    line.text = name + QStringLiteral(": ") + message;
+    line.label = colored(color, bold(escaped(line.text)));
     line.fromWho = name;
     line.deviceID = deviceID;
     line.picURL = picURL;
@@ -47,7 +49,8 @@ ChatLine roomMessage(const QString& message, const QString& name, quint32 color,
 ChatLine heldBack(const QString& text, const QString& ownName, quint32 myColor,
                   const QString& ownPicURL) {
     ChatLine line;
-    line.label = colored(myColor, bold(escaped(ownName + QStringLiteral(": ") + text)));
+    line.text = ownName + QStringLiteral(": ") + text;
+    line.label = colored(myColor, bold(escaped(line.text)));
     line.fromWho = ownName;
     line.deviceID = QString::fromLatin1(heldBackDeviceID);
     line.picURL = ownPicURL;
@@ -72,6 +75,7 @@ ChatLine privateMessage(const QString& message, const QString& name, const QStri
     ChatLine line;
     line.label = bold(colored(0x0000FF, escaped(name + QStringLiteral(" {PM}:"))) +
                       QStringLiteral(" ") + colored(0xFF0000, escaped(message)));
+    line.text = name + QStringLiteral(" {PM}: ") + message;
     line.fromWho = name;
     line.deviceID = deviceID;
     line.picURL = picURL;
@@ -86,6 +90,7 @@ ChatLine ownPrivateCopy(const QString& message, const QString& recipient, const 
     ChatLine line;
     line.label = colored(0xFF0066, bold(escaped(QStringLiteral("PM to ") + recipient + ":"))) +
                  QStringLiteral(" ") + colored(0x009900, escaped(message));
+    line.text = QStringLiteral("PM to ") + recipient + QStringLiteral(": ") + message;
     line.fromWho = ownName;
     line.picURL = ownPicURL;
     line.fontColor = 0x009900;

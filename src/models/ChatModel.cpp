@@ -25,6 +25,8 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case LabelRole:
         return line.label;
+    case PlainTextRole:
+        return line.text;
     case FromWhoRole:
         return line.fromWho;
     case FontColorRole:
@@ -37,12 +39,13 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ChatModel::roleNames() const {
-    return {
-        {LabelRole, "label"},
-        {FromWhoRole, "fromWho"},
-        {FontColorRole, "fontColor"},
-        {ShowsIgnoreRole, "showsIgnore"},
-    };
+    QHash<int, QByteArray> names;
+    names.insert(LabelRole, "label");
+    names.insert(PlainTextRole, "plainText");
+    names.insert(FromWhoRole, "fromWho");
+    names.insert(FontColorRole, "fontColor");
+    names.insert(ShowsIgnoreRole, "showsIgnore");
+    return names;
 }
 
 void ChatModel::append(const ChatLine& line) {

@@ -18,6 +18,7 @@ public:
 
     enum Role {
         LabelRole = Qt::UserRole + 1,
+        PlainTextRole, // the label without its marks
         FromWhoRole,
         FontColorRole,   // a QColor; nothing on notices
         ShowsIgnoreRole, // false on the app's and the server's notices

@@ -70,6 +70,10 @@ void ClientBuffer::push(Media media, qint64 now) {
         ++m_heldVideo;
     }
     m_held.emplace(at, std::move(held));
+    if (!m_playing) {
+        const qint64 lead = at - now;
+        m_mostPunctual = std::max(m_mostPunctual.value_or(lead), lead);
+    }
     enforceBounds(now);
 }
 
@@ -102,10 +106,18 @@ bool ClientBuffer::takeFull(qint64 now) {
     m_ranDry = false;
     // Play the buffer time behind the newest message, not behind the
     // oldest: the message that fills the buffer passes the mark by up to a
-    // message's length, which would otherwise stay on as latency.
-    m_clockTimestamp =
-        std::max(m_held.begin()->first, m_held.rbegin()->first - qint64(m_bufferTime));
+    // message's length, which would otherwise stay on as latency. If that
+    // message came late (a busy turn of the event loop, a slow hop), its
+    // delay would stay on too: start where the most punctual message held
+    // leaves the buffer time after its arrival, a little ahead at most, so
+    // that a link slower than the stream still plays what it buffered.
+    const qint64 behindNewest = m_held.rbegin()->first - qint64(m_bufferTime);
+    const qint64 behindPunctual =
+        m_mostPunctual ? *m_mostPunctual + now - qint64(m_bufferTime) : behindNewest;
+    m_clockTimestamp = std::max(m_held.begin()->first, std::clamp(behindPunctual, behindNewest,
+                                                                  behindNewest + maxStartAdvance));
     m_clockStart = now;
+    m_mostPunctual.reset();
     return true;
 }
 
@@ -219,6 +231,7 @@ void ClientBuffer::clear() {
     m_heldBytes = 0;
     m_playing = false;
     m_ranDry = false;
+    m_mostPunctual.reset();
     m_started = false;
     m_newestStamp = 0;
     m_newestMapped = 0;

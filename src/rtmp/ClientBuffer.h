@@ -11,11 +11,12 @@ namespace rtmp {
 
 // The client buffer of a live player: audio and video messages are held
 // until the buffer first holds `bufferTime` of media (by timestamps), then
-// released in timestamp order on a clock that starts at that moment. When
-// it runs dry it holds again until it is full. With a maximum buffer time,
-// held media beyond it is dropped from the oldest end up to a video key
-// frame, so the delay to live stays bounded; the newest sequence header of
-// each kind is never dropped.
+// released in timestamp order on a clock that starts at that moment, set
+// so that the most punctual message held leaves the buffer time after it
+// arrived. When it runs dry it holds again until it is full. With a
+// maximum buffer time, held media beyond it is dropped from the oldest end
+// up to a video key frame, so the delay to live stays bounded; the newest
+// sequence header of each kind is never dropped.
 //
 // A peer decides what arrives, so every message costs bounded work (held
 // in timestamp order, found by key) and what is held is bounded by its
@@ -38,6 +39,9 @@ public:
     static constexpr qsizetype maxHeldBytes = 32 * 1024 * 1024;
     static constexpr qsizetype maxHeldMessages = 20000;
     static constexpr qsizetype messageOverhead = 160;
+    // How far playing may start ahead of the buffer time behind the newest
+    // message, for one that came late against those before it.
+    static constexpr qint64 maxStartAdvance = 100;
 
     ~ClientBuffer();
 
@@ -104,6 +108,9 @@ private:
     // The play clock: media mapped to m_clockTimestamp is due at m_clockStart.
     qint64 m_clockTimestamp = 0;
     qint64 m_clockStart = 0;
+    // While filling: the most any held message's mapped time runs ahead of
+    // its arrival.
+    std::optional<qint64> m_mostPunctual;
 };
 
 } // namespace rtmp

@@ -100,11 +100,13 @@ private slots:
         QVERIFY(source.trace.released.isEmpty());
         QVERIFY(source.trace.statuses.isEmpty());
         source.runUntil(5000);
-        // Full as soon as the held timestamps span the buffer time.
+        // Full as soon as the held timestamps span the buffer time; what
+        // is held then is the buffer time less what the filling message
+        // came late by on the 10 ms steps of the run.
         QCOMPARE(source.trace.statuses.size(), 1);
         const QString full = source.trace.statuses.first();
         const int at = full.section('@', 1).section(':', 0, 0).toInt();
-        QVERIFY2(full.section(':', 1).toUInt() >= bufferTime && at < int(bufferTime) + 40,
+        QVERIFY2(full.section(':', 1).toUInt() + 10 >= bufferTime && at < int(bufferTime) + 40,
                  qPrintable(full));
         auto sorted = source.trace.released;
         std::sort(sorted.begin(), sorted.end());
@@ -119,6 +121,50 @@ private slots:
             QVERIFY2(late >= 0 && late < 20, qPrintable(QString::number(late)));
         }
         QVERIFY(source.buffer.length(source.now) >= bufferTime - 50);
+    }
+
+    // The message that fills the buffer may come late (the event loop was
+    // busy, here for 160 ms just before it): its delay must not stay on,
+    // so what arrives on time afterwards leaves the buffer time after its
+    // arrival.
+    void lateFillingMessageAddsNoDelay() {
+        Source source;
+        source.buffer.setBufferTime(2000);
+        source.live(0, 6000, 0);
+        for (auto& [arrival, media] : source.script) {
+            if (arrival > 1900 && arrival < 2060) {
+                arrival = 2060;
+            }
+        }
+        source.runUntil(6000);
+        QCOMPARE(source.trace.statuses.size(), 1);
+        QVERIFY2(source.trace.statuses[0].startsWith("Full@2060:"),
+                 qPrintable(source.trace.statuses[0]));
+        for (qsizetype i = 0; i < source.trace.released.size(); ++i) {
+            const quint32 stamp = source.trace.released[i];
+            if (stamp >= 2100) {
+                const qint64 late = source.trace.releasedAt[i] - (stamp + 2000);
+                QVERIFY2(late >= 0 && late < 10,
+                         qPrintable(QString("%1 released %2 ms late").arg(stamp).arg(late)));
+            }
+        }
+    }
+
+    // On a link slower than the stream every message comes later than the
+    // one before it, here 2 s of media in 3 s; playing starts at most
+    // 100 ms ahead of the buffer time behind the newest, so what was
+    // buffered still plays.
+    void slowLinkKeepsItsBuffer() {
+        Source source;
+        source.buffer.setBufferTime(2000);
+        source.live(0, 4000, 0);
+        for (auto& [arrival, media] : source.script) {
+            arrival = arrival * 3 / 2;
+        }
+        source.runUntil(3100);
+        QCOMPARE(source.trace.statuses.size(), 1);
+        const int atFull = source.trace.statuses[0].section(':', 1).toInt();
+        QVERIFY2(atFull >= 1900, qPrintable(source.trace.statuses[0]));
     }
 
     // A publisher that stalls drains the buffer (Empty once), and the

@@ -58,7 +58,6 @@ struct RoomChatRig {
             main.get(), [this](const QString& name, const QList<rtmp::AmfValue>& args) {
                 calls.append({name, args});
             });
-        chat->setShowInterval(0);
         tester = std::make_unique<ModelTester>(chat->model());
     }
 

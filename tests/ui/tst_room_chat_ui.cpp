@@ -3,9 +3,11 @@
 #include "support/RoomChatRig.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
@@ -124,15 +126,84 @@ private slots:
         QVERIFY(cross->actionInterface());
         cross->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(ignore.size(), 2);
+        // And from the keyboard, with the focus ring on it.
+        crosses.first()->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui.window, Qt::Key_Space);
+        QCOMPARE(ignore.size(), 3);
+        const QList<QQuickItem*> rings = crosses.first()->childItems();
+        QCOMPARE(rings.size(), 1);
+        QVERIFY(rings.first()->isVisible());
+        // Lines are read as shown, without their marks.
+        QAccessibleInterface* line =
+            QAccessible::queryAccessibleInterface(ui.shown("chatLine").last());
+        QVERIFY(line);
+        QCOMPARE(line->role(), QAccessible::StaticText);
+        QCOMPARE(line->text(QAccessible::Name), QString("<b>ann</b>: hi"));
         QCOMPARE(ui.shown("chatLine").last()->property("x").toReal(), 20.0);
         QCOMPARE(ui.shown("chatLine").first()->property("x").toReal(), 0.0);
+    }
+
+    // The first line after a quiet spell goes in at once and glides into
+    // view; the lines of the burst that follows go in together, paced to
+    // the display's refresh, and are jumped to, so that the newest is whole
+    // on screen in the frame that adds it. Lines still waiting go with the
+    // tab.
+    void burstIsPacedToTheRefresh() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        ChatWindow ui(rig.chat.get());
+        QVERIFY2(ui.window, qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        QSignalSpy scrolls(rig.chat.get(), &RoomChat::scrollToEndRequested);
+        QVERIFY(scrolls.wait());                              // the one after building the view
+        QTest::qWait(2 * FramePacer::REFRESH_NS / 1'000'000); // a quiet spell
+        scrolls.clear();
+        const ChatModel* model = rig.chat->model();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy frames(ui.window, &QQuickWindow::frameSwapped);
+
+        for (int i = 1; i <= 40; ++i) {
+            rig.receive(QString::number(i));
+        }
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(scrolls.size(), 1);
+        QCOMPARE(scrolls.last().at(0).toBool(), true);
+        QTRY_COMPARE(model->rowCount(), 40);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(scrolls.size(), 2);
+        QCOMPARE(scrolls.last().at(0).toBool(), false);
+
+        for (int i = 41; i <= 43; ++i) {
+            rig.receive(QString::number(i));
+        }
+        QTRY_COMPARE(model->rowCount(), 43);
+        frames.clear();
+        QVERIFY(frames.wait());
+        auto* list = ui.named("chatList");
+        QQuickItem* newest = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, newest),
+                                  Q_ARG(int, 42));
+        QVERIFY(newest);
+        const QRectF shown = newest->mapRectToItem(list, newest->boundingRect());
+        QVERIFY2(shown.top() >= 0 && shown.bottom() <= list->height(),
+                 qPrintable(QStringLiteral("row at %1..%2 of %3")
+                                .arg(shown.top())
+                                .arg(shown.bottom())
+                                .arg(list->height())));
+
+        rig.receive("44");
+        rig.receive("45");
+        rig.chat->leaveChat();
+        QTest::qWait(2 * FramePacer::REFRESH_NS / 1'000'000);
+        QVERIFY(model->rowCount() < 45);
     }
 
     // Once a burst that trims the oldest rows has been shown and its glide
     // has ended, the view draws nothing more until the next line.
     void quietAfterATrimmingBurst() {
+        // The input's blinking cursor draws frames of its own.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
         RoomChatRig rig;
-        rig.chat->setShowInterval(RoomChat::SHOW_INTERVAL_MS);
         rig.chat->createChat();
         ChatWindow ui(rig.chat.get());
         QVERIFY2(ui.window, qPrintable(ui.error));
@@ -140,7 +211,7 @@ private slots:
         for (int i = 0; i < ChatModel::MAX_SHOWN + 100; ++i) {
             rig.receive(QString::number(i));
             if (i % 20 == 0) {
-                QTest::qWait(RoomChat::SHOW_INTERVAL_MS);
+                QTest::qWait(16); // about a frame apart
             }
         }
         const QString newest = QString::number(ChatModel::MAX_SHOWN + 99);

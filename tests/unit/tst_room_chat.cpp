@@ -262,6 +262,8 @@ private slots:
         const QModelIndex row = rig.chat->model()->index(0);
         QCOMPARE(row.data(ChatModel::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
         QCOMPARE(row.data(ChatModel::FontColorRole).isValid(), fromWho != "@DMIN");
+        // What a screen reader reads is what the line shows.
+        QCOMPARE(row.data(ChatModel::PlainTextRole).toString(), shownText(line));
     }
 
     void roomMessageRecord() {
@@ -381,35 +383,32 @@ private slots:
         QCOMPARE(shownText(model.lines().last()), QString::number(ChatModel::MAX_SHOWN + 3));
     }
 
-    // A burst reaches the list as one insert and one scroll per interval: a
-    // line after a quiet spell at once and glided to, the others together
-    // when the interval ends and jumped to. Lines still waiting go with the
-    // tab.
-    void burstIsShownTogether() {
+    // After a quiet spell a line goes in at once; the lines that follow
+    // wait for the view's pace and go in together, however many came while
+    // it drew nothing; without a view each goes in as it comes.
+    void linesWaitForTheViewsPace() {
         RoomChatRig rig;
-        rig.chat->setShowInterval(RoomChat::SHOW_INTERVAL_MS);
         rig.chat->createChat();
+        rig.receive("alone");
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        NextFrame frames; // in no window, so it draws no frame
+        rig.chat->showOnFramesOf(&frames);
         QSignalSpy inserted(rig.chat->model(), &QAbstractItemModel::rowsInserted);
-        QSignalSpy scrolls(rig.chat.get(), &RoomChat::scrollToEndRequested);
-        for (int i = 1; i <= 5; ++i) {
+        const int burst = ChatModel::MAX_SHOWN + 50;
+        for (int i = 1; i <= burst; ++i) {
             rig.receive(QString::number(i));
         }
-        QCOMPARE(rig.chat->model()->rowCount(), 1);
-        QTRY_COMPARE(rig.chat->model()->rowCount(), 5);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(rig.chat->model()->rowCount(), 2);
+        emit frames.reached();
         QCOMPARE(inserted.size(), 2);
-        QCOMPARE(scrolls.size(), 2);
-        QCOMPARE(scrolls.at(0).at(0).toBool(), true);
-        QCOMPARE(scrolls.at(1).at(0).toBool(), false);
-        QCOMPARE(shownTexts(rig.chat->model()->lines()),
-                 (QStringList{"ann: 1", "ann: 2", "ann: 3", "ann: 4", "ann: 5"}));
-
-        QTest::qWait(2 * RoomChat::SHOW_INTERVAL_MS);
-        rig.receive("6");
-        QCOMPARE(scrolls.last().at(0).toBool(), false); // the glide would still run
-        rig.receive("7");
-        rig.chat->leaveChat();
-        QTest::qWait(2 * RoomChat::SHOW_INTERVAL_MS);
-        QCOMPARE(rig.chat->model()->rowCount(), 6);
+        QCOMPARE(rig.chat->model()->rowCount(), ChatModel::MAX_SHOWN);
+        QCOMPARE(shownText(rig.chat->model()->lines().first()),
+                 QStringLiteral("ann: %1").arg(burst - ChatModel::MAX_SHOWN + 1));
+        QCOMPARE(shownText(rig.chat->model()->lines().last()),
+                 QStringLiteral("ann: %1").arg(burst));
+        emit frames.reached(); // nothing new
+        QCOMPARE(inserted.size(), 2);
     }
 
     void ignoreButton_data() {

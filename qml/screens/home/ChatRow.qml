@@ -1,20 +1,27 @@
 import QtQuick
-import QtQuick.Controls
 import Brizzolan
 
 // One line of the room chat. Authors' lines carry the red ignore cross at
-// the left; the notices of the app and the server start at the edge.
+// the left; the notices of the app and the server start at the edge. The
+// list reuses rows as lines come and go, so a row holds only what differs
+// from line to line: taps, keys and the focus ring are the list's
+// (RoomChatView), and a row learns its index only when its cross is used.
 Item {
     id: row
 
-    required property int index
     required property string label
+    required property string plainText
     required property string fromWho
     required property var fontColor
     required property bool showsIgnore
     property real textSize: 18
 
-    signal ignoreClicked(int index)
+    signal ignoreClicked()
+
+    // Whether a point of this row falls on its cross.
+    function crossContains(x: real, y: real): bool {
+        return showsIgnore && ignoreButton.contains(row.mapToItem(ignoreButton, x, y))
+    }
 
     implicitHeight: Math.max(line.implicitHeight, showsIgnore ? ignoreButton.height : 0)
 
@@ -30,20 +37,10 @@ Item {
         // Held at the size shown, so that frames do not scale it again.
         sourceSize.width: 25
         sourceSize.height: 25
-        fillMode: Image.PreserveAspectFit
         Accessible.role: Accessible.Button
         Accessible.name: "Ignore " + row.fromWho
-        Accessible.onPressAction: row.ignoreClicked(row.index)
+        Accessible.onPressAction: row.ignoreClicked()
         activeFocusOnTab: true
-        Keys.onSpacePressed: row.ignoreClicked(row.index)
-        Keys.onReturnPressed: row.ignoreClicked(row.index)
-        Keys.onEnterPressed: row.ignoreClicked(row.index)
-
-        TapHandler {
-            onTapped: row.ignoreClicked(row.index)
-        }
-
-        FocusFrame {}
     }
 
     Text {
@@ -56,7 +53,9 @@ Item {
         textFormat: Text.StyledText
         wrapMode: Text.Wrap
         font.pixelSize: row.textSize
-        lineHeight: 1
         color: row.fontColor ?? Style.chatText
+        // Read without the marks of the label.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: row.plainText
     }
 }

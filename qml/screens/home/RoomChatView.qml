@@ -32,9 +32,49 @@ Item {
         // oldest lines are trimmed, an animation of frames of its own.
         currentIndex: -1
         delegate: ChatRow {
+            id: chatRow
             width: ListView.view.width
             textSize: view.chat.textSize
-            onIgnoreClicked: index => view.chat.model.ignoreClicked(index)
+            onIgnoreClicked: list.ignore(chatRow)
+        }
+
+        function ignore(row: ChatRow) {
+            view.chat.model.ignoreClicked(list.indexAt(row.x, row.y))
+        }
+
+        // The crosses of all rows share one handler for taps, one for keys
+        // and one focus ring, rather than one of each in every row.
+        TapHandler {
+            onTapped: eventPoint => {
+                const at = eventPoint.position
+                const row = list.itemAt(at.x + list.contentX, at.y + list.contentY) as ChatRow
+                if (!row)
+                    return
+                const inRow = list.mapToItem(row, at.x, at.y)
+                if (row.crossContains(inRow.x, inRow.y))
+                    list.ignore(row)
+            }
+        }
+
+        // The cross of one of these rows that has the keyboard focus, if any.
+        readonly property Item focusedCross: {
+            const item = Window.activeFocusItem
+            return item && item.objectName === "ignoreButton" && item.parent
+                && item.parent.parent === list.contentItem ? item : null
+        }
+
+        function pressFocusedCross(event: KeyEvent) {
+            event.accepted = list.focusedCross !== null
+            if (event.accepted)
+                list.ignore(list.focusedCross.parent as ChatRow)
+        }
+
+        Keys.onSpacePressed: event => list.pressFocusedCross(event)
+        Keys.onReturnPressed: event => list.pressFocusedCross(event)
+        Keys.onEnterPressed: event => list.pressFocusedCross(event)
+
+        FocusFrame {
+            parent: list.focusedCross ?? list
         }
 
         NumberAnimation {
@@ -60,9 +100,15 @@ Item {
         }
     }
 
+    // Lines are added at once after a quiet spell, a burst's once a refresh.
+    NextFrame {
+        id: nextFrame
+        Component.onCompleted: view.chat.showOnFramesOf(nextFrame)
+    }
+
     Connections {
         target: view.chat
-        // At most about once a frame: RoomChat adds a burst's lines together.
+        // At most once a frame: RoomChat adds a burst's lines together.
         function onScrollToEndRequested(glide: bool) { list.scrollDown(glide) }
     }
 

@@ -43,10 +43,6 @@ RoomChat::RoomChat(Main* main, RemoteCall remoteCall, QObject* parent)
     m_scrollTimer.setSingleShot(true);
     m_scrollTimer.setInterval(SCROLL_DELAY_MS);
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] { emit scrollToEndRequested(true); });
-    m_showTimer.setSingleShot(true);
-    m_showTimer.setTimerType(Qt::PreciseTimer);
-    m_showTimer.setInterval(SHOW_INTERVAL_MS);
-    connect(&m_showTimer, &QTimer::timeout, this, &RoomChat::showTimerEnded);
     connect(&m_model, &ChatModel::goIgnore, this, &RoomChat::ignoreClicked);
     updateInputRules();
 }
@@ -138,9 +134,26 @@ void RoomChat::updateChat(const ChatLine& line) {
     if (line.isPM) {
         m_main->soundPlayer().playSoundFX(QStringLiteral("assets/sounds/pm.mp3"));
     }
+    // A view that draws no frames for a while (a window not shown) holds
+    // no more than the list would keep of them.
+    if (m_pending.size() == ChatModel::MAX_SHOWN) {
+        m_pending.removeFirst();
+    }
     m_pending.append(line);
-    if (!m_showTimer.isActive()) {
+    if (m_frames) {
+        m_frames->request();
+    } else {
         showPending();
+    }
+}
+
+void RoomChat::showOnFramesOf(NextFrame* frames) {
+    if (m_frames) {
+        disconnect(m_frames, nullptr, this, nullptr);
+    }
+    m_frames = frames;
+    if (m_frames) {
+        connect(m_frames, &NextFrame::reached, this, &RoomChat::showPending);
     }
 }
 
@@ -150,22 +163,14 @@ void RoomChat::clearShownList() {
 }
 
 void RoomChat::showPending() {
-    // The next lines wait one interval from now, however long showing
-    // these takes.
-    if (m_showTimer.interval() > 0) {
-        m_showTimer.start();
+    if (m_pending.isEmpty()) {
+        return;
     }
     m_model.append(m_pending);
     m_pending.clear();
     const bool glide = !m_sinceShown.isValid() || m_sinceShown.elapsed() >= GLIDE_MS;
     m_sinceShown.start();
     emit scrollToEndRequested(glide);
-}
-
-void RoomChat::showTimerEnded() {
-    if (!m_pending.isEmpty()) {
-        showPending();
-    }
 }
 
 void RoomChat::ignoreClicked(const ChatLine& line) {

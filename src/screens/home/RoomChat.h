@@ -4,11 +4,13 @@
 #include "ChatLine.h"
 #include "ChatModel.h"
 #include "MessagesManager.h"
+#include "NextFrame.h"
 
 #include <QColor>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QString>
 #include <QTimer>
@@ -43,9 +45,6 @@ public:
     static constexpr int ACCOUNT_MAX_LENGTH = 80;
     static constexpr int GUEST_MAX_LENGTH = 40;
     static constexpr int SCROLL_DELAY_MS = 600;
-    // Lines are added to the list at most once per about a frame: a line
-    // after a quiet spell at once, the lines of a burst together.
-    static constexpr int SHOW_INTERVAL_MS = 16;
     // A line shown this long after the one before glides into view; sooner,
     // while the glide to the one before would still run, it is jumped to,
     // so that a burst's newest line is on screen in the frame that adds it.
@@ -73,11 +72,14 @@ public:
     // The notice after the user ignored `name`; shown only, never cached.
     void ignoreConfirmed(const QString& name);
 
-    // Shows one line when the chat tab is up (see SHOW_INTERVAL_MS); lines
+    // Shows one line when the chat tab is up (see showOnFramesOf); lines
     // meant to survive a tab change are cached by their maker.
     void updateChat(const ChatLine& line);
-    // 0 adds every line at once, as it comes.
-    void setShowInterval(int ms) { m_showTimer.setInterval(ms); }
+    // The view paces the list to the display's refresh: a line after a
+    // quiet spell is added at once, the lines of a burst together just
+    // before each frame, so the newest is drawn in it. Without a view each
+    // line is added as it comes.
+    Q_INVOKABLE void showOnFramesOf(NextFrame* frames);
     void cacheMessage(const ChatLine& line) { m_cache.addMessage(line); }
 
     // Room changes the user makes or the server orders, and a dropped
@@ -112,7 +114,6 @@ private:
     void ignoreClicked(const ChatLine& line);
     void holdBack(const QString& text);
     void showPending();
-    void showTimerEnded();
     void updateInputRules();
 
     Main* m_main;
@@ -121,9 +122,9 @@ private:
     ChatModel m_model;
     QRegularExpressionValidator m_validator;
     QTimer m_scrollTimer;
-    QTimer m_showTimer;
+    QPointer<NextFrame> m_frames;
     QElapsedTimer m_sinceShown;
-    QList<ChatLine> m_pending; // arrived while the show timer runs
+    QList<ChatLine> m_pending; // arrived since the last frame
     QString m_inputText;
     bool m_chatArea = false;
     bool m_playerOpen = false;
