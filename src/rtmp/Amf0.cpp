@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 namespace rtmp {
@@ -53,7 +52,12 @@ Amf0Reader::Amf0Reader(const char* data, qsizetype size, AmfBudget& budget)
     , m_references(m_budget) {}
 
 std::optional<AmfValue> Amf0Reader::read() {
-    return readValue(0);
+    std::optional<AmfValue> value(std::in_place);
+    return read(*value) ? value : std::nullopt;
+}
+
+bool Amf0Reader::read(AmfValue& value) {
+    return readValue(0, value);
 }
 
 std::nullopt_t Amf0Reader::fail(const QString& message) {
@@ -99,7 +103,7 @@ std::optional<double> Amf0Reader::readDouble() {
     return value;
 }
 
-bool Amf0Reader::readUtf8(qsizetype length, QString& text) {
+inline bool Amf0Reader::readUtf8(qsizetype length, QString& text) {
     if (length > remaining()) {
         fail(QStringLiteral("length %1 exceeds the remaining bytes").arg(length));
         return false;
@@ -149,71 +153,82 @@ quint64 nameHash(const char* utf8, qsizetype length) {
 // Whether the names are the same bytes; names are short, so they are
 // compared eight bytes at a time in place rather than by a call.
 bool sameName(const char* a, const char* b, qsizetype length) {
-    if (length < 8) {
-        for (qsizetype i = 0; i < length; ++i) {
-            if (a[i] != b[i]) {
+    // The last word may overlap the one before it.
+    const auto same = [&]<typename Word>(Word) {
+        const auto word = [](const char* at) {
+            Word value;
+            std::memcpy(&value, at, sizeof value);
+            return value;
+        };
+        const qsizetype last = length - qsizetype(sizeof(Word));
+        for (qsizetype i = 0; i < last; i += qsizetype(sizeof(Word))) {
+            if (word(a + i) != word(b + i)) {
                 return false;
             }
         }
-        return true;
-    }
-    const auto word = [](const char* at) {
-        quint64 value;
-        std::memcpy(&value, at, 8);
-        return value;
+        return word(a + last) == word(b + last);
     };
-    // The last word may overlap the one before it.
-    for (qsizetype i = 0; i < length - 8; i += 8) {
-        if (word(a + i) != word(b + i)) {
+    if (length >= 8) {
+        return same(quint64());
+    }
+    if (length >= 4) {
+        return same(quint32());
+    }
+    for (qsizetype i = 0; i < length; ++i) {
+        if (a[i] != b[i]) {
             return false;
         }
     }
-    return word(a + length - 8) == word(b + length - 8);
+    return true;
 }
 } // namespace
 
 bool Amf0Reader::readName(QString& name) {
+    // Records repeat their names in the same order, so the name that came
+    // after the last one the last time is tried before anything else.
+    if (m_lastName >= 0 && remaining() >= 2) {
+        const int next = m_names[m_lastName].next;
+        const qsizetype length = qFromBigEndian<quint16>(m_data + m_pos);
+        if (next >= 0 && length <= remaining() - 2) {
+            const NameSlot& slot = m_names[next];
+            if (slot.name.utf8.size() == length &&
+                sameName(slot.name.utf8.data(), m_data + m_pos + 2, length)) {
+                m_lastName = next;
+                return takeName(slot, name);
+            }
+        }
+    }
+    return readNameFromTable(name);
+}
+
+inline bool Amf0Reader::takeName(const NameSlot& slot, QString& name) {
+    // The interned text is never freed, so the name refers to it without
+    // the call a copy of a string costs.
+    const QString& interned = slot.name.text;
+    name = QString(QString::DataPointer(nullptr, const_cast<char16_t*>(interned.data_ptr().data()),
+                                        interned.size()));
+    m_pos += 2 + slot.name.utf8.size();
+    return count(0, 2 * qint64(name.size()));
+}
+
+bool Amf0Reader::readNameFromTable(QString& name) {
     if (remaining() < 2) {
         fail(QStringLiteral("truncated member name length"));
         return false;
     }
     const qsizetype length = qFromBigEndian<quint16>(m_data + m_pos);
-    if (length == 0) {
-        // Every object ends in an empty name, which needs no conversion.
-        name.clear();
-        m_pos += 2;
-        return true;
-    }
-    if (length > remaining() - 2) {
+    if (length == 0 || length > remaining() - 2) {
         return readShortString(name);
     }
-    const char* utf8 = m_data + m_pos + 2;
     if (!m_names) {
         m_names = std::make_unique<NameSlot[]>(nameSlots);
     }
-    const auto matches = [&](const NameSlot& slot) {
-        return slot.name.utf8.size() == length && sameName(slot.name.utf8.data(), utf8, length);
-    };
-    // Records repeat their names in the same order, so the name that came
-    // after the last one the last time is tried before the table.
-    int found = m_lastName < 0 ? -1 : m_names[m_lastName].next;
-    if (found < 0 || !matches(m_names[found])) {
-        found = findName(utf8, length);
-        if (m_lastName >= 0) {
-            m_names[m_lastName].next = found;
-        }
+    const int found = findName(m_data + m_pos + 2, length);
+    if (m_lastName >= 0) {
+        m_names[m_lastName].next = found;
     }
     m_lastName = found;
-    if (found < 0) {
-        return readShortString(name);
-    }
-    // The interned text is never freed, so the name refers to it without
-    // the call a copy of a string costs.
-    const QString& interned = m_names[found].name.text;
-    name = QString(QString::DataPointer(nullptr, const_cast<char16_t*>(interned.data_ptr().data()),
-                                        interned.size()));
-    m_pos += 2 + length;
-    return count(0, 2 * qint64(name.size()));
+    return found < 0 ? readShortString(name) : takeName(m_names[found], name);
 }
 
 int Amf0Reader::findName(const char* utf8, qsizetype length) {
@@ -241,64 +256,87 @@ int Amf0Reader::findName(const char* utf8, qsizetype length) {
     }
 }
 
-bool Amf0Reader::readMembers(int depth, QList<AmfMember>& members) {
+template <typename AddMember> bool Amf0Reader::readMembers(int depth, AddMember&& addMember) {
+    // Up to an empty name and the end marker; an empty name before anything
+    // else is a member's.
+    const auto atEnd = [this] {
+        return remaining() >= 3 && m_data[m_pos] == 0 && m_data[m_pos + 1] == 0 &&
+               quint8(m_data[m_pos + 2]) == ObjectEnd;
+    };
+    while (!atEnd()) {
+        AmfMember& member = addMember();
+        if (!readName(member.first) || !readValue(depth + 1, member.second)) {
+            return false;
+        }
+    }
+    m_pos += 3;
+    return true;
+}
+
+bool Amf0Reader::readMemberList(int depth, QList<AmfMember>& members) {
     // Records of a message mostly have as many members as the one before.
     // The guess is taken once, by the next object begun, so that a hostile
     // nest of empty objects after a large one cannot reserve it again and
     // again; and every member takes at least three bytes.
     members.reserve(qMin(std::exchange(m_memberHint, 0), remaining() / 3));
-    while (true) {
-        QString name;
-        if (!readName(name)) {
-            return false;
-        }
-        if (name.isEmpty() && m_pos < m_size && quint8(m_data[m_pos]) == ObjectEnd) {
-            ++m_pos;
-            break;
-        }
-        auto value = readValue(depth + 1);
-        if (!value) {
-            return false;
-        }
-        members.emplaceBack(std::move(name), std::move(*value));
+    if (!readMembers(depth, [&members]() -> AmfMember& { return members.emplaceBack(); })) {
+        return false;
     }
     m_memberHint = members.size();
     return true;
 }
 
-template <typename T>
-AmfValue Amf0Reader::complete(qsizetype entry, T&& item, AmfPool<T>& pool, int depth) {
+void Amf0Reader::keepNested(qsizetype entry, bool array, AmfValue& value) {
+    // Held by the value around it, which may be in a block: were it in one
+    // too, a block could hold itself and never be freed.
     Complex stored;
-    stored.array = std::is_same_v<T, AmfArray>;
-    if (depth > 0) {
-        // Held by the value around it, which may be in a block: were it in
-        // one too, a block could hold itself and never be freed.
-        stored.nested = qsizetype(m_nested.size());
-        m_nested.emplace_back(std::move(item));
-        m_references.complete(entry, stored);
-        return m_nested.back();
-    }
-    // Every member takes at least four bytes, so what remains bounds the
-    // values still to come.
-    stored.handle = pool.add(std::move(item), remaining() / 4 + 1);
+    stored.array = array;
+    stored.nested = qsizetype(m_nested.size());
+    m_nested.push_back(value);
     m_references.complete(entry, stored);
-    return AmfValue(pool.share(stored.handle));
 }
 
-std::optional<AmfValue> Amf0Reader::readObject(bool typed, int depth) {
-    AmfObject object;
-    if (typed) {
-        auto className = readShortString();
-        if (!className) {
-            return std::nullopt;
-        }
-        object.className = std::move(*className);
+bool Amf0Reader::readObject(bool typed, int depth, AmfValue& value) {
+    QString className;
+    if (typed && !readShortString(className)) {
+        return false;
     }
     const qsizetype entry = m_references.reserve();
-    if (!readMembers(depth, object.members)) {
-        return std::nullopt;
+    if (depth > 0) {
+        QList<AmfMember> members;
+        if (!readMemberList(depth, members)) {
+            return false;
+        }
+        value = AmfValue(AmfObject{std::move(className), std::move(members)});
+        keepNested(entry, false, value);
+        return true;
     }
-    return complete(entry, std::move(object), m_objects, depth);
+    // Every object takes at least four bytes and every member three, so
+    // what remains bounds the values still to come.
+    m_objects.begin(remaining() / 4 + 1);
+    if (!readMembers(depth,
+                     [this]() -> AmfMember& { return m_objects.addMember(remaining() / 3 + 1); })) {
+        return false;
+    }
+    Complex stored;
+    stored.handle = m_objects.finish(std::move(className));
+    m_references.complete(entry, stored);
+    value.emplace<std::shared_ptr<const AmfObject>>(m_objects.share(stored.handle));
+    return true;
+}
+
+void Amf0Reader::completeArray(qsizetype entry, AmfArray&& array, int depth, AmfValue& value) {
+    if (depth > 0) {
+        value = AmfValue(std::move(array));
+        keepNested(entry, true, value);
+        return;
+    }
+    // Every element takes at least one byte.
+    Complex stored;
+    stored.array = true;
+    stored.handle = m_arrays.add(std::move(array), remaining() + 1);
+    m_references.complete(entry, stored);
+    value = AmfValue(m_arrays.share(stored.handle));
 }
 
 namespace {
@@ -310,16 +348,16 @@ bool isIndex(const QString& key, qsizetype index) {
 }
 } // namespace
 
-std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
+bool Amf0Reader::readEcmaArray(int depth, AmfValue& value) {
     // The count is only a hint, and writers disagree on it, so the members
     // are read up to the object end marker whatever it says.
     if (!readU32()) {
-        return std::nullopt;
+        return false;
     }
     const qsizetype entry = m_references.reserve();
     QList<AmfMember> members;
-    if (!readMembers(depth, members)) {
-        return std::nullopt;
+    if (!readMemberList(depth, members)) {
+        return false;
     }
     AmfArray array;
     array.ecma = true;
@@ -330,133 +368,149 @@ std::optional<AmfValue> Amf0Reader::readEcmaArray(int depth) {
             array.associative.append(std::move(member));
         }
     }
-    return complete(entry, std::move(array), m_arrays, depth);
+    completeArray(entry, std::move(array), depth, value);
+    return true;
 }
 
-std::optional<AmfValue> Amf0Reader::readStrictArray(int depth) {
+bool Amf0Reader::readStrictArray(int depth, AmfValue& value) {
     const auto count = readU32();
     if (!count) {
-        return std::nullopt;
+        return false;
     }
     // Every element takes at least one byte, which bounds the allocation.
     if (qint64(*count) > remaining()) {
-        return fail(QStringLiteral("array count %1 exceeds the remaining bytes").arg(*count));
+        fail(QStringLiteral("array count %1 exceeds the remaining bytes").arg(*count));
+        return false;
     }
     const qsizetype entry = m_references.reserve();
     AmfArray array;
-    array.dense.reserve(*count);
-    for (quint32 i = 0; i < *count; ++i) {
-        auto value = readValue(depth + 1);
-        if (!value) {
-            return std::nullopt;
+    array.dense.resize(*count);
+    for (AmfValue& element : array.dense) {
+        if (!readValue(depth + 1, element)) {
+            return false;
         }
-        array.dense.append(std::move(*value));
     }
-    return complete(entry, std::move(array), m_arrays, depth);
+    completeArray(entry, std::move(array), depth, value);
+    return true;
 }
 
-std::optional<AmfValue> Amf0Reader::readAmf3(int depth) {
+bool Amf0Reader::readAmf3(int depth, AmfValue& value) {
     // AMF3 cannot switch back to AMF0; the AMF3 value goes on at this depth
     // and on this budget, as part of the same tree.
     Amf3Reader reader(m_data + m_pos, m_size - m_pos, m_budget, depth);
-    auto value = reader.read();
-    if (!value) {
-        return fail(reader.error());
+    auto read = reader.read();
+    if (!read) {
+        fail(reader.error());
+        return false;
     }
     m_pos += reader.position();
-    return value;
+    value = std::move(*read);
+    return true;
 }
 
-std::optional<AmfValue> Amf0Reader::readValue(int depth) {
+bool Amf0Reader::readValue(int depth, AmfValue& value) {
     if (depth > maxDepth) {
-        return fail(QStringLiteral("nesting deeper than %1").arg(maxDepth));
+        fail(QStringLiteral("nesting deeper than %1").arg(maxDepth));
+        return false;
     }
     if (m_pos >= m_size) {
-        return fail(QStringLiteral("truncated value"));
+        fail(QStringLiteral("truncated value"));
+        return false;
     }
     const quint8 marker = quint8(m_data[m_pos++]);
     if (!count(1)) {
-        return std::nullopt;
+        return false;
     }
     switch (marker) {
     case Number: {
         const auto number = readDouble();
-        return number ? std::optional<AmfValue>(AmfValue(*number)) : std::nullopt;
+        if (number) {
+            value.emplace<double>(*number);
+        }
+        return number.has_value();
     }
     case Boolean: {
         const auto byte = readU8();
-        return byte ? std::optional<AmfValue>(AmfValue(*byte != 0)) : std::nullopt;
-    }
-    case String: {
-        QString text;
-        if (!readShortString(text)) {
-            return std::nullopt;
+        if (byte) {
+            value.emplace<bool>(*byte != 0);
         }
-        return std::optional<AmfValue>(std::in_place, std::move(text));
+        return byte.has_value();
     }
+    case String:
+        return readShortString(value.emplace<QString>());
     case LongString:
     case XmlDocument: {
         const auto length = readU32();
-        if (!length) {
-            return std::nullopt;
-        }
         QString text;
-        if (!readUtf8(qsizetype(*length), text)) {
-            return std::nullopt;
+        if (!length || !readUtf8(qsizetype(*length), text)) {
+            return false;
         }
-        return marker == XmlDocument ? AmfValue::xml(text) : AmfValue(std::move(text));
+        value = marker == XmlDocument ? AmfValue::xml(text) : AmfValue(std::move(text));
+        return true;
     }
     case Object:
     case TypedObject:
-        return readObject(marker == TypedObject, depth);
+        return readObject(marker == TypedObject, depth, value);
     case Null:
-        return AmfValue::null();
+        value = AmfValue::null();
+        return true;
     case Undefined:
     case Unsupported:
-        return AmfValue();
+        value = AmfValue();
+        return true;
     case Reference: {
         if (remaining() < 2) {
-            return fail(QStringLiteral("truncated reference"));
+            fail(QStringLiteral("truncated reference"));
+            return false;
         }
         const quint16 index = qFromBigEndian<quint16>(m_data + m_pos);
         m_pos += 2;
         QString error;
         const auto stored = m_references.resolve(index, &error);
         if (!stored) {
-            return fail(error);
+            fail(error);
+            return false;
         }
         if (stored->nested >= 0) {
-            return m_nested[size_t(stored->nested)];
+            value = m_nested[size_t(stored->nested)];
+        } else if (stored->array) {
+            // A copy of the pooled value, which shares its members but not
+            // its block, so that no block comes to hold itself.
+            value = AmfValue(AmfArray(m_arrays.at(stored->handle)));
+        } else {
+            // A copy owns its members, for the same reason.
+            value = AmfValue(AmfObject(m_objects.at(stored->handle)));
         }
-        // A copy of the pooled value, which shares its members but not its
-        // block, so that no block comes to hold itself.
-        return stored->array ? AmfValue(AmfArray(m_arrays.at(stored->handle)))
-                             : AmfValue(AmfObject(m_objects.at(stored->handle)));
+        return true;
     }
     case EcmaArray:
-        return readEcmaArray(depth);
+        return readEcmaArray(depth, value);
     case StrictArray:
-        return readStrictArray(depth);
+        return readStrictArray(depth, value);
     case Date: {
         const auto ms = readDouble();
         if (!ms) {
-            return std::nullopt;
+            return false;
         }
         if (remaining() < 2) {
-            return fail(QStringLiteral("truncated date"));
+            fail(QStringLiteral("truncated date"));
+            return false;
         }
         m_pos += 2; // the time zone is reserved and ignored
-        return AmfValue::date(*ms);
+        value = AmfValue::date(*ms);
+        return true;
     }
     case Amf3Switch:
-        return readAmf3(depth);
+        return readAmf3(depth, value);
     case ObjectEnd:
-        return fail(QStringLiteral("object end outside an object"));
+        fail(QStringLiteral("object end outside an object"));
+        return false;
     case MovieClip:
     case RecordSet:
     default:
         --m_pos;
-        return fail(QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+        fail(QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+        return false;
     }
 }
 
@@ -498,7 +552,7 @@ void Amf0Writer::writeShortString(const QString& text) {
     m_out.append(utf8);
 }
 
-void Amf0Writer::writeMembers(const QList<AmfMember>& members) {
+void Amf0Writer::writeMembers(std::span<const AmfMember> members) {
     for (const auto& [name, value] : members) {
         writeShortString(name);
         write(value);
@@ -605,16 +659,14 @@ QByteArray encode(const QList<AmfValue>& values) {
 
 std::optional<QList<AmfValue>> decodeAll(const char* data, qsizetype size, QString* error) {
     Amf0Reader reader(data, size);
-    QList<AmfValue> values;
+    std::optional<QList<AmfValue>> values(std::in_place);
     while (!reader.atEnd()) {
-        auto value = reader.read();
-        if (!value) {
+        if (!reader.read(values->emplaceBack())) {
             if (error) {
                 *error = reader.error();
             }
             return std::nullopt;
         }
-        values.append(std::move(*value));
     }
     return values;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AmfNames.h"
+#include "AmfObjectPool.h"
 #include "AmfPool.h"
 #include "AmfReferences.h"
 #include "AmfValue.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace rtmp {
@@ -33,9 +35,13 @@ public:
     Amf0Reader(const char* data, qsizetype size, AmfBudget& budget);
 
     std::optional<AmfValue> read();
+    // The same into `value`, which a list of values can make in place;
+    // false, with error() set, for malformed bytes.
+    bool read(AmfValue& value);
     // The u16-length UTF-8 string without a type marker, which RTMP uses
     // outside AMF values as well (shared object names and keys).
     std::optional<QString> readShortString();
+    bool readShortString(QString& text);
     std::optional<quint8> readU8();
     std::optional<quint32> readU32();
 
@@ -56,23 +62,31 @@ private:
     };
     static constexpr int nameSlots = 64;
 
-    std::optional<AmfValue> readValue(int depth);
+    // Values and strings are read into place: handed back in an optional
+    // they would be moved through the stack once more for every call they
+    // pass.
+    bool readValue(int depth, AmfValue& value);
     std::optional<double> readDouble();
-    // Strings are read into place: handed back in an optional they would be
-    // moved through the stack once more for every call they pass.
     bool readUtf8(qsizetype length, QString& text);
-    bool readShortString(QString& text);
     bool readName(QString& name);
+    bool readNameFromTable(QString& name);
+    bool takeName(const NameSlot& slot, QString& name);
     // The slot of the name, interned if new; -1 when the table is full.
     int findName(const char* utf8, qsizetype length);
-    bool readMembers(int depth, QList<AmfMember>& members);
-    std::optional<AmfValue> readObject(bool typed, int depth);
-    std::optional<AmfValue> readEcmaArray(int depth);
-    std::optional<AmfValue> readStrictArray(int depth);
-    // The object or array read, kept for back references; one read at the
-    // top, which nothing else of the message holds, goes into its pool.
-    template <typename T> AmfValue complete(qsizetype entry, T&& item, AmfPool<T>& pool, int depth);
-    std::optional<AmfValue> readAmf3(int depth);
+    // Members up to the object end, each made by `addMember` and read into.
+    template <typename AddMember> bool readMembers(int depth, AddMember&& addMember);
+    bool readMemberList(int depth, QList<AmfMember>& members);
+    // An object read at the top, which nothing else of the message holds,
+    // goes into the pool with its members; one held by another value is a
+    // value of its own.
+    bool readObject(bool typed, int depth, AmfValue& value);
+    bool readEcmaArray(int depth, AmfValue& value);
+    bool readStrictArray(int depth, AmfValue& value);
+    // The array read, kept for back references, pooled as objects are.
+    void completeArray(qsizetype entry, AmfArray&& array, int depth, AmfValue& value);
+    // A value not pooled, kept for back references.
+    void keepNested(qsizetype entry, bool array, AmfValue& value);
+    bool readAmf3(int depth, AmfValue& value);
     bool count(qint64 values, qint64 bytes = 0) {
         return m_budget.count(values, bytes) || overBudget();
     }
@@ -95,12 +109,12 @@ private:
     AmfReferenceTable<Complex> m_references;
     std::unique_ptr<NameSlot[]> m_names;
     StringArena m_strings;
-    AmfPool<AmfObject> m_objects;
+    AmfObjectPool m_objects;
     AmfPool<AmfArray> m_arrays;
     std::vector<AmfValue> m_nested; // the values not pooled, for back references
     int m_nameCount = 0;
     int m_lastName = -1;
-    qsizetype m_memberHint = 0; // the members of the last object read
+    qsizetype m_memberHint = 0; // the members of the last object read into a list
 };
 
 // Writes AMF0 values. Integers become numbers (AMF0 has only doubles), byte
@@ -118,7 +132,7 @@ public:
 private:
     void writeU16(quint16 value);
     void writeDouble(double value);
-    void writeMembers(const QList<AmfMember>& members);
+    void writeMembers(std::span<const AmfMember> members);
 
     QByteArray m_out;
 };

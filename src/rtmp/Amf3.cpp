@@ -511,7 +511,7 @@ void Amf3Writer::writeDouble(double value) {
     m_out.append(buffer, 8);
 }
 
-void Amf3Writer::writeMembers(const QList<AmfMember>& members) {
+void Amf3Writer::writeMembers(std::span<const AmfMember> members) {
     for (const auto& [name, value] : members) {
         if (name.isEmpty()) {
             continue; // an empty name ends the list on the wire

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace rtmp {
 
@@ -80,7 +81,7 @@ private:
     void writeU29(quint32 value);
     void writeString(const QString& text);
     void writeDouble(double value);
-    void writeMembers(const QList<AmfMember>& members);
+    void writeMembers(std::span<const AmfMember> members);
 
     QByteArray m_out;
     QHash<QString, quint32> m_strings; // text -> its index in the table

@@ -12,10 +12,9 @@ struct AmfPoolHandle {
     quint32 item = 0;
 };
 
-// Makes the objects (or arrays) of one message in shared blocks: each value
-// refers to its block instead of holding an allocation of its own, which
-// with the members' list would be two allocations and two frees for every
-// record of a message. A block lives as long as any of its values, and
+// Makes the arrays of one message in shared blocks: each value refers to
+// its block instead of holding an allocation of its own. Objects have a
+// pool of their own that keeps their members too (AmfObjectPool). A block lives as long as any of its values, and
 // holds no more values than the message can still describe. The pool keeps
 // its blocks while it lives, so its handles stay good as long.
 // A value in a block must not come to hold its own block (through a member,

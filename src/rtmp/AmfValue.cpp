@@ -1,5 +1,7 @@
 #include "AmfValue.h"
 
+#include <algorithm>
+
 namespace rtmp {
 
 namespace {
@@ -13,7 +15,7 @@ const AmfArray& emptyArray() {
     return array;
 }
 
-const AmfValue* findMember(const QList<AmfMember>& members, const QString& name) {
+const AmfValue* findMember(std::span<const AmfMember> members, const QString& name) {
     for (const auto& [key, value] : members) {
         if (key == name) {
             return &value;
@@ -158,6 +160,55 @@ bool AmfValue::operator==(const AmfValue& other) const {
     return m_value == other.m_value;
 }
 
+AmfMembers& AmfMembers::operator=(const AmfMembers& other) {
+    if (this != &other) {
+        m_own = other.toList();
+        m_view = nullptr;
+        m_viewSize = 0;
+    }
+    return *this;
+}
+
+AmfMembers& AmfMembers::operator=(AmfMembers&& other) noexcept {
+    if (this != &other) {
+        m_own = other.m_view ? other.toList() : std::move(other.m_own);
+        m_view = nullptr;
+        m_viewSize = 0;
+    }
+    return *this;
+}
+
+QList<AmfMember> AmfMembers::toList() const {
+    return m_view ? QList<AmfMember>(begin(), end()) : m_own;
+}
+
+void AmfMembers::own() {
+    if (m_view) {
+        m_own = toList();
+        m_view = nullptr;
+        m_viewSize = 0;
+    }
+}
+
+void AmfMembers::append(const AmfMember& member) {
+    own();
+    m_own.append(member);
+}
+
+AmfMember& AmfMembers::operator[](qsizetype index) {
+    own();
+    return m_own[index];
+}
+
+void AmfMembers::removeAt(qsizetype index) {
+    own();
+    m_own.removeAt(index);
+}
+
+bool AmfMembers::operator==(const AmfMembers& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
 bool AmfObject::contains(const QString& name) const {
     return findMember(members, name) != nullptr;
 }
@@ -168,9 +219,9 @@ AmfValue AmfObject::value(const QString& name) const {
 }
 
 void AmfObject::set(const QString& name, const AmfValue& value) {
-    for (auto& member : members) {
-        if (member.first == name) {
-            member.second = value;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (members.at(i).first == name) {
+            members[i].second = value;
             return;
         }
     }
@@ -179,7 +230,7 @@ void AmfObject::set(const QString& name, const AmfValue& value) {
 
 bool AmfObject::remove(const QString& name) {
     for (qsizetype i = 0; i < members.size(); ++i) {
-        if (members[i].first == name) {
+        if (members.at(i).first == name) {
             members.removeAt(i);
             return true;
         }

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -81,6 +83,13 @@ public:
     bool operator==(const AmfValue& other) const;
 
 private:
+    // The AMF0 reader fills values it made, in place: no value is moved
+    // through on the way.
+    friend class Amf0Reader;
+    template <typename T, typename... Args> T& emplace(Args&&... args) {
+        return m_value.template emplace<T>(std::forward<Args>(args)...);
+    }
+
     struct Null {
         bool operator==(const Null&) const = default;
     };
@@ -108,11 +117,62 @@ Q_DECLARE_TYPEINFO(rtmp::AmfValue, Q_RELOCATABLE_TYPE);
 
 namespace rtmp {
 
-// An object keeps its members in the order they were written, as both AMF
-// versions do on the wire.
+class AmfObjectPool;
+
+// The members of an object, in the order they were written, as both AMF
+// versions do on the wire. Either a list of its own, or a view of members
+// that a reader made in its pool's block (AmfObjectPool) beside the object
+// itself: the pool makes the view in an object already in its place, which
+// never moves, and the block destroys the object before the members, so
+// the view lives exactly as long as the object. A copy or a move owns its
+// members, so nothing else ever refers to the block's.
+class AmfMembers {
+public:
+    AmfMembers() = default;
+    AmfMembers(std::initializer_list<AmfMember> members)
+        : m_own(members) {}
+    AmfMembers(QList<AmfMember> members)
+        : m_own(std::move(members)) {}
+    AmfMembers(const AmfMembers& other)
+        : m_own(other.toList()) {}
+    AmfMembers(AmfMembers&& other) noexcept
+        : m_own(other.m_view ? other.toList() : std::move(other.m_own)) {}
+    AmfMembers& operator=(const AmfMembers& other);
+    AmfMembers& operator=(AmfMembers&& other) noexcept;
+    ~AmfMembers() = default;
+
+    const AmfMember* begin() const { return m_view ? m_view : m_own.constData(); }
+    const AmfMember* end() const { return begin() + size(); }
+    qsizetype size() const { return m_view ? m_viewSize : m_own.size(); }
+    bool isEmpty() const { return size() == 0; }
+    const AmfMember& at(qsizetype index) const { return begin()[index]; }
+    operator std::span<const AmfMember>() const { return {begin(), size_t(size())}; }
+    QList<AmfMember> toList() const;
+
+    // Changes make a view a list of its own first.
+    void append(const AmfMember& member);
+    AmfMember& operator[](qsizetype index);
+    void removeAt(qsizetype index);
+
+    bool operator==(const AmfMembers& other) const;
+
+private:
+    friend class AmfObjectPool;
+    // Makes this, empty, a view of `size` members at `view`.
+    void view(const AmfMember* view, qsizetype size) {
+        m_view = size > 0 ? view : nullptr;
+        m_viewSize = size;
+    }
+    void own();
+
+    const AmfMember* m_view = nullptr; // set only for a view of at least one member
+    qsizetype m_viewSize = 0;
+    QList<AmfMember> m_own;
+};
+
 struct AmfObject {
     QString className; // empty for an anonymous object
-    QList<AmfMember> members;
+    AmfMembers members;
 
     bool contains(const QString& name) const;
     AmfValue value(const QString& name) const;

@@ -12,15 +12,10 @@ bool readEvent(Amf0Reader& body, SharedObjectMessage::Event& event) {
     case SharedObjectMessage::Change:
     case SharedObjectMessage::RequestChange:
         while (!body.atEnd()) {
-            const auto key = body.readShortString();
-            if (!key) {
+            AmfMember& slot = event.values.emplaceBack();
+            if (!body.readShortString(slot.first) || !body.read(slot.second)) {
                 return false;
             }
-            auto value = body.read();
-            if (!value) {
-                return false;
-            }
-            event.values.append({*key, std::move(*value)});
         }
         return true;
     case SharedObjectMessage::Success:

@@ -1,9 +1,27 @@
 #include "StringArena.h"
 
+#include <cstring>
+
 namespace {
 // References taken on a block at a time: a block holds at most
 // blockUnits / 2 strings, so this is rarely topped up.
 constexpr int referenceBatch = 1024;
+
+// The compiler's portable vectors: eight bytes widen to eight UTF-16 units
+// in a couple of instructions on any target.
+using EightBytes = quint8 __attribute__((vector_size(8)));
+using EightUnits = quint16 __attribute__((vector_size(16)));
+
+// Widens the eight bytes at `in` to `out`; the bytes as one word, to check.
+quint64 widenEight(const quint8* in, char16_t* out) {
+    EightBytes bytes;
+    std::memcpy(&bytes, in, sizeof bytes);
+    const EightUnits units = __builtin_convertvector(bytes, EightUnits);
+    std::memcpy(out, &units, sizeof units);
+    quint64 word;
+    std::memcpy(&word, in, sizeof word);
+    return word;
+}
 } // namespace
 
 void StringArena::release() {
@@ -29,16 +47,27 @@ bool StringArena::ascii(const char* bytes, qsizetype length, qsizetype bound, QS
         m_capacity = block->constAllocatedCapacity();
         m_used = 0;
     }
-    // Widened and checked in one pass; text that is not ASCII leaves the
-    // block as it was.
+    // Widened and checked eight bytes at a time where there are eight, the
+    // last eight overlapping the ones before; text that is not ASCII leaves
+    // the block as it was (what was written past its end is not used).
+    const auto* in = reinterpret_cast<const quint8*>(bytes);
     char16_t* units = m_data + m_used;
-    quint8 seen = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        const quint8 byte = quint8(bytes[i]);
-        seen |= byte;
-        units[i] = byte;
+    quint64 seen = 0;
+    if (length >= 8) {
+        for (qsizetype i = 0;; i += 8) {
+            const qsizetype at = qMin(i, length - 8);
+            seen |= widenEight(in + at, units + at);
+            if (at == length - 8) {
+                break;
+            }
+        }
+    } else {
+        for (qsizetype i = 0; i < length; ++i) {
+            seen |= in[i];
+            units[i] = in[i];
+        }
     }
-    if (seen & 0x80) {
+    if (seen & 0x8080808080808080ull) {
         return false;
     }
     units[length] = 0;

@@ -212,6 +212,41 @@ private slots:
         QCOMPARE(changed.value("UserName").toString(), QStringLiteral("second"));
     }
 
+    // The members of the records at the top of a message are kept beside
+    // the records, many to a block, and a record's members may have to move
+    // while it is read; every record must come out as written, and a copy
+    // of one must stay whole once the message's values are gone.
+    void decodedRecordsKeepTheirMembers() {
+        QList<AmfValue> written;
+        for (int i = 0; i < 200; ++i) {
+            AmfObject record;
+            // From 0 to 39 members, so that records end at every place in a
+            // block and some are larger than what a block began with.
+            for (int m = 0; m < i % 40; ++m) {
+                record.set(QStringLiteral("field%1").arg(m),
+                           m % 2 ? AmfValue(QStringLiteral("text %1 of %2").arg(m).arg(i))
+                                 : AmfValue(double(i * 100 + m)));
+            }
+            written.append(AmfValue(record));
+        }
+        // A reference to a record, as a value of its own and as a member.
+        written.append(written[45]);
+        written.append(AmfValue(object({{"again", written[45]}})));
+        QByteArray bytes = rtmp::amf0::encode(written);
+        bytes.chop(int(rtmp::amf0::encode(written.mid(200)).size()));
+        bytes += hex("07 002d") + hex("03 0005 616761696e 07 002d 0000 09");
+        auto decoded = rtmp::amf0::decodeAll(bytes);
+        QVERIFY(decoded);
+        QVERIFY(*decoded == written);
+        const AmfObject copy = decoded->at(79).toObject();
+        const AmfValue kept = decoded->at(120);
+        const AmfValue reference = decoded->at(201);
+        decoded.reset();
+        QCOMPARE(AmfValue(copy), written[79]);
+        QCOMPARE(kept, written[120]);
+        QCOMPARE(reference["again"], written[45]);
+    }
+
     // Each object's members are reserved at the size of the last object's;
     // a nest of empty objects after a large one, with much of the message
     // still to come, must not reserve that size at every level.

@@ -27,7 +27,7 @@ inline rtmp::AmfValue without(const rtmp::AmfValue& record, const QString& field
 // The record's fields as an ECMA array, as some servers store records.
 inline rtmp::AmfValue asEcmaArray(const rtmp::AmfValue& record) {
     rtmp::AmfArray array;
-    array.associative = record.toObject().members;
+    array.associative = record.toObject().members.toList();
     array.ecma = true;
     return array;
 }

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <span>
 
 using rtmp::AmfArray;
 using rtmp::AmfObject;
@@ -53,7 +54,7 @@ QByteArray number(double value) {
     return text.mid(1, text.size() - 2);
 }
 
-void writeMembers(QByteArray& out, const QList<rtmp::AmfMember>& members, bool first) {
+void writeMembers(QByteArray& out, std::span<const rtmp::AmfMember> members, bool first) {
     for (const auto& [name, member] : members) {
         if (!first) {
             out += ',';

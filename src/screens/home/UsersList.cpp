@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 UsersList::UsersList(QObject* parent)
@@ -106,7 +107,7 @@ public:
     bool isTrue(Field field) const { return RecordFields::isTrue((*this)[field]); }
 
 private:
-    void read(const QList<rtmp::AmfMember>& members) {
+    void read(std::span<const rtmp::AmfMember> members) {
         for (const auto& [name, value] : members) {
             const Field field = fieldOf(name);
             if (field != FieldCount && !m_values[field]) {
