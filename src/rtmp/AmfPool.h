@@ -14,12 +14,12 @@ struct AmfPoolHandle {
 
 // Makes the arrays of one message in shared blocks: each value refers to
 // its block instead of holding an allocation of its own. Objects have a
-// pool of their own that keeps their members too (AmfObjectPool). A block lives as long as any of its values, and
-// holds no more values than the message can still describe. The pool keeps
-// its blocks while it lives, so its handles stay good as long.
-// A value in a block must not come to hold its own block (through a member,
-// however deep), or the block would keep itself alive: only values that no
-// other value of the pool holds go in.
+// pool of their own that keeps their members too (AmfObjectPool). A block
+// lives as long as any of its values, and holds no more values than the
+// message can still describe. The pool keeps its blocks while it lives, so
+// its handles stay good as long. A value in a block must not come to hold
+// its own block (through a member, however deep), or the block would keep
+// itself alive: only values that no other value of the pool holds go in.
 template <typename T> class AmfPool {
 public:
     static constexpr qsizetype blockItems = 64;
