@@ -26,6 +26,7 @@
 #include "BroadcastPlayer.h"
 #include "CpuWindow.h"
 #include "DevStack.h"
+#include "FfplayArguments.h"
 #include "MemoryWatch.h"
 #include "Moderation.h"
 #include "NavigationEvents.h"
@@ -269,16 +270,7 @@ std::optional<QByteArray> startApp(Child& app, const QStringList& arguments,
 
 QStringList ffplayArguments(const QString& media, const QString& name,
                             const QStringList& options = {}) {
-    return QStringList{"-hide_banner",
-                       "-loglevel",
-                       "error",
-                       "-x",
-                       QString::number(playerSize.width()),
-                       "-y",
-                       QString::number(playerSize.height()),
-                       "-rtmp_playpath",
-                       name} +
-           options + QStringList{media};
+    return bench::ffplayArguments(playerSize, media, QStringList{"-rtmp_playpath", name} + options);
 }
 
 bool measureWatching(const QProcessEnvironment& env, const DevStack& stack, int windows,

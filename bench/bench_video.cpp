@@ -26,6 +26,7 @@
 
 #include "BenchTable.h"
 #include "CpuWindow.h"
+#include "FfplayArguments.h"
 #include "MemoryWatch.h"
 #include "support/NginxRtmp.h"
 #include "support/NullSoundServer.h"
@@ -118,17 +119,6 @@ struct Watcher : Child {
         }
     }
 };
-
-QStringList ffplayArguments(const QString& url, const QStringList& options = {}) {
-    return QStringList{"-hide_banner",
-                       "-loglevel",
-                       "error",
-                       "-x",
-                       QString::number(videoSize.width()),
-                       "-y",
-                       QString::number(videoSize.height())} +
-           options + QStringList{url};
-}
 
 // ffmpeg publishing its own test picture and a tone with our publisher's
 // settings: 640x480 at 15 fps, H.264 through libx264 (veryfast,
@@ -273,7 +263,7 @@ int measure(int windows, int windowSeconds) {
 
     Watcher watcher(stack.screen.windowEnvironment(), stack.streamURL());
     Child ffplay(stack.screen.windowEnvironment());
-    ffplay.process.start("ffplay", ffplayArguments(stack.url(streamName)));
+    ffplay.process.start("ffplay", bench::ffplayArguments(videoSize, stack.url(streamName)));
     PipeReader reader(stack.url(streamName), videoSize);
     if (!waitFor([&] { return !watcher.latencies.isEmpty() && !reader.latencies().isEmpty(); },
                  40000)) {
@@ -450,7 +440,7 @@ int measureMemory(int minutes) {
     QTest::qWait(3000);
     Watcher watcher(stack.screen.windowEnvironment(), stack.streamURL());
     Child ffplay(stack.screen.windowEnvironment());
-    ffplay.process.start("ffplay", ffplayArguments(stack.url(streamName)));
+    ffplay.process.start("ffplay", bench::ffplayArguments(videoSize, stack.url(streamName)));
     if (!waitFor([&] { return !watcher.latencies.isEmpty(); }, 40000)) {
         std::fprintf(stderr, "bench_video: our player shows nothing\n");
         return 1;
