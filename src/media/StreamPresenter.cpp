@@ -80,7 +80,7 @@ void StreamPresenter::onVideo(quint32 timestamp, const QByteArray& body) {
 
 void StreamPresenter::onAudio(quint32 timestamp, const QByteArray& body) {
     m_statistics.receivedBytes += body.size();
-    const bool heard = m_audio->wantsSound();
+    const bool heard = wantsSound();
     if (m_stream) {
         m_stream->setAudioHeard(heard);
     }
@@ -167,6 +167,10 @@ void StreamPresenter::setAudioEnabled(bool on) {
 
 bool StreamPresenter::isAudioEnabled() const {
     return m_audio->isEnabled();
+}
+
+bool StreamPresenter::wantsSound() const {
+    return m_audio->wantsSound();
 }
 
 qint64 StreamPresenter::audioDelayMs() const {

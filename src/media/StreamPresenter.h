@@ -56,6 +56,8 @@ public:
     QVideoSink* videoSink() const { return m_sink; }
     void setAudioEnabled(bool on);
     bool isAudioEnabled() const;
+    // Whether sound handed over could be heard (on, and a device found).
+    bool wantsSound() const;
     // Whether sound is going to an output device now.
     bool isPlayingAudio() const;
     // How long the sound output holds what it is given before it is heard.

@@ -42,6 +42,9 @@ public:
     virtual void setVideoSink(QObject* sink) = 0;
     virtual void setAudioEnabled(bool on) = 0;
     virtual bool isAudioEnabled() const = 0;
+    // Whether sound handed over could be heard: on, and a device to play
+    // it. Sound nobody hears need not wake anyone before the next picture.
+    virtual bool wantsSound() const = 0;
     virtual PlaybackStatistics statistics() const = 0;
 };
 

@@ -175,7 +175,10 @@ void NetStream::releaseDue() {
             return;
         }
     }
-    for (int released = 0; released < maxReleasedPerTurn; ++released) {
+    // Sound nobody hears waits for the picture after it, so that both leave
+    // in one turn rather than the sound in a turn of its own.
+    const bool waitForPicture = !m_audioHeard && m_buffer.nextVideoDue(m_clock.elapsed()) > 0;
+    for (int released = 0; !waitForPicture && released < maxReleasedPerTurn; ++released) {
         auto media = m_buffer.takeDue(m_clock.elapsed());
         if (!media) {
             break;

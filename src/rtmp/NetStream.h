@@ -39,7 +39,7 @@ public:
     // Held media beyond this is dropped, oldest first; 0 keeps everything.
     void setMaxBufferTime(quint32 milliseconds);
     // When no one hears the sound, audio leaves with the next video instead
-    // of waking the thread at its own time.
+    // of at its own time, in the same turn of the event loop.
     void setAudioHeard(bool heard) { m_audioHeard = heard; }
     quint32 maxBufferTime() const { return m_buffer.maxBufferTime(); }
     // Milliseconds of media held and not yet played.

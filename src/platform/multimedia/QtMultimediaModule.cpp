@@ -44,6 +44,7 @@ public:
     }
     void setAudioEnabled(bool on) override { m_presenter.setAudioEnabled(on); }
     bool isAudioEnabled() const override { return m_presenter.isAudioEnabled(); }
+    bool wantsSound() const override { return m_presenter.wantsSound(); }
     media::PlaybackStatistics statistics() const override { return m_presenter.statistics(); }
 
 private:

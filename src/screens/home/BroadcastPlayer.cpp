@@ -141,9 +141,12 @@ void BroadcastPlayer::startPlaying(bool restart) {
     connect(
         m_stream.get(), &rtmp::NetStream::videoReceived, this,
         [this](quint32 timestamp, const QByteArray& body) { m_presenter->video(timestamp, body); });
-    connect(
-        m_stream.get(), &rtmp::NetStream::audioReceived, this,
-        [this](quint32 timestamp, const QByteArray& body) { m_presenter->audio(timestamp, body); });
+    connect(m_stream.get(), &rtmp::NetStream::audioReceived, this,
+            [this](quint32 timestamp, const QByteArray& body) {
+                m_presenter->audio(timestamp, body);
+                // Known only once the sound output has been tried.
+                m_stream->setAudioHeard(m_presenter->wantsSound());
+            });
     m_stream->setBufferTime(bufferTimeMs);
     if (restart) {
         m_stream->setMaxBufferTime(maxBufferTimeMs);
