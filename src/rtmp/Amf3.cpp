@@ -615,6 +615,19 @@ void Amf3Writer::writeVector(const AmfArray& vector) {
     }
 }
 
+void Amf3Writer::writeArray(const AmfArray& array) {
+    if (writesAsVector(array)) {
+        writeVector(array);
+        return;
+    }
+    m_out.append(char(Array));
+    writeU29((quint32(array.dense.size()) << 1) | 1);
+    writeMembers(array.associative);
+    for (const AmfValue& item : array.dense) {
+        write(item);
+    }
+}
+
 void Amf3Writer::write(const AmfValue& value) {
     switch (value.type()) {
     case AmfValue::Type::Undefined:
@@ -672,20 +685,9 @@ void Amf3Writer::write(const AmfValue& value) {
         writeMembers(object.members);
         break;
     }
-    case AmfValue::Type::Array: {
-        const AmfArray& array = value.toArray();
-        if (writesAsVector(array)) {
-            writeVector(array);
-            break;
-        }
-        m_out.append(char(Array));
-        writeU29((quint32(array.dense.size()) << 1) | 1);
-        writeMembers(array.associative);
-        for (const AmfValue& item : array.dense) {
-            write(item);
-        }
+    case AmfValue::Type::Array:
+        writeArray(value.toArray());
         break;
-    }
     }
 }
 

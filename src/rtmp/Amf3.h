@@ -85,6 +85,7 @@ private:
     void writeU32(quint32 value);
     void writeDouble(double value);
     void writeMembers(std::span<const AmfMember> members);
+    void writeArray(const AmfArray& array);
     void writeVector(const AmfArray& vector);
 
     QByteArray m_out;

@@ -119,11 +119,11 @@ private:
     struct Entry {
         Stored value;
         bool complete = false;
+        int depth = 0;         // where the value was read
         qint64 firstValue = 0; // the budget's counts when the entry was reserved
         qint64 firstByte = 0;
         qint64 values = 1; // the entry's value counted with its contents
         qint64 bytes = 0;
-        int depth = 0;        // where the value was read
         int outerDeepest = 0; // the budget's deepest level before it
         int height = 0;       // how many levels below depth its contents reach
     };
