@@ -50,8 +50,8 @@ Item {
         id: line
         objectName: "chatLine"
         anchors.left: parent.left
-        anchors.leftMargin: row.showsIgnore ? 20 : 0
-        width: Math.min(320, row.width - anchors.leftMargin)
+        anchors.leftMargin: row.showsIgnore ? Style.chatLineIndent : 0
+        width: Math.min(Style.chatLineWidth, row.width - anchors.leftMargin)
         readonly property bool plain: row.plainColor !== undefined
         text: plain ? row.plainText : row.label
         textFormat: plain ? Text.PlainText : Text.StyledText

@@ -101,10 +101,14 @@ Item {
         }
     }
 
-    // A scroll redraws the list as one rectangle (software scene graph).
+    // A scroll redraws the rows' side of the list as one rectangle
+    // (software scene graph).
     WholeRepaint {
         id: listRepaint
-        anchors.fill: list
+        anchors.left: list.left
+        anchors.top: list.top
+        anchors.bottom: list.bottom
+        width: Math.min(list.width, Style.chatLineIndent + Style.chatLineWidth)
     }
 
     // Lines are added at once after a quiet spell, a burst's once a refresh.
