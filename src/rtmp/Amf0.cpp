@@ -301,7 +301,7 @@ bool Amf0Reader::readObject(bool typed, int depth, AmfValue& value) {
     if (typed && !readShortString(className)) {
         return false;
     }
-    const qsizetype entry = m_references.reserve();
+    const qsizetype entry = m_references.reserve(depth);
     if (depth > 0) {
         QList<AmfMember> members;
         if (!readMemberList(depth, members)) {
@@ -354,7 +354,7 @@ bool Amf0Reader::readEcmaArray(int depth, AmfValue& value) {
     if (!readU32()) {
         return false;
     }
-    const qsizetype entry = m_references.reserve();
+    const qsizetype entry = m_references.reserve(depth);
     QList<AmfMember> members;
     if (!readMemberList(depth, members)) {
         return false;
@@ -382,7 +382,7 @@ bool Amf0Reader::readStrictArray(int depth, AmfValue& value) {
         fail(QStringLiteral("array count %1 exceeds the remaining bytes").arg(*count));
         return false;
     }
-    const qsizetype entry = m_references.reserve();
+    const qsizetype entry = m_references.reserve(depth);
     AmfArray array;
     array.dense.resize(*count);
     for (AmfValue& element : array.dense) {
@@ -421,6 +421,7 @@ bool Amf0Reader::readValue(int depth, AmfValue& value) {
     if (!count(1)) {
         return false;
     }
+    m_budget.reach(depth);
     switch (marker) {
     case Number: {
         const auto number = readDouble();
@@ -466,7 +467,7 @@ bool Amf0Reader::readValue(int depth, AmfValue& value) {
         const quint16 index = qFromBigEndian<quint16>(m_data + m_pos);
         m_pos += 2;
         QString error;
-        const auto stored = m_references.resolve(index, &error);
+        const auto stored = m_references.resolve(index, depth, &error);
         if (!stored) {
             fail(error);
             return false;
@@ -619,6 +620,13 @@ void Amf0Writer::write(const AmfValue& value) {
     }
     case AmfValue::Type::Array: {
         const AmfArray& array = value.toArray();
+        if (array.vector != AmfArray::Vector::None) {
+            // AMF0 has no vectors; as an array one would change type and
+            // nest a level deeper.
+            writeU8(Amf3Switch);
+            m_out.append(amf3::encode(value));
+            break;
+        }
         if (array.ecma || !array.associative.isEmpty()) {
             writeU8(EcmaArray);
             writeU32(quint32(array.dense.size() + array.associative.size()));

@@ -27,7 +27,7 @@ namespace rtmp {
 // to a value that is still being read (a cycle) is refused.
 class Amf0Reader {
 public:
-    static constexpr int maxDepth = 64;
+    static constexpr int maxDepth = AmfBudget::maxDepth;
 
     Amf0Reader(const char* data, qsizetype size);
     explicit Amf0Reader(const QByteArray& data);

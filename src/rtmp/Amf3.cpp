@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -31,6 +32,60 @@ enum Marker : quint8 {
 
 constexpr qint32 minInteger = -(1 << 28);
 constexpr qint32 maxInteger = (1 << 28) - 1;
+
+AmfArray::Vector vectorKind(quint8 marker) {
+    switch (marker) {
+    case VectorInt:
+        return AmfArray::Vector::Int;
+    case VectorUInt:
+        return AmfArray::Vector::UInt;
+    case VectorDouble:
+        return AmfArray::Vector::Double;
+    default:
+        return AmfArray::Vector::Object;
+    }
+}
+
+Marker vectorMarker(AmfArray::Vector kind) {
+    switch (kind) {
+    case AmfArray::Vector::Int:
+        return VectorInt;
+    case AmfArray::Vector::UInt:
+        return VectorUInt;
+    case AmfArray::Vector::Double:
+        return VectorDouble;
+    default:
+        return VectorObject;
+    }
+}
+
+// Whether `element` can be written as an element of a `kind` vector: a
+// number vector holds bare numbers of its own type, with nothing lost.
+bool fitsVector(AmfArray::Vector kind, const AmfValue& element) {
+    switch (kind) {
+    case AmfArray::Vector::None:
+        return false;
+    case AmfArray::Vector::Int:
+        return element.isInteger();
+    case AmfArray::Vector::UInt: {
+        const double number = element.toNumber();
+        return element.isNumber() && number >= 0 && number <= 0xFFFFFFFF &&
+               number == std::floor(number);
+    }
+    case AmfArray::Vector::Double:
+        return element.isNumber();
+    case AmfArray::Vector::Object:
+        return true;
+    }
+    return false;
+}
+
+bool writesAsVector(const AmfArray& array) {
+    return array.vector != AmfArray::Vector::None && array.associative.isEmpty() &&
+           std::all_of(array.dense.cbegin(), array.dense.cend(), [&array](const AmfValue& element) {
+               return fitsVector(array.vector, element);
+           });
+}
 } // namespace
 
 Amf3Reader::Amf3Reader(const char* data, qsizetype size)
@@ -144,26 +199,26 @@ std::optional<QString> Amf3Reader::readString() {
     return text;
 }
 
-std::optional<AmfValue> Amf3Reader::objectReference(quint32 header) {
+std::optional<AmfValue> Amf3Reader::objectReference(quint32 header, int depth) {
     QString error;
-    const auto value = m_objects.resolve(qsizetype(header >> 1), &error);
+    const auto value = m_objects.resolve(qsizetype(header >> 1), depth, &error);
     return value ? value : fail(error);
 }
 
-std::optional<AmfValue> Amf3Reader::readXml() {
+std::optional<AmfValue> Amf3Reader::readXml(int depth) {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
     }
     if (!(*header & 1)) {
-        return objectReference(*header);
+        return objectReference(*header, depth);
     }
     const auto bytes = readBytes(*header >> 1);
     if (!bytes) {
         return std::nullopt;
     }
     const AmfValue value = AmfValue::xml(QString::fromUtf8(*bytes));
-    const qsizetype entry = m_objects.reserve();
+    const qsizetype entry = m_objects.reserve(depth);
     if (!count(0, 2 * qint64(value.toString().size()))) {
         return std::nullopt;
     }
@@ -171,37 +226,37 @@ std::optional<AmfValue> Amf3Reader::readXml() {
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readDate() {
+std::optional<AmfValue> Amf3Reader::readDate(int depth) {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
     }
     if (!(*header & 1)) {
-        return objectReference(*header);
+        return objectReference(*header, depth);
     }
     const auto ms = readDouble();
     if (!ms) {
         return std::nullopt;
     }
     const AmfValue value = AmfValue::date(*ms);
-    m_objects.complete(m_objects.reserve(), value);
+    m_objects.complete(m_objects.reserve(depth), value);
     return value;
 }
 
-std::optional<AmfValue> Amf3Reader::readByteArray() {
+std::optional<AmfValue> Amf3Reader::readByteArray(int depth) {
     const auto header = readU29();
     if (!header) {
         return std::nullopt;
     }
     if (!(*header & 1)) {
-        return objectReference(*header);
+        return objectReference(*header, depth);
     }
     const auto bytes = readBytes(*header >> 1);
     if (!bytes) {
         return std::nullopt;
     }
     const AmfValue value = AmfValue::byteArray(*bytes);
-    const qsizetype entry = m_objects.reserve();
+    const qsizetype entry = m_objects.reserve(depth);
     if (!count(0, bytes->size())) {
         return std::nullopt;
     }
@@ -215,10 +270,10 @@ std::optional<AmfValue> Amf3Reader::readArray(int depth) {
         return std::nullopt;
     }
     if (!(*header & 1)) {
-        return objectReference(*header);
+        return objectReference(*header, depth);
     }
     const quint32 denseCount = *header >> 1;
-    const qsizetype entry = m_objects.reserve();
+    const qsizetype entry = m_objects.reserve(depth);
     AmfArray array;
     for (;;) {
         const auto name = readString();
@@ -289,13 +344,13 @@ std::optional<AmfValue> Amf3Reader::readObject(int depth) {
         return std::nullopt;
     }
     if (!(*header & 1)) {
-        return objectReference(*header);
+        return objectReference(*header, depth);
     }
     const auto traits = readTraits(*header);
     if (!traits) {
         return std::nullopt;
     }
-    const qsizetype entry = m_objects.reserve();
+    const qsizetype entry = m_objects.reserve(depth);
     AmfObject object;
     object.className = traits->className;
     for (const QString& name : traits->sealed) {
@@ -330,25 +385,32 @@ std::optional<AmfValue> Amf3Reader::readVector(quint8 marker, int depth) {
         return std::nullopt;
     }
     if (!(*header & 1)) {
-        return objectReference(*header);
+        return objectReference(*header, depth);
     }
     const quint32 elements = *header >> 1;
-    if (!readBytes(1)) { // fixed-length flag, of no use to a reader
+    AmfArray array;
+    array.vector = vectorKind(marker);
+    const auto fixedLength = readBytes(1);
+    if (!fixedLength) {
         return std::nullopt;
     }
-    if (marker == VectorObject && !readString()) { // element type name
-        return std::nullopt;
+    array.fixedLength = fixedLength->front() != 0;
+    if (marker == VectorObject) {
+        const auto elementType = readString();
+        if (!elementType) {
+            return std::nullopt;
+        }
+        array.elementType = *elementType;
     }
     const qsizetype width = marker == VectorDouble ? 8 : marker == VectorObject ? 1 : 4;
     if (!countFits(elements, width)) {
         return std::nullopt;
     }
-    const qsizetype entry = m_objects.reserve();
+    const qsizetype entry = m_objects.reserve(depth);
     // Object elements are counted as they are read.
     if (marker != VectorObject && !count(elements)) {
         return std::nullopt;
     }
-    AmfArray array;
     array.dense.reserve(elements);
     for (quint32 i = 0; i < elements; ++i) {
         if (marker == VectorObject) {
@@ -382,7 +444,7 @@ std::optional<AmfValue> Amf3Reader::readDictionary(int depth) {
         return std::nullopt;
     }
     if (!(*header & 1)) {
-        return objectReference(*header);
+        return objectReference(*header, depth);
     }
     const quint32 elements = *header >> 1;
     if (!readBytes(1)) { // weak-keys flag
@@ -391,7 +453,7 @@ std::optional<AmfValue> Amf3Reader::readDictionary(int depth) {
     if (!countFits(elements, 2)) {
         return std::nullopt;
     }
-    const qsizetype entry = m_objects.reserve();
+    const qsizetype entry = m_objects.reserve(depth);
     AmfArray array;
     for (quint32 i = 0; i < elements; ++i) {
         const auto key = readValue(depth + 1);
@@ -420,6 +482,7 @@ std::optional<AmfValue> Amf3Reader::readValue(int depth) {
     if (!count(1)) {
         return std::nullopt;
     }
+    m_budget.reach(depth);
     const quint8 marker = quint8(m_data[m_pos++]);
     switch (marker) {
     case Undefined:
@@ -449,15 +512,15 @@ std::optional<AmfValue> Amf3Reader::readValue(int depth) {
     }
     case XmlDoc:
     case Xml:
-        return readXml();
+        return readXml(depth);
     case Date:
-        return readDate();
+        return readDate(depth);
     case Array:
         return readArray(depth);
     case Object:
         return readObject(depth);
     case ByteArray:
-        return readByteArray();
+        return readByteArray(depth);
     case VectorInt:
     case VectorUInt:
     case VectorDouble:
@@ -503,6 +566,12 @@ void Amf3Writer::writeString(const QString& text) {
     m_out.append(utf8);
 }
 
+void Amf3Writer::writeU32(quint32 value) {
+    char buffer[4];
+    qToBigEndian(value, buffer);
+    m_out.append(buffer, 4);
+}
+
 void Amf3Writer::writeDouble(double value) {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -520,6 +589,43 @@ void Amf3Writer::writeMembers(std::span<const AmfMember> members) {
         write(value);
     }
     writeString(QString());
+}
+
+void Amf3Writer::writeVector(const AmfArray& vector) {
+    m_out.append(char(vectorMarker(vector.vector)));
+    writeU29((quint32(vector.dense.size()) << 1) | 1);
+    m_out.append(char(vector.fixedLength ? 1 : 0));
+    if (vector.vector == AmfArray::Vector::Object) {
+        writeString(vector.elementType);
+    }
+    for (const AmfValue& element : vector.dense) {
+        switch (vector.vector) {
+        case AmfArray::Vector::Int:
+            writeU32(quint32(element.toInteger()));
+            break;
+        case AmfArray::Vector::UInt:
+            writeU32(quint32(element.toNumber()));
+            break;
+        case AmfArray::Vector::Double:
+            writeDouble(element.toNumber());
+            break;
+        default:
+            write(element);
+        }
+    }
+}
+
+void Amf3Writer::writeArray(const AmfArray& array) {
+    if (writesAsVector(array)) {
+        writeVector(array);
+        return;
+    }
+    m_out.append(char(Array));
+    writeU29((quint32(array.dense.size()) << 1) | 1);
+    writeMembers(array.associative);
+    for (const AmfValue& item : array.dense) {
+        write(item);
+    }
 }
 
 void Amf3Writer::write(const AmfValue& value) {
@@ -579,16 +685,9 @@ void Amf3Writer::write(const AmfValue& value) {
         writeMembers(object.members);
         break;
     }
-    case AmfValue::Type::Array: {
-        const AmfArray& array = value.toArray();
-        m_out.append(char(Array));
-        writeU29((quint32(array.dense.size()) << 1) | 1);
-        writeMembers(array.associative);
-        for (const AmfValue& item : array.dense) {
-            write(item);
-        }
+    case AmfValue::Type::Array:
+        writeArray(value.toArray());
         break;
-    }
     }
 }
 

@@ -20,7 +20,7 @@ namespace rtmp {
 // expanded, is bounded by an AmfBudget.
 class Amf3Reader {
 public:
-    static constexpr int maxDepth = 64;
+    static constexpr int maxDepth = AmfBudget::maxDepth;
 
     Amf3Reader(const char* data, qsizetype size);
     explicit Amf3Reader(const QByteArray& data);
@@ -45,13 +45,13 @@ private:
     std::optional<double> readDouble();
     std::optional<QString> readString();
     std::optional<QByteArray> readBytes(qsizetype count);
-    std::optional<AmfValue> objectReference(quint32 header);
-    std::optional<AmfValue> readXml();
-    std::optional<AmfValue> readDate();
+    std::optional<AmfValue> objectReference(quint32 header, int depth);
+    std::optional<AmfValue> readXml(int depth);
+    std::optional<AmfValue> readDate(int depth);
     std::optional<AmfValue> readArray(int depth);
     std::optional<AmfValue> readObject(int depth);
     std::optional<Traits> readTraits(quint32 header);
-    std::optional<AmfValue> readByteArray();
+    std::optional<AmfValue> readByteArray(int depth);
     std::optional<AmfValue> readVector(quint8 marker, int depth);
     std::optional<AmfValue> readDictionary(int depth);
     bool countFits(quint32 count, qsizetype bytesEach);
@@ -71,7 +71,9 @@ private:
 };
 
 // Writes AMF3 values. Objects are written as dynamic objects with inline
-// traits; repeated strings go by reference, as the format intends.
+// traits; repeated strings go by reference, as the format intends. A
+// vector that was read is written as the vector it was; one whose elements
+// no longer fit its type is written as an array.
 class Amf3Writer {
 public:
     void write(const AmfValue& value);
@@ -80,8 +82,11 @@ public:
 private:
     void writeU29(quint32 value);
     void writeString(const QString& text);
+    void writeU32(quint32 value);
     void writeDouble(double value);
     void writeMembers(std::span<const AmfMember> members);
+    void writeArray(const AmfArray& array);
+    void writeVector(const AmfArray& vector);
 
     QByteArray m_out;
     QHash<QString, quint32> m_strings; // text -> its index in the table

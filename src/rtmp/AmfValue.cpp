@@ -243,7 +243,8 @@ bool AmfObject::operator==(const AmfObject& other) const {
 }
 
 bool AmfArray::operator==(const AmfArray& other) const {
-    return dense == other.dense && associative == other.associative;
+    return dense == other.dense && associative == other.associative && vector == other.vector &&
+           fixedLength == other.fixedLength && elementType == other.elementType;
 }
 
 } // namespace rtmp

@@ -182,11 +182,19 @@ struct AmfObject {
 };
 
 struct AmfArray {
+    // AMF3's typed arrays, kept so that a vector is written again as one:
+    // the elements of a number vector are bare numbers, not values, so as
+    // an array it would nest a level deeper (and change its type).
+    enum class Vector : quint8 { None, Int, UInt, Double, Object };
+
     QList<AmfValue> dense;
     QList<AmfMember> associative;
     // AMF0 has two array kinds; this remembers which one was read, so that
     // an empty array written again keeps its kind.
     bool ecma = false;
+    Vector vector = Vector::None;
+    bool fixedLength = false; // a vector's length cannot change
+    QString elementType = {}; // the class of an object vector's elements
 
     bool operator==(const AmfArray& other) const;
 };

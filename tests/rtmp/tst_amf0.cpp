@@ -57,6 +57,13 @@ QByteArray nestedThroughSwitch(int amf0, int amf3) {
            hex("01") + hex("0000 09").repeated(amf0);
 }
 
+// [x, r]: x, at depth 1, holds strict arrays down to the depth bound, and r
+// refers to it (value 1) from inside `wrapping` more arrays.
+QByteArray referenceNesting(int wrapping) {
+    return hex("0a 00000002") + hex("0a 00000001").repeated(rtmp::Amf0Reader::maxDepth - 1) +
+           hex("0a 00000000") + hex("0a 00000001").repeated(wrapping) + hex("07 0001");
+}
+
 AmfValue nested(int depth) {
     AmfValue value = AmfValue(1.0);
     for (int i = 0; i < depth; ++i) {
@@ -126,6 +133,11 @@ private slots:
         QTest::newRow("amf3 integer") << hex("11 04 05") << AmfValue(5) << false;
         QTest::newRow("amf3 byte array")
             << hex("11 0c 07 010203") << AmfValue::byteArray(hex("010203")) << true;
+        AmfArray vector;
+        vector.vector = AmfArray::Vector::Int;
+        vector.dense = {AmfValue(-1), AmfValue(2)};
+        QTest::newRow("amf3 int vector")
+            << hex("11 0d 05 00 ffffffff 00000002") << AmfValue(vector) << true;
     }
 
     void decodesWireBytes() {
@@ -328,6 +340,7 @@ private slots:
             << fuzzSeed("depth-through-amf3-switch.amf0");
         QTest::newRow("values through the AMF3 switch")
             << fuzzSeed("values-through-amf3-switch.amf0");
+        QTest::newRow("a reference nesting its value past the bound") << referenceNesting(1);
     }
 
     void rejectsMalformedInput() {
@@ -342,6 +355,7 @@ private slots:
         const int half = rtmp::Amf0Reader::maxDepth / 2;
         QVERIFY(rtmp::amf0::decodeAll(nestedThroughSwitch(half, half)));
         QVERIFY(!rtmp::amf0::decodeAll(nestedThroughSwitch(half, half + 1)));
+        QVERIFY(rtmp::amf0::decodeAll(referenceNesting(0)));
     }
 
     void acceptsTextReferencedWithinTheBound() {

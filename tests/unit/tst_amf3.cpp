@@ -96,6 +96,15 @@ private slots:
                                                                              "0402"
                                                                              "0a02")
                                                       << AmfValue(objects);
+
+        AmfArray uints;
+        uints.vector = AmfArray::Vector::UInt;
+        uints.fixedLength = true;
+        uints.dense = {AmfValue(7), AmfValue(4294967295.0)};
+        QTest::newRow("uint vector beyond the int range") << QByteArray::fromHex("0e0501"
+                                                                                 "00000007"
+                                                                                 "ffffffff")
+                                                          << AmfValue(uints);
     }
 
     void decodesForeignShapes() {
@@ -105,6 +114,77 @@ private slots:
         const auto decoded = rtmp::amf3::decode(bytes, &error);
         QVERIFY2(decoded.has_value(), qPrintable(error));
         QVERIFY(*decoded == expected);
+    }
+
+    // The elements of a number vector are bare numbers, not values: as an
+    // array, a vector at the depth bound would be written a level too deep
+    // to be read again.
+    void vectorsWriteBackAsRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("int vector") << QByteArray::fromHex("0d0500ffffffff00000002");
+        QTest::newRow("fixed uint vector") << QByteArray::fromHex("0e0301ffffffff");
+        QTest::newRow("double vector") << QByteArray::fromHex("0f0300400c000000000000");
+        // Vector.<a.B> of 1 and an empty object.
+        QTest::newRow("object vector with its element type") << QByteArray::fromHex("100500"
+                                                                                    "07612e42"
+                                                                                    "0401"
+                                                                                    "0a0b0101");
+        QTest::newRow("vectors nested to the depth bound")
+            << QByteArray::fromHex("10030001").repeated(rtmp::Amf3Reader::maxDepth) +
+                   QByteArray::fromHex("0d030000000001");
+    }
+
+    void vectorsWriteBackAsRead() {
+        QFETCH(QByteArray, bytes);
+        QString error;
+        const auto decoded = rtmp::amf3::decode(bytes, &error);
+        QVERIFY2(decoded.has_value(), qPrintable(error));
+        QCOMPARE(rtmp::amf3::encode(*decoded).toHex(' '), bytes.toHex(' '));
+    }
+
+    void vectorsWhoseElementsNoLongerFitBecomeArrays() {
+        AmfArray vector;
+        vector.vector = AmfArray::Vector::Int;
+        vector.dense = {AmfValue(1), AmfValue("two")};
+        const auto decoded = rtmp::amf3::decode(rtmp::amf3::encode(AmfValue(vector)));
+        QVERIFY(decoded);
+        AmfArray array;
+        array.dense = vector.dense;
+        QVERIFY(*decoded == AmfValue(array));
+    }
+
+    // A reference stands for its whole value where it is, so the value
+    // counts against the depth bound from there: otherwise a value read
+    // within the bound could be written only deeper than it.
+    void referencesNestTheirValueWhereTheyStand_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("fits");
+        // [x, r] where x, at depth 1, holds arrays down to the bound and r
+        // refers to x (object 1), itself or from inside one more array.
+        const QByteArray x =
+            QByteArray::fromHex("090301").repeated(rtmp::Amf3Reader::maxDepth - 1) +
+            QByteArray::fromHex("090101");
+        QTest::newRow("at the bound")
+            << QByteArray::fromHex("090501") + x + QByteArray::fromHex("0902") << true;
+        QTest::newRow("one level past the bound") << QByteArray::fromHex("090501") + x +
+                                                         QByteArray::fromHex("090301"
+                                                                             "0902")
+                                                  << false;
+    }
+
+    void referencesNestTheirValueWhereTheyStand() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, fits);
+        QString error;
+        const auto decoded = rtmp::amf3::decode(bytes, &error);
+        QCOMPARE(decoded.has_value(), fits);
+        if (!fits) {
+            QVERIFY(error.contains("deeper than"));
+            return;
+        }
+        const auto again = rtmp::amf3::decode(rtmp::amf3::encode(*decoded), &error);
+        QVERIFY2(again.has_value(), qPrintable(error));
+        QVERIFY(*again == *decoded);
     }
 
     void rejectsMalformedBuffers_data() {
