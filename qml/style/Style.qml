@@ -15,6 +15,10 @@ QtObject {
     readonly property int bannerWidth: 320
     readonly property int bannerHeight: 100
     readonly property int bannerStrip: 110
+    // A chat line wraps at this width; an author's line starts after the
+    // ignore cross.
+    readonly property int chatLineWidth: 320
+    readonly property int chatLineIndent: 20
 
     // Surfaces
     readonly property color screenBackground: "#FFFFFF"

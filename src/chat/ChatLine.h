@@ -12,6 +12,14 @@ struct ChatLine {
     QString deviceID;
     QString picURL;
     std::optional<quint32> fontColor; // absent on notices
+    // A line in one colour, bold, perhaps italic, whose label shows its text
+    // as written is drawn as that text in this look, which lays out faster
+    // than the label's markup; absent on the others.
+    struct Look {
+        quint32 rgb;
+        bool italic;
+    };
+    std::optional<Look> plainLook;
     QString message;
     bool isPM = false;
 };

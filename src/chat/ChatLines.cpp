@@ -18,10 +18,33 @@ QString escaped(const QString& text) {
     return text.toHtmlEscaped();
 }
 
+// Whether styled text shows `text` as written: it turns white space into
+// plain spaces, joins their runs into one, drops the white space that starts
+// a line and ends at a null character.
+bool showsAsWritten(const QString& text) {
+    bool afterSpace = true;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (c.isNull() || (space && (afterSpace || c != u' '))) {
+            return false;
+        }
+        afterSpace = space;
+    }
+    return true;
+}
+
+// The label is colored(rgb, bold([italic](escaped(line.text)))).
+void setPlainLook(ChatLine& line, quint32 rgb, bool italic) {
+    if (showsAsWritten(line.text)) {
+        line.plainLook = ChatLine::Look{rgb & 0xFFFFFF, italic};
+    }
+}
+
 ChatLine notice(const QString& text, quint32 rgb) {
     ChatLine line;
     line.label = colored(rgb, bold(italic(escaped(text))));
     line.text = text;
+    setPlainLook(line, rgb, true);
     line.fromWho = QString::fromLatin1(adminName);
     line.deviceID = QStringLiteral("none");
     line.picURL = QStringLiteral("none");
@@ -38,6 +61,7 @@ ChatLine roomMessage(const QString& message, const QString& name, quint32 color,
     ChatLine line;
     line.text = name + QStringLiteral(": ") + message;
     line.label = colored(color, bold(escaped(line.text)));
+    setPlainLook(line, color, false);
     line.fromWho = name;
     line.deviceID = deviceID;
     line.picURL = picURL;
@@ -51,6 +75,7 @@ ChatLine heldBack(const QString& text, const QString& ownName, quint32 myColor,
     ChatLine line;
     line.text = ownName + QStringLiteral(": ") + text;
     line.label = colored(myColor, bold(escaped(line.text)));
+    setPlainLook(line, myColor, false);
     line.fromWho = ownName;
     line.deviceID = QString::fromLatin1(heldBackDeviceID);
     line.picURL = ownPicURL;

@@ -29,10 +29,12 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const {
         return line.text;
     case FromWhoRole:
         return line.fromWho;
-    case FontColorRole:
-        return line.fontColor ? QVariant(QColor(QRgb(*line.fontColor))) : QVariant();
     case ShowsIgnoreRole:
         return !isNotice(line);
+    case PlainColorRole:
+        return line.plainLook ? QVariant(QColor(QRgb(line.plainLook->rgb))) : QVariant();
+    case PlainItalicRole:
+        return line.plainLook && line.plainLook->italic;
     default:
         return {};
     }
@@ -43,8 +45,9 @@ QHash<int, QByteArray> ChatModel::roleNames() const {
     names.insert(LabelRole, "label");
     names.insert(PlainTextRole, "plainText");
     names.insert(FromWhoRole, "fromWho");
-    names.insert(FontColorRole, "fontColor");
     names.insert(ShowsIgnoreRole, "showsIgnore");
+    names.insert(PlainColorRole, "plainColor");
+    names.insert(PlainItalicRole, "plainItalic");
     return names;
 }
 

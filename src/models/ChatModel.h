@@ -20,8 +20,11 @@ public:
         LabelRole = Qt::UserRole + 1,
         PlainTextRole, // the label without its marks
         FromWhoRole,
-        FontColorRole,   // a QColor; nothing on notices
         ShowsIgnoreRole, // false on the app's and the server's notices
+        // The look of a line drawn as its plain text (ChatLine::plainLook):
+        // a QColor, nothing where the label's markup is drawn; and italics.
+        PlainColorRole,
+        PlainItalicRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -13,8 +13,9 @@ class FramePacer {
 public:
     static constexpr qint64 REFRESH_NS = 1'000'000'000 / 60;
     // How much sooner than a full interval a frame aims to end: room for
-    // the timer's whole milliseconds and for a frame that runs long.
-    static constexpr qint64 MARGIN_NS = 1'500'000;
+    // timers that fire up to a millisecond late (the event loop's and the
+    // window's wait before it draws) and for a frame that runs long.
+    static constexpr qint64 MARGIN_NS = 2'500'000;
 
     // How long to wait from `now` before asking the window for a frame;
     // 0 asks at once.

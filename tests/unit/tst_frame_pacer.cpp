@@ -58,7 +58,7 @@ private slots:
                 if (lastSwap >= 0 && frames > 3) {
                     const qint64 gap = now - lastSwap;
                     QVERIFY2(gap <= FramePacer::REFRESH_NS, qPrintable(QString::number(gap)));
-                    QVERIFY2(gap >= FramePacer::REFRESH_NS - 4 * MS,
+                    QVERIFY2(gap >= FramePacer::REFRESH_NS - FramePacer::MARGIN_NS - 3 * MS,
                              qPrintable(QString::number(gap)));
                 }
                 lastSwap = now;

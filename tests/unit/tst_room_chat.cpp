@@ -3,6 +3,7 @@
 #include "WordFilter.h"
 #include "support/RoomChatRig.h"
 
+#include <QColor>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -261,9 +262,41 @@ private slots:
         QCOMPARE(rig.main->MESSAGES_CACHE.size(), cached ? 1 : 0);
         const QModelIndex row = rig.chat->model()->index(0);
         QCOMPARE(row.data(ChatModel::ShowsIgnoreRole).toBool(), fromWho != "@DMIN");
-        QCOMPARE(row.data(ChatModel::FontColorRole).isValid(), fromWho != "@DMIN");
         // What a screen reader reads is what the line shows.
         QCOMPARE(row.data(ChatModel::PlainTextRole).toString(), shownText(line));
+        // A line of one look is drawn as its plain text in that look.
+        const QVariant plainColor = row.data(ChatModel::PlainColorRole);
+        QCOMPARE(plainColor.isValid(), runs.size() == 1);
+        if (plainColor.isValid()) {
+            const QString plainLook =
+                QStringLiteral("%1|b|%2|%3")
+                    .arg(row.data(ChatModel::PlainTextRole).toString(),
+                         row.data(ChatModel::PlainItalicRole).toBool() ? "i" : "-",
+                         plainColor.value<QColor>().name().toUpper());
+            QCOMPARE(QStringList{plainLook}, runs);
+        }
+    }
+
+    // Styled text joins and drops white space; such lines keep their label.
+    void plainOnlyWhereTheLabelShowsTheTextAsWritten_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("words") << "hi there, <you> & me" << true;
+        QTest::newRow("a space at the end") << "hi " << true;
+        QTest::newRow("two spaces") << "hi  there" << false;
+        QTest::newRow("a tab") << "hi\tthere" << false;
+        QTest::newRow("a new line") << "hi\nthere" << false;
+        QTest::newRow("a no-break space") << QString("hi%1there").arg(QChar(0xA0)) << false;
+        QTest::newRow("a null character") << QString("hi%1there").arg(QChar(0)) << false;
+    }
+
+    void plainOnlyWhereTheLabelShowsTheTextAsWritten() {
+        QFETCH(QString, message);
+        QFETCH(bool, plain);
+        const ChatLine line = ChatLines::roomMessage(message, "ann", 0x112233, "dev-ann", "");
+        QCOMPARE(line.plainLook.has_value(), plain);
+        const ChatLine leading = ChatLines::serverMessage(" " + message);
+        QVERIFY(!leading.plainLook);
     }
 
     void roomMessageRecord() {

@@ -12,8 +12,11 @@ Item {
     required property string label
     required property string plainText
     required property string fromWho
-    required property var fontColor
     required property bool showsIgnore
+    // Lines of one colour and font are drawn as their plain text in it,
+    // quicker to lay out than the label; undefined where the label is drawn.
+    required property var plainColor
+    required property bool plainItalic
     property real textSize: 18
 
     signal ignoreClicked()
@@ -47,13 +50,16 @@ Item {
         id: line
         objectName: "chatLine"
         anchors.left: parent.left
-        anchors.leftMargin: row.showsIgnore ? 20 : 0
-        width: Math.min(320, row.width - anchors.leftMargin)
-        text: row.label
-        textFormat: Text.StyledText
+        anchors.leftMargin: row.showsIgnore ? Style.chatLineIndent : 0
+        width: Math.min(Style.chatLineWidth, row.width - anchors.leftMargin)
+        readonly property bool plain: row.plainColor !== undefined
+        text: plain ? row.plainText : row.label
+        textFormat: plain ? Text.PlainText : Text.StyledText
         wrapMode: Text.Wrap
         font.pixelSize: row.textSize
-        color: row.fontColor ?? Style.chatText
+        font.bold: plain
+        font.italic: row.plainItalic
+        color: plain ? row.plainColor : Style.chatText
         // Read without the marks of the label.
         Accessible.role: Accessible.StaticText
         Accessible.name: row.plainText

@@ -12,6 +12,10 @@ ToolBar {
 
     height: Style.headerHeight
     Material.background: Style.screenBackground
+    // The software scene graph draws no shadow, and the shadow's layer
+    // hid the bar's own colour there while it drew the header anew in
+    // every frame the chat scrolled.
+    Material.elevation: GraphicsInfo.api === GraphicsInfo.Software ? 0 : 4
 
     RowLayout {
         anchors.fill: parent

@@ -31,6 +31,7 @@ Item {
         // No current row: its highlight would chase the top row as the
         // oldest lines are trimmed, an animation of frames of its own.
         currentIndex: -1
+        onContentYChanged: listRepaint.update()
         delegate: ChatRow {
             id: chatRow
             width: ListView.view.width
@@ -98,6 +99,16 @@ Item {
             scrollToEnd.to = end
             scrollToEnd.start()
         }
+    }
+
+    // A scroll redraws the rows' side of the list as one rectangle
+    // (software scene graph).
+    WholeRepaint {
+        id: listRepaint
+        anchors.left: list.left
+        anchors.top: list.top
+        anchors.bottom: list.bottom
+        width: Math.min(list.width, Style.chatLineIndent + Style.chatLineWidth)
     }
 
     // Lines are added at once after a quiet spell, a burst's once a refresh.
