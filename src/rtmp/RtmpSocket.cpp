@@ -248,7 +248,9 @@ void RtmpSocket::drainLater() {
 // when the connection ended or waits for more.
 bool RtmpSocket::readSome() {
     QPointer<RtmpSocket> alive(this);
-    QByteArray bytes = m_socket->read(readSliceBytes);
+    // Sized to what is there: a read of the whole slice would allocate it
+    // for the one small message that usually waits.
+    QByteArray bytes = m_socket->read(qMin(m_socket->bytesAvailable(), readSliceBytes));
     m_received += quint64(bytes.size());
     if (!m_ready) {
         m_handshakeInput += bytes;

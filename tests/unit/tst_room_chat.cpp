@@ -11,6 +11,8 @@
 
 using rtmp::AmfValue;
 
+Q_DECLARE_METATYPE(ChatLine)
+
 namespace {
 // The label as a reader sees it: runs of text with their looks, written
 // "text|b|i|#RRGGBB" ("-" for a look that is off, nothing for no colour).
@@ -297,6 +299,33 @@ private slots:
         QCOMPARE(line.plainLook.has_value(), plain);
         const ChatLine leading = ChatLines::serverMessage(" " + message);
         QVERIFY(!leading.plainLook);
+    }
+
+    // The label text itself, to the character: markup typed by others
+    // escaped, the colour in six upper-case digits of its low 24 bits.
+    void labels_data() {
+        QTest::addColumn<ChatLine>("line");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("room message")
+            << ChatLines::roomMessage("<i>x</i> & \"q\" 100%1", "ann", 0x0A0B0C, "dev", "")
+            << R"(<font color="#0A0B0C"><b>ann: &lt;i&gt;x&lt;/i&gt; &amp; &quot;q&quot; 100%1</b></font>)";
+        QTest::newRow("room message, colour above 24 bits")
+            << ChatLines::roomMessage("hi", "bo", 0xFF00FF00, "dev", "")
+            << R"(<font color="#00FF00"><b>bo: hi</b></font>)";
+        QTest::newRow("held back") << ChatLines::heldBack("x", "me", 0x336699, "")
+                                   << R"(<font color="#336699"><b>me: x</b></font>)";
+        QTest::newRow("server message")
+            << ChatLines::serverMessage("<b>Welcome</b>")
+            << R"(<font color="#FF0000"><b><i>&lt;b&gt;Welcome&lt;/b&gt;</i></b></font>)";
+        QTest::newRow("private message")
+            << ChatLines::privateMessage("<hi>", "ann", "dev", "")
+            << R"(<b><font color="#0000FF">ann {PM}:</font> <font color="#FF0000">&lt;hi&gt;</font></b>)";
+    }
+
+    void labels() {
+        QFETCH(ChatLine, line);
+        QFETCH(QString, label);
+        QCOMPARE(line.label, label);
     }
 
     void roomMessageRecord() {
