@@ -473,6 +473,38 @@ private slots:
         QCOMPARE(inserted.size(), 2);
     }
 
+    // Lines that wait for a frame let the server's input wait with them;
+    // what the frame's take brings joins the lines it shows, and asks for
+    // no wait of its own.
+    void inputWaitsWithTheLines() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        NextFrame frames;
+        rig.chat->showOnFramesOf(&frames);
+        QSignalSpy canWait(rig.chat.get(), &RoomChat::inputCanWait);
+        rig.receive("first");
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        QCOMPARE(canWait.size(), 0);
+        rig.receive("second");
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        QCOMPARE(canWait.size(), 1);
+        QCOMPARE(canWait[0][0].toInt(), RoomChat::INPUT_HOLD_MS);
+
+        int wanted = 0;
+        connect(rig.chat.get(), &RoomChat::inputWanted, this, [&] {
+            if (++wanted == 1) {
+                rig.receive("third");
+            }
+        });
+        QSignalSpy inserted(rig.chat->model(), &QAbstractItemModel::rowsInserted);
+        emit frames.reached();
+        QCOMPARE(wanted, 1);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(shownTexts(rig.chat->model()->lines()),
+                 (QStringList{"ann: first", "ann: second", "ann: third"}));
+        QCOMPARE(canWait.size(), 1);
+    }
+
     void ignoreButton_data() {
         QTest::addColumn<QString>("fromWho");
         QTest::addColumn<bool>("asks");
