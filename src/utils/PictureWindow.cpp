@@ -40,9 +40,8 @@ void PictureWindow::draw() {
         QPainter painter(m_store.paintDevice());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         if (m_picture.size() == pixelSize()) {
-            QImage picture = m_picture;
-            picture.setDevicePixelRatio(devicePixelRatio());
-            painter.drawImage(QPointF(0, 0), picture);
+            // Pixel for pixel at any device pixel ratio: a plain copy.
+            painter.drawImage(QRectF(area), m_picture);
         } else {
             // A picture made for the size before a resize, until the next.
             painter.fillRect(area, Qt::black);

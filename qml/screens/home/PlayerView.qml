@@ -1,8 +1,5 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
-import QtMultimedia
 import Brizzolan
 
 // The open player at the top of the content area: the 360 x 270 video area
@@ -33,27 +30,9 @@ NativeWindowItem {
     // decoder's thread and put on the screen as it is.
     Loader {
         anchors.fill: parent
-        sourceComponent: SoftwareGraphics.active ? pictureWindow : videoOutput
-    }
-    Component {
-        id: videoOutput
-        VideoOutput {
-            objectName: "video"
-            visible: view.player.videoShown
-            fillMode: VideoOutput.PreserveAspectFit
-            Component.onCompleted: view.player.setVideoSink(videoSink)
-            Component.onDestruction: view.player.setVideoSink(null)
-        }
-    }
-    Component {
-        id: pictureWindow
-        PictureWindowItem {
-            id: picture
-            objectName: "video"
-            visible: view.player.videoShown
-            Component.onCompleted: view.player.setVideoSink(picture)
-            Component.onDestruction: view.player.setVideoSink(null)
-        }
+        Component.onCompleted: setSource(SoftwareGraphics.active ? "PlayerPicture.qml"
+                                                                 : "PlayerVideoOutput.qml",
+                                         { player: view.player })
     }
 
     // A long press on the picture, or Ctrl+I, shows the player's figures.
