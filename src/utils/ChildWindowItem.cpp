@@ -11,6 +11,18 @@ ChildWindowItem::~ChildWindowItem() {
     delete m_window;
 }
 
+bool ChildWindowItem::passesInput() const {
+    return m_window && m_window->flags().testFlag(Qt::WindowTransparentForInput);
+}
+
+void ChildWindowItem::setPassesInput(bool passes) {
+    if (!m_window || passesInput() == passes) {
+        return;
+    }
+    m_window->setFlag(Qt::WindowTransparentForInput, passes);
+    emit passesInputChanged();
+}
+
 void ChildWindowItem::componentComplete() {
     QQuickItem::componentComplete();
     followWindow(window());

@@ -10,12 +10,21 @@
 // its parent window draws, so nothing else may overlap the item.
 class ChildWindowItem : public QQuickItem {
     Q_OBJECT
+    // Presses and touches go through the window to the one under it (a
+    // mark over a picture that is pressed on).
+    Q_PROPERTY(bool passesInput READ passesInput WRITE setPassesInput NOTIFY passesInputChanged)
 
 public:
     // Takes `window`; it is deleted with the item or with its parent
     // window, whichever goes first.
     ChildWindowItem(QWindow* window, QQuickItem* parent);
     ~ChildWindowItem() override;
+
+    bool passesInput() const;
+    void setPassesInput(bool passes);
+
+signals:
+    void passesInputChanged();
 
 protected:
     QWindow* childWindow() const { return m_window; }

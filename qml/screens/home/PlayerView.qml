@@ -51,7 +51,8 @@ NativeWindowItem {
     }
 
     // Over the picture in a window of its own, like the bar: a window of
-    // the picture's own lies over everything the player's window draws.
+    // the picture's own lies over everything the player's window draws. A
+    // long press on it reaches the picture's handler.
     NativeWindowItem {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
@@ -59,6 +60,7 @@ NativeWindowItem {
         width: statisticsLabel.implicitWidth
         height: statisticsLabel.implicitHeight
         visible: statisticsLabel.visible
+        passesInput: true
 
         Label {
             id: statisticsLabel
@@ -89,6 +91,7 @@ NativeWindowItem {
         width: pausedMark.implicitWidth
         height: pausedMark.implicitHeight
         visible: pausedMark.visible
+        passesInput: true
 
         Label {
             id: pausedMark
