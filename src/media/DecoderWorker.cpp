@@ -14,6 +14,7 @@ StreamDecoder* DecoderWorker::decoder() {
         m_tried = true;
         if (MediaCodecs* codecs = MediaModule::codecs()) {
             m_decoder = codecs->decoder();
+            m_fitter = codecs->fitter();
         } else {
             emit unavailable(MediaModule::error());
         }
@@ -28,7 +29,11 @@ void DecoderWorker::video(quint32 timestamp, const QByteArray& body) {
         return;
     }
     if (auto frame = streamDecoder->video(timestamp, body)) {
-        if (m_mailbox->put(*frame)) {
+        DecodedPicture picture{*frame, {}};
+        if (const QSize size = m_mailbox->fitSize(); !size.isEmpty()) {
+            picture.fitted = m_fitter->fit(*frame, size);
+        }
+        if (m_mailbox->put(picture)) {
             emit frameWaiting();
         }
     }

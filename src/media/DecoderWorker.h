@@ -12,7 +12,8 @@
 namespace media {
 
 // Lives on the decoding thread: takes tag bodies by queued calls, leaves
-// pictures in the mailbox and sends PCM back by a queued signal.
+// pictures in the mailbox (fitted for a picture window when the mailbox
+// asks for a size) and sends PCM back by a queued signal.
 class DecoderWorker : public QObject {
     Q_OBJECT
 
@@ -35,6 +36,7 @@ private:
     StreamDecoder* decoder();
 
     std::unique_ptr<StreamDecoder> m_decoder;
+    std::unique_ptr<PictureFitter> m_fitter;
     bool m_tried = false;
     std::shared_ptr<FrameMailbox> m_mailbox;
     std::shared_ptr<std::atomic<int>> m_queuedVideo;

@@ -5,6 +5,7 @@
 
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QVideoFrame>
 
@@ -40,11 +41,21 @@ public:
                                             qint64 captureTime) = 0;
 };
 
+// Decoded pictures to RGB for a window drawn without OpenGL.
+class PictureFitter {
+public:
+    virtual ~PictureFitter() = default;
+    // `picture` (NV12) in an RGB32 image of `size`: the aspect kept, black
+    // around, its colour space and range honoured. Null when it cannot be.
+    virtual QImage fit(const QVideoFrame& picture, QSize size) = 0;
+};
+
 class MediaCodecs {
 public:
     virtual ~MediaCodecs() = default;
     virtual std::unique_ptr<StreamDecoder> decoder() = 0;
     virtual std::unique_ptr<StreamEncoder> encoder() = 0;
+    virtual std::unique_ptr<PictureFitter> fitter() = 0;
 };
 
 inline QAudioFormat decodedAudioFormat() {

@@ -4,8 +4,10 @@
 #include "FlvTags.h"
 #include "FrameMailbox.h"
 #include "MediaCodecs.h"
+#include "MediaModule.h"
 #include "NetStream.h"
 #include "PcmOutput.h"
+#include "PictureSink.h"
 
 namespace media {
 
@@ -93,27 +95,27 @@ void StreamPresenter::onAudio(quint32 timestamp, const QByteArray& body) {
 }
 
 void StreamPresenter::deliverFrame() {
-    auto frame = m_mailbox->take();
-    if (!frame) {
+    auto picture = m_mailbox->take();
+    if (!picture) {
         return;
     }
     const qint64 hold = m_audio->isPlaying() ? m_audio->queuedMs() : 0;
     if (hold <= 0 && m_waiting.isEmpty()) {
-        show(*frame);
+        show(*picture);
         return;
     }
     if (m_waiting.size() >= maxWaitingFrames) {
         m_waiting.removeFirst();
         ++m_statistics.droppedFrames;
     }
-    m_waiting.append({m_clock.elapsed() + hold, *frame});
+    m_waiting.append({m_clock.elapsed() + hold, *picture});
     showDue();
 }
 
 // Shows the newest picture that is due and drops the older ones.
 void StreamPresenter::showDue() {
     const qint64 now = m_clock.elapsed();
-    std::optional<QVideoFrame> due;
+    std::optional<DecodedPicture> due;
     while (!m_waiting.isEmpty() && m_waiting.first().first <= now) {
         if (due) {
             ++m_statistics.droppedFrames;
@@ -128,16 +130,22 @@ void StreamPresenter::showDue() {
     }
 }
 
-void StreamPresenter::show(const QVideoFrame& frame) {
-    m_lastFrame = frame;
+void StreamPresenter::show(const DecodedPicture& picture) {
+    m_last = picture;
+    const QVideoFrame& frame = picture.frame;
     if (frame.size() != m_size) {
         m_size = frame.size();
         emit videoSizeChanged(m_size);
     }
-    if (!m_sink) {
+    if (m_pictureSink) {
+        const QSize size = m_pictureSink->pixelSize();
+        m_mailbox->setFitSize(size);
+        m_pictureSink->showPicture(fitted(picture, size));
+    } else if (m_sink) {
+        m_sink->setVideoFrame(frame);
+    } else {
         return;
     }
-    m_sink->setVideoFrame(frame);
     ++m_statistics.shownFrames;
     const auto timestamp = quint32(frame.startTime() / 1000);
     for (const auto& [arrivalTimestamp, arrivedAt] : std::as_const(m_arrivals)) {
@@ -149,15 +157,41 @@ void StreamPresenter::show(const QVideoFrame& frame) {
         m_firstFrameShown = true;
         emit firstFrame();
     }
+    emit pictureShown();
+}
+
+QImage StreamPresenter::fitted(const DecodedPicture& picture, QSize size) {
+    if (picture.fitted.size() == size) {
+        return picture.fitted;
+    }
+    if (!m_fitter) {
+        MediaCodecs* codecs = MediaModule::codecs();
+        m_fitter = codecs ? codecs->fitter() : nullptr;
+    }
+    return m_fitter ? m_fitter->fit(picture.frame, size) : QImage();
 }
 
 void StreamPresenter::setVideoSink(QVideoSink* sink) {
-    if (m_sink == sink) {
+    if (m_sink == sink && !m_pictureSink) {
         return;
     }
     m_sink = sink;
-    if (m_sink && m_lastFrame.isValid()) {
-        show(m_lastFrame);
+    m_pictureSink = nullptr;
+    m_mailbox->setFitSize({});
+    if (m_sink && m_last) {
+        show(*m_last);
+    }
+}
+
+void StreamPresenter::setPictureSink(PictureSink* sink) {
+    if (m_pictureSink == sink && !m_sink) {
+        return;
+    }
+    m_sink = nullptr;
+    m_pictureSink = sink;
+    m_mailbox->setFitSize(sink ? sink->pixelSize() : QSize());
+    if (m_pictureSink && m_last) {
+        show(*m_last);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameMailbox.h"
 #include "PlaybackStatistics.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+class PictureSink;
+
 #include <atomic>
 #include <memory>
 
@@ -23,11 +26,12 @@ namespace media {
 
 class PcmOutput;
 class DecoderWorker;
-class FrameMailbox;
+class PictureFitter;
 
 // Plays what a NetStream releases: H.264 and AAC are decoded on a thread
-// of their own; the newest picture goes to the video sink (a slower screen
-// skips pictures rather than queue them), the sound to the default output.
+// of their own; the newest picture goes to the video sink, or made ready
+// on that thread to a picture sink (a slower screen skips pictures rather
+// than queue them), the sound to the default output.
 // While sound plays, pictures wait as long as the sound output holds its
 // sound, so the two are seen and heard together.
 // Destroying it stops everything at once: no sound and no picture after
@@ -50,10 +54,11 @@ public:
     void onVideo(quint32 timestamp, const QByteArray& body);
     void onAudio(quint32 timestamp, const QByteArray& body);
 
-    // Where pictures go; nullptr detaches. The newest picture already
-    // decoded is shown at once.
+    // Where pictures go, one sink or the other; nullptr detaches. The
+    // newest picture already decoded is shown at once.
     void setVideoSink(QVideoSink* sink);
     QVideoSink* videoSink() const { return m_sink; }
+    void setPictureSink(PictureSink* sink);
     void setAudioEnabled(bool on);
     bool isAudioEnabled() const;
     // Whether sound handed over could be heard (on, and a device found).
@@ -68,6 +73,8 @@ public:
 signals:
     // The first decoded picture reached the sink.
     void firstFrame();
+    // Any picture reached the sink.
+    void pictureShown();
     void videoSizeChanged(QSize size);
     // Nothing can be decoded: the codec module did not open.
     void unavailable(const QString& reason);
@@ -75,18 +82,23 @@ signals:
 private:
     void deliverFrame();
     void showDue();
-    void show(const QVideoFrame& frame);
+    void show(const DecodedPicture& picture);
+    // The picture for the picture sink, fitted here if the decoder's
+    // thread made it for another size.
+    QImage fitted(const DecodedPicture& picture, QSize size);
 
     QPointer<rtmp::NetStream> m_stream;
     QPointer<QVideoSink> m_sink;
+    PictureSink* m_pictureSink = nullptr;
+    std::unique_ptr<PictureFitter> m_fitter;
     QThread m_thread;
     DecoderWorker* m_worker = nullptr;
     std::shared_ptr<FrameMailbox> m_mailbox;
     std::shared_ptr<std::atomic<int>> m_queuedVideo;
     std::unique_ptr<PcmOutput> m_audio;
-    QVideoFrame m_lastFrame;
+    std::optional<DecodedPicture> m_last;
     // Pictures waiting for their sound: when each is due, on m_clock.
-    QList<QPair<qint64, QVideoFrame>> m_waiting;
+    QList<QPair<qint64, DecodedPicture>> m_waiting;
     QElapsedTimer m_clock;
     QTimer m_waitTimer;
     QSize m_size;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CameraPublisher.h"
+#include "PictureSink.h"
 #include "PlaybackStatistics.h"
 
 #include <QByteArray>
@@ -38,8 +39,10 @@ public:
     virtual ~StreamPlayback() = default;
     virtual void video(quint32 timestamp, const QByteArray& body) = 0;
     virtual void audio(quint32 timestamp, const QByteArray& body) = 0;
-    // A QVideoSink (a VideoOutput's videoSink); nullptr detaches.
+    // Where pictures go, one sink or the other: a QVideoSink (a
+    // VideoOutput's videoSink), or a picture window; nullptr detaches.
     virtual void setVideoSink(QObject* sink) = 0;
+    virtual void setPictureSink(PictureSink* sink) = 0;
     virtual void setAudioEnabled(bool on) = 0;
     virtual bool isAudioEnabled() const = 0;
     // Whether sound handed over could be heard: on, and a device to play

@@ -6,7 +6,9 @@
 namespace {
 // What is drawn there is flat and in painter's order: without a depth or
 // stencil buffer, no pixel of a frame is cleared and tested twice.
-void drawFlat(QQuickWindow* window) {
+QQuickWindow* flatWindow() {
+    auto* window = new QQuickWindow;
+    window->setColor(Qt::black);
     QSurfaceFormat format = window->format();
     format.setDepthBufferSize(0);
     format.setStencilBufferSize(0);
@@ -14,83 +16,31 @@ void drawFlat(QQuickWindow* window) {
     QQuickGraphicsConfiguration configuration = window->graphicsConfiguration();
     configuration.setDepthBufferFor2D(false);
     window->setGraphicsConfiguration(configuration);
+    return window;
 }
 } // namespace
 
 NativeWindowItem::NativeWindowItem(QQuickItem* parent)
-    : QQuickItem(parent)
-    , m_window(new QQuickWindow) {
-    m_window->setFlag(Qt::FramelessWindowHint);
-    m_window->setColor(Qt::black);
-    drawFlat(m_window);
-}
+    : ChildWindowItem(flatWindow(), parent) {}
 
-NativeWindowItem::~NativeWindowItem() {
-    disconnect(m_frames);
-    delete m_window;
+QQuickItem* NativeWindowItem::hostedContent() const {
+    return hostWindow() ? hostWindow()->contentItem() : nullptr;
 }
 
 void NativeWindowItem::componentComplete() {
-    QQuickItem::componentComplete();
-    adoptChildren();
-    followWindow(window());
-}
-
-void NativeWindowItem::adoptChildren() {
-    if (!m_window) {
-        return;
+    if (QQuickItem* content = hostedContent()) {
+        for (QQuickItem* child : childItems()) {
+            child->setParentItem(content);
+        }
     }
-    for (QQuickItem* child : childItems()) {
-        child->setParentItem(m_window->contentItem());
-    }
+    ChildWindowItem::componentComplete();
 }
 
 void NativeWindowItem::itemChange(ItemChange change, const ItemChangeData& data) {
-    QQuickItem::itemChange(change, data);
-    if (!m_window) {
-        return;
-    }
+    ChildWindowItem::itemChange(change, data);
     if (change == ItemChildAddedChange && isComponentComplete()) {
-        data.item->setParentItem(m_window->contentItem());
-    } else if (change == ItemSceneChange) {
-        followWindow(data.window);
-    } else if (change == ItemVisibleHasChanged) {
-        place();
-    }
-}
-
-void NativeWindowItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    place();
-}
-
-void NativeWindowItem::followWindow(QQuickWindow* window) {
-    disconnect(m_frames);
-    if (!m_window) {
-        return;
-    }
-    m_mainWindow = window;
-    m_window->setParent(window);
-    if (window) {
-        // An ancestor that moves moves the item in the scene: looked at
-        // whenever the main window draws, which it does after any move.
-        m_frames = connect(window, &QQuickWindow::afterAnimating, this, &NativeWindowItem::place);
-    }
-    place();
-}
-
-void NativeWindowItem::place() {
-    if (!m_window) {
-        return;
-    }
-    const bool shown = m_mainWindow && isVisible() && isComponentComplete();
-    if (shown) {
-        const QRect rect = mapRectToScene(boundingRect()).toAlignedRect();
-        if (m_window->geometry() != rect) {
-            m_window->setGeometry(rect);
+        if (QQuickItem* content = hostedContent()) {
+            data.item->setParentItem(content);
         }
-    }
-    if (m_window->isVisible() != shown) {
-        m_window->setVisible(shown);
     }
 }

@@ -1,6 +1,8 @@
-// StreamPresenter fed by a scripted stream: what reaches a plain QVideoSink
-// and the sound server, and that nothing does once it is gone.
+// StreamPresenter fed by a scripted stream: what reaches a plain QVideoSink,
+// a picture window's sink and the sound server, and that nothing does once
+// it is gone.
 #include "NetStream.h"
+#include "PictureSink.h"
 #include "StreamPresenter.h"
 #include "TestPattern.h"
 #include "media/EncodedPattern.h"
@@ -30,6 +32,17 @@ struct ScriptedStream {
             emit stream.audioReceived(message.timestamp, message.body);
         }
     }
+};
+
+// A picture window's stand-in: notes every picture it is handed.
+struct PictureLog : PictureSink {
+    QSize size;
+    QList<QImage> pictures;
+
+    explicit PictureLog(QSize size)
+        : size(size) {}
+    QSize pixelSize() const override { return size; }
+    void showPicture(const QImage& picture) override { pictures.append(picture); }
 };
 
 qint64 captureTimeOf(int frame) {
@@ -107,6 +120,47 @@ private slots:
         source.send(m_pattern, 4, 2);
         QTest::qWait(300);
         QCOMPARE(log.captureTimes.size(), 1);
+    }
+
+    // A picture window gets its pictures ready at its pixel size, the
+    // 4:3 picture between black bars in a square window; one set later
+    // gets the newest at once at its own size, and the first none after.
+    void picturesReachAPictureSinkFitted() {
+        ScriptedStream source;
+        PictureLog square({480, 480});
+        StreamPresenter presenter(&source.stream);
+        QSignalSpy shown(&presenter, &StreamPresenter::pictureShown);
+        QSignalSpy first(&presenter, &StreamPresenter::firstFrame);
+        presenter.setPictureSink(&square);
+        for (int i = 0; i < 4; ++i) {
+            source.send(m_pattern, i, 1);
+            QTRY_COMPARE(square.pictures.size(), i);
+            QTest::qWait(30);
+        }
+        QTRY_COMPARE(square.pictures.size(), 3);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(first.size(), 1);
+        for (int i = 0; i < 3; ++i) {
+            const QImage& picture = square.pictures[i];
+            QCOMPARE(picture.size(), QSize(480, 480));
+            QCOMPARE(picture.pixel(240, 20), qRgb(0, 0, 0));
+            QCOMPARE(picture.pixel(240, 460), qRgb(0, 0, 0));
+            QCOMPARE(TestPattern::readCaptureTime(picture.copy(0, 60, 480, 360),
+                                                  EncodedPattern::baseTime),
+                     captureTimeOf(i));
+        }
+
+        PictureLog later({320, 240});
+        presenter.setPictureSink(&later);
+        QCOMPARE(later.pictures.size(), 1);
+        QCOMPARE(later.pictures[0].size(), QSize(320, 240));
+        QCOMPARE(TestPattern::readCaptureTime(later.pictures[0], EncodedPattern::baseTime),
+                 captureTimeOf(2));
+        source.send(m_pattern, 4, 1);
+        QTRY_COMPARE(later.pictures.size(), 2);
+        QCOMPARE(later.pictures[1].size(), QSize(320, 240));
+        QCOMPARE(square.pictures.size(), 3);
+        QCOMPARE(shown.size(), 5);
     }
 
     // Sound plays until muted, and video goes on while muted.

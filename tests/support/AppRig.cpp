@@ -1,5 +1,7 @@
 #include "AppRig.h"
 
+#include "PictureWindow.h"
+
 #include "SceneItems.h"
 #include "StoredProfile.h"
 
@@ -60,12 +62,20 @@ QImage AppRig::screenshot(const QString& name) const {
                            QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     // What the user sees: the window with its child windows (a player, and
-    // the player's bar inside it) over it. The painter works in the
-    // window's units at every device pixel ratio.
+    // the player's bar inside it) over it; a picture window lies under its
+    // Qt Quick siblings. The painter works in the window's units at every
+    // device pixel ratio.
     QImage image = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
     QPainter painter(&image);
     const std::function<void(const QWindow*, QPoint)> drawChildren = [&](const QWindow* parent,
                                                                          QPoint origin) {
+        for (PictureWindow* child :
+             parent->findChildren<PictureWindow*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
+                painter.drawImage(QRect(origin + child->position(), child->size()),
+                                  child->picture());
+            }
+        }
         for (QQuickWindow* child :
              parent->findChildren<QQuickWindow*>(Qt::FindDirectChildrenOnly)) {
             if (child->isVisible()) {

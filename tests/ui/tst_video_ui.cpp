@@ -6,6 +6,7 @@
 #include "DevStack.h"
 #include "HomeScreen.h"
 #include "NavigationEvents.h"
+#include "PictureWindowItem.h"
 
 #include <QFile>
 #include <QImage>
@@ -120,6 +121,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((video = app.visible("objectName", "video")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!app.visible("objectName", "playSpinner"), 15000);
         QTest::qWait(500);
+        // llvmpipe draws this screen's OpenGL: the picture has a window of
+        // its own drawn without it.
+        QVERIFY(qobject_cast<PictureWindowItem*>(video));
         QImage shown = app.screenshot("video-player");
         QVERIFY2(litShare(shown, app.window(), video) > 0.3, "the bot's test picture is on screen");
         // The bar's own window lies over the picture's top edge.
@@ -139,6 +143,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.visible("objectName", "pausedMark"), 15000);
         shown = app.screenshot("video-paused");
         QVERIFY2(litShare(shown, app.window(), video) > 0.3, "the last picture stays");
+        const QImage lastShown = onScreen(video);
+        QVERIFY2(litShare(lastShown, lastShown.rect()) > 0.3, "the screen keeps the last picture");
         QTRY_VERIFY_WITH_TIMEOUT(!app.visible("objectName", "pausedMark"), 30000);
 
         // The camera tab leaves the player open and asks for the warning

@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import QtMultimedia
 import Brizzolan
 
 // The open player at the top of the content area: the 360 x 270 video area
 // with its spinner, and the control bar along its top edge. The controller
 // holds the stream and the rules; this only shows them. The picture is
-// drawn in a native window of its own and the bar in one of its own over
-// it, so a video frame redraws the picture and nothing else.
+// drawn in a native window of its own, and the bar, the figures and the
+// paused mark each in one of their own over it, so a video frame redraws
+// the picture and nothing else.
 NativeWindowItem {
     id: view
 
@@ -25,14 +25,14 @@ NativeWindowItem {
         Accessible.name: "Camera of " + view.player.shownName
     }
 
-    VideoOutput {
-        id: video
-        objectName: "video"
+    // Where OpenGL is drawn in software, a texture drawn through an
+    // emulated shader costs several times a picture converted on the
+    // decoder's thread and put on the screen as it is.
+    Loader {
         anchors.fill: parent
-        visible: view.player.videoShown
-        fillMode: VideoOutput.PreserveAspectFit
-        Component.onCompleted: view.player.setVideoSink(videoSink)
-        Component.onDestruction: view.player.setVideoSink(null)
+        Component.onCompleted: setSource(SoftwareGraphics.active ? "PlayerPicture.qml"
+                                                                 : "PlayerVideoOutput.qml",
+                                         { player: view.player })
     }
 
     // A long press on the picture, or Ctrl+I, shows the player's figures.
@@ -50,50 +50,69 @@ NativeWindowItem {
         onActivated: view.player.statistics.toggle()
     }
 
-    Label {
-        objectName: "playerStatistics"
+    // Over the picture in a window of its own, like the bar: a window of
+    // the picture's own lies over everything the player's window draws. A
+    // long press on it reaches the picture's handler.
+    NativeWindowItem {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: 6
-        visible: view.player.statistics.shown
-        padding: 6
-        background: Rectangle { color: Style.statisticsBackground; radius: 4 }
-        color: Style.videoText
-        font.pixelSize: 13
-        textFormat: Text.PlainText
-        text: {
-            const s = view.player.statistics
-            return "Latency: " + (s.latencyMs < 0 ? "–" : Math.round(s.latencyMs) + " ms")
-                    + "\nFrames per second: " + s.framesPerSecond.toFixed(1)
-                    + "\nBit rate: " + Math.round(s.bitRateKbps) + " kbit/s"
-                    + "\nDropped frames: " + s.droppedFrames
+        width: statisticsLabel.implicitWidth
+        height: statisticsLabel.implicitHeight
+        visible: statisticsLabel.visible
+        passesInput: true
+
+        Label {
+            id: statisticsLabel
+            objectName: "playerStatistics"
+            visible: view.player.statistics.shown
+            padding: 6
+            background: Rectangle { color: Style.statisticsBackground; radius: 4 }
+            color: Style.videoText
+            font.pixelSize: 13
+            textFormat: Text.PlainText
+            text: {
+                const s = view.player.statistics
+                return "Latency: " + (s.latencyMs < 0 ? "–" : Math.round(s.latencyMs) + " ms")
+                        + "\nFrames per second: " + s.framesPerSecond.toFixed(1)
+                        + "\nBit rate: " + Math.round(s.bitRateKbps) + " kbit/s"
+                        + "\nDropped frames: " + s.droppedFrames
+            }
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
 
     // The broadcaster stopped: the last picture stays, marked.
-    Label {
-        objectName: "pausedMark"
+    NativeWindowItem {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 8
-        visible: view.player.paused
-        text: "paused"
-        color: Style.videoText
-        font.pixelSize: 13
-        font.bold: true
-        leftPadding: 8
-        rightPadding: 8
-        topPadding: 3
-        bottomPadding: 3
-        background: Rectangle {
-            color: Style.videoBackground
-            opacity: 0.7
-            radius: 4
+        width: pausedMark.implicitWidth
+        height: pausedMark.implicitHeight
+        visible: pausedMark.visible
+        passesInput: true
+
+        Label {
+            id: pausedMark
+            objectName: "pausedMark"
+            visible: view.player.paused
+            text: "paused"
+            color: Style.videoText
+            font.pixelSize: 13
+            font.bold: true
+            leftPadding: 8
+            rightPadding: 8
+            topPadding: 3
+            bottomPadding: 3
+            background: Rectangle {
+                color: Style.videoBackground
+                opacity: 0.7
+                radius: 4
+            }
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
 
     Spinner {

@@ -1,5 +1,6 @@
 #include "MediaDecoder.h"
 #include "MediaEncoder.h"
+#include "SwscaleFitter.h"
 
 namespace {
 
@@ -10,6 +11,9 @@ public:
     }
     std::unique_ptr<media::StreamEncoder> encoder() override {
         return std::make_unique<media::MediaEncoder>();
+    }
+    std::unique_ptr<media::PictureFitter> fitter() override {
+        return std::make_unique<media::SwscaleFitter>();
     }
 };
 

@@ -19,6 +19,8 @@ public:
         , m_presenter(nullptr) {
         QObject::connect(&m_presenter, &media::StreamPresenter::firstFrame, &m_presenter,
                          [this] { tell(m_events.firstFrame); });
+        QObject::connect(&m_presenter, &media::StreamPresenter::pictureShown, &m_presenter,
+                         [this] { tell(m_events.pictureShown); });
         QObject::connect(&m_presenter, &media::StreamPresenter::unavailable, &m_presenter,
                          [this](const QString& reason) {
                              if (m_events.unavailable) {
@@ -34,14 +36,9 @@ public:
         m_presenter.onAudio(timestamp, body);
     }
     void setVideoSink(QObject* sink) override {
-        QObject::disconnect(m_pictures);
-        auto* videoSink = qobject_cast<QVideoSink*>(sink);
-        if (videoSink) {
-            m_pictures = QObject::connect(videoSink, &QVideoSink::videoFrameChanged, &m_presenter,
-                                          [this] { tell(m_events.pictureShown); });
-        }
-        m_presenter.setVideoSink(videoSink);
+        m_presenter.setVideoSink(qobject_cast<QVideoSink*>(sink));
     }
+    void setPictureSink(PictureSink* sink) override { m_presenter.setPictureSink(sink); }
     void setAudioEnabled(bool on) override { m_presenter.setAudioEnabled(on); }
     bool isAudioEnabled() const override { return m_presenter.isAudioEnabled(); }
     bool wantsSound() const override { return m_presenter.wantsSound(); }
@@ -56,7 +53,6 @@ private:
 
     Events m_events;
     media::StreamPresenter m_presenter;
-    QMetaObject::Connection m_pictures;
 };
 
 class PublisherStream : public media::CameraStream {

@@ -136,7 +136,7 @@ void BroadcastPlayer::startPlaying(bool restart) {
     m_presenter = multimedia->playback({.firstFrame = [this] { setVideoShown(true); },
                                         .pictureShown = [this] { pictureArrived(); },
                                         .unavailable = [this](const QString&) { cannotPlay(); }});
-    m_presenter->setVideoSink(m_sink);
+    attachSink();
     m_presenter->setAudioEnabled(!m_isMuted);
     connect(
         m_stream.get(), &rtmp::NetStream::videoReceived, this,
@@ -250,9 +250,25 @@ void BroadcastPlayer::cannotPlay() {
 }
 
 void BroadcastPlayer::setVideoSink(QObject* sink) {
+    if (m_sink) {
+        m_sink->disconnect(this);
+    }
     m_sink = sink;
-    if (m_presenter) {
-        m_presenter->setVideoSink(sink);
+    if (sink) {
+        // The presenter holds a picture sink by its plain pointer.
+        connect(sink, &QObject::destroyed, this, [this] { setVideoSink(nullptr); });
+    }
+    attachSink();
+}
+
+void BroadcastPlayer::attachSink() {
+    if (!m_presenter) {
+        return;
+    }
+    if (auto* pictures = dynamic_cast<PictureSink*>(m_sink.data())) {
+        m_presenter->setPictureSink(pictures);
+    } else {
+        m_presenter->setVideoSink(m_sink);
     }
 }
 

@@ -100,7 +100,8 @@ public:
     Q_INVOKABLE void toggleSound();
     Q_INVOKABLE void like();
     Q_INVOKABLE void report();
-    // Where the pictures go: the view's VideoOutput sink; null detaches.
+    // Where the pictures go: the view's VideoOutput sink or its picture
+    // window (a PictureSink); null detaches.
     Q_INVOKABLE void setVideoSink(QObject* sink);
 
     bool receivingVideo() const { return m_receivingVideo; }
@@ -157,6 +158,7 @@ private:
     void cannotPlay();
     void setLikeShown(bool shown);
     void setReceivingVideo(bool receiving);
+    void attachSink();
 
     Main* m_main;
     PlayerStatistics* m_statistics;
