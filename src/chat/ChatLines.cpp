@@ -1,17 +1,22 @@
 #include "ChatLines.h"
 
+#include <QStringBuilder>
+
+// A busy room makes a line every millisecond: labels are joined in one
+// allocation each rather than through a format string.
 namespace ChatLines {
 namespace {
 QString colored(quint32 rgb, const QString& styled) {
-    return QStringLiteral("<font color=\"%1\">%2</font>").arg(colorName(rgb), styled);
+    return QLatin1String("<font color=\"") % colorName(rgb) % QLatin1String("\">") % styled %
+           QLatin1String("</font>");
 }
 
 QString bold(const QString& styled) {
-    return QStringLiteral("<b>%1</b>").arg(styled);
+    return QLatin1String("<b>") % styled % QLatin1String("</b>");
 }
 
 QString italic(const QString& styled) {
-    return QStringLiteral("<i>%1</i>").arg(styled);
+    return QLatin1String("<i>") % styled % QLatin1String("</i>");
 }
 
 QString escaped(const QString& text) {
@@ -53,13 +58,20 @@ ChatLine notice(const QString& text, quint32 rgb) {
 } // namespace
 
 QString colorName(quint32 rgb) {
-    return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+    static constexpr char digits[] = "0123456789ABCDEF";
+    QString name(7, Qt::Uninitialized);
+    QChar* out = name.data();
+    out[0] = u'#';
+    for (int i = 0; i < 6; ++i) {
+        out[1 + i] = QLatin1Char(digits[(rgb >> (20 - 4 * i)) & 0xF]);
+    }
+    return name;
 }
 
 ChatLine roomMessage(const QString& message, const QString& name, quint32 color,
                      const QString& deviceID, const QString& picURL) {
     ChatLine line;
-    line.text = name + QStringLiteral(": ") + message;
+    line.text = name % QLatin1String(": ") % message;
     line.label = colored(color, bold(escaped(line.text)));
     setPlainLook(line, color, false);
     line.fromWho = name;

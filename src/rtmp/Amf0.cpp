@@ -668,6 +668,9 @@ QByteArray encode(const QList<AmfValue>& values) {
 std::optional<QList<AmfValue>> decodeAll(const char* data, qsizetype size, QString* error) {
     Amf0Reader reader(data, size);
     std::optional<QList<AmfValue>> values(std::in_place);
+    // A call: its name, id, command object and a few arguments, without
+    // growing the list on the way.
+    values->reserve(8);
     while (!reader.atEnd()) {
         if (!reader.read(values->emplaceBack())) {
             if (error) {

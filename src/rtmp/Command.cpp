@@ -33,7 +33,8 @@ std::optional<Command> Command::decode(const RtmpMessage& message, QString* erro
         command.commandObject = values->at(2);
     }
     if (values->size() > 3) {
-        command.arguments = values->mid(3);
+        values->remove(0, 3);
+        command.arguments = std::move(*values);
     }
     return command;
 }

@@ -150,6 +150,18 @@ qint64 NetConnection::queuedBytes() const {
     return m_socket ? m_socket->queuedBytes() : 0;
 }
 
+void NetConnection::holdInput(int maxMs) {
+    if (m_socket && m_state == State::Connected) {
+        m_socket->holdInput(maxMs);
+    }
+}
+
+void NetConnection::takeInput() {
+    if (m_socket) {
+        m_socket->takeInput();
+    }
+}
+
 void NetConnection::call(const QString& name, const QList<AmfValue>& arguments,
                          ResultHandler onResult) {
     if (m_state != State::Connected) {

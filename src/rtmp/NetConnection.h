@@ -64,6 +64,10 @@ public:
     // What was sent and still waits for the link: a publisher's measure of
     // a link too slow for its stream.
     qint64 queuedBytes() const;
+    // The server's input waits until takeInput(), for at most maxMs
+    // (RtmpSocket::holdInput); nothing happens while not connected.
+    void holdInput(int maxMs);
+    void takeInput();
 
 signals:
     void status(const QString& code, const rtmp::AmfValue& info);

@@ -42,6 +42,8 @@ RtmpSocket::RtmpSocket(Role role, QTcpSocket* socket, QObject* parent)
     connect(m_socket, &QTcpSocket::errorOccurred, this, &RtmpSocket::onError);
     connect(m_socket, &QTcpSocket::connected, this,
             [this] { m_socket->write(m_handshake.start()); });
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &RtmpSocket::takeInput);
     m_handshakeTimer.setSingleShot(true);
     connect(&m_handshakeTimer, &QTimer::timeout, this,
             [this] { fail(QStringLiteral("handshake not finished in time")); });
@@ -178,10 +180,50 @@ void RtmpSocket::finish(const QString& reason) {
     }
 }
 
+void RtmpSocket::holdInput(int maxMs) {
+    if (m_held || !m_ready || m_finished) {
+        return;
+    }
+    m_held = true;
+    // A socket whose buffer is full reads no further and stops listening;
+    // one byte is the least limit (none would be no limit at all).
+    m_socket->setReadBufferSize(qMax<qint64>(1, m_socket->bytesAvailable()));
+    m_holdTimer.start(maxMs);
+}
+
+void RtmpSocket::takeInput() {
+    if (!m_held) {
+        return;
+    }
+    m_held = false;
+    m_holdTimer.stop();
+    if (m_finished) {
+        return;
+    }
+    m_socket->setReadBufferSize(readBufferBytes);
+    QPointer<RtmpSocket> alive(this);
+    // Input waits in the kernel: it is read now rather than at the next
+    // turn of the event loop. The wait returns at once, as it is there.
+    if (kernelHasInput()) {
+        m_socket->waitForReadyRead(0);
+    }
+    if (alive) {
+        drain(sliceMs);
+    }
+}
+
+bool RtmpSocket::kernelHasInput() const {
+    int waiting = 0;
+    return m_socket->socketDescriptor() >= 0 &&
+           ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 // What the peer sent before it closed is bounded by the read buffer; it
 // is handled before the end is told.
 void RtmpSocket::onDisconnected() {
     QPointer<RtmpSocket> alive(this);
+    m_held = false;
+    m_holdTimer.stop();
     drain(std::numeric_limits<qint64>::max());
     if (alive) {
         finish({});
@@ -197,7 +239,9 @@ void RtmpSocket::onError(QAbstractSocket::SocketError error) {
 }
 
 void RtmpSocket::onReadyRead() {
-    drain(sliceMs);
+    if (!m_held) {
+        drain(sliceMs);
+    }
 }
 
 // Handles what has arrived for one slice of time, then lets the event loop
@@ -209,13 +253,13 @@ void RtmpSocket::drain(qint64 budgetMs) {
     slice.start();
     while (alive && !m_finished) {
         if (slice.elapsed() >= budgetMs) {
-            if (m_inboxNext < m_inbox.size() || m_socket->bytesAvailable() > 0) {
+            if (m_inboxNext < m_inbox.size() || (!m_held && m_socket->bytesAvailable() > 0)) {
                 drainLater();
             }
             return;
         }
         if (m_inboxNext == m_inbox.size()) {
-            if (m_socket->bytesAvailable() <= 0 || !readSome()) {
+            if (m_held || m_socket->bytesAvailable() <= 0 || !readSome()) {
                 return;
             }
             continue;
@@ -248,7 +292,9 @@ void RtmpSocket::drainLater() {
 // when the connection ended or waits for more.
 bool RtmpSocket::readSome() {
     QPointer<RtmpSocket> alive(this);
-    QByteArray bytes = m_socket->read(readSliceBytes);
+    // Sized to what is there: a read of the whole slice would allocate it
+    // for the one small message that usually waits.
+    QByteArray bytes = m_socket->read(qMin(m_socket->bytesAvailable(), readSliceBytes));
     m_received += quint64(bytes.size());
     if (!m_ready) {
         m_handshakeInput += bytes;

@@ -43,6 +43,16 @@ public:
     qint64 queuedBytes() const;
     QHostAddress peerAddress() const;
 
+    // Input that arrives from now on waits in the kernel, without waking
+    // the thread, until takeInput() or for at most maxMs: a reader that
+    // uses input only at certain times (a view at its next frame) saves a
+    // turn of the event loop for each message in between. Messages read
+    // already are still handled. Only once ready.
+    void holdInput(int maxMs);
+    // Ends a hold and handles what arrived during it before returning.
+    void takeInput();
+    bool isInputHeld() const { return m_held; }
+
     // Ends the connection once queued bytes are out. Nothing is emitted
     // after this and the object deletes itself, so the owner lets go of it.
     void close();
@@ -61,6 +71,7 @@ private:
     void drain(qint64 budgetMs);
     void drainLater();
     bool readSome();
+    bool kernelHasInput() const;
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void handleControl(const RtmpMessage& message);
@@ -77,11 +88,13 @@ private:
     ChunkStream m_chunks;
     QByteArray m_handshakeInput;
     QTimer m_handshakeTimer;
+    QTimer m_holdTimer;
     // Messages read and not handled yet: a turn of the event loop handles
     // a slice of them.
     QList<RtmpMessage> m_inbox;
     qsizetype m_inboxNext = 0;
     bool m_drainQueued = false;
+    bool m_held = false;
     bool m_ready = false;
     bool m_finished = false; // nothing more is sent or emitted but closed()
     bool m_released = false; // the owner called close()

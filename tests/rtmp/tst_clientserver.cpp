@@ -189,6 +189,66 @@ private slots:
         QVERIFY(!client.connection.isConnected());
     }
 
+    // A reader that wants input only at certain times holds it: calls that
+    // arrive one by one meanwhile wait, then come all at once, in order,
+    // before takeInput() returns; after it, input flows as before.
+    void heldInputComesWhenTaken() {
+        RecordingRtmpServer server;
+        Client client;
+        client.connection.connect(server.url("chat/lobby"));
+        QTRY_VERIFY(client.connection.isConnected());
+        ServerConnection* seen = server.connections[0];
+        client.connection.holdInput(10000);
+        for (const char* text : {"one", "two", "three"}) {
+            seen->call("serverMSG", {text});
+            QTest::qWait(30);
+        }
+        QVERIFY(client.calls.isEmpty());
+
+        client.connection.takeInput();
+        QStringList texts;
+        for (const Call& call : client.calls) {
+            texts.append(call.arguments.value(0).toString());
+        }
+        QCOMPARE(texts, (QStringList{"one", "two", "three"}));
+        seen->call("serverMSG", {"four"});
+        QTRY_COMPARE(client.calls.size(), 4);
+    }
+
+    // Nobody takes the input: it comes by itself when the hold runs out,
+    // and an end of the connection meanwhile follows what came before it.
+    void heldInputComesByItself_data() {
+        QTest::addColumn<bool>("serverCloses");
+        QTest::newRow("connection stays") << false;
+        QTest::newRow("server closes meanwhile") << true;
+    }
+
+    void heldInputComesByItself() {
+        QFETCH(bool, serverCloses);
+        RecordingRtmpServer server;
+        Client client;
+        client.connection.connect(server.url("chat/lobby"));
+        QTRY_VERIFY(client.connection.isConnected());
+        ServerConnection* seen = server.connections[0];
+        client.connection.holdInput(1000);
+        seen->call("serverMSG", {"late"});
+        if (serverCloses) {
+            seen->close();
+        }
+        QTest::qWait(100);
+        QVERIFY(client.calls.isEmpty());
+        QCOMPARE(client.codes, QStringList{"NetConnection.Connect.Success"});
+
+        QTRY_COMPARE(client.calls.size(), 1);
+        QCOMPARE(client.calls[0].arguments.value(0).toString(), QString("late"));
+        if (serverCloses) {
+            QTRY_COMPARE(client.codes, (QStringList{"NetConnection.Connect.Success",
+                                                    "NetConnection.Connect.Closed"}));
+        } else {
+            QVERIFY(client.connection.isConnected());
+        }
+    }
+
     // Some servers call "close" on a connection they keep: it reaches the
     // client object like any call, and the connection stays up.
     void closeCallOnAnEstablishedConnectionIsACall() {

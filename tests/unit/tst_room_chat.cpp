@@ -11,6 +11,8 @@
 
 using rtmp::AmfValue;
 
+Q_DECLARE_METATYPE(ChatLine)
+
 namespace {
 // The label as a reader sees it: runs of text with their looks, written
 // "text|b|i|#RRGGBB" ("-" for a look that is off, nothing for no colour).
@@ -299,6 +301,33 @@ private slots:
         QVERIFY(!leading.plainLook);
     }
 
+    // The label text itself, to the character: markup typed by others
+    // escaped, the colour in six upper-case digits of its low 24 bits.
+    void labels_data() {
+        QTest::addColumn<ChatLine>("line");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("room message")
+            << ChatLines::roomMessage("<i>x</i> & \"q\" 100%1", "ann", 0x0A0B0C, "dev", "")
+            << R"(<font color="#0A0B0C"><b>ann: &lt;i&gt;x&lt;/i&gt; &amp; &quot;q&quot; 100%1</b></font>)";
+        QTest::newRow("room message, colour above 24 bits")
+            << ChatLines::roomMessage("hi", "bo", 0xFF00FF00, "dev", "")
+            << R"(<font color="#00FF00"><b>bo: hi</b></font>)";
+        QTest::newRow("held back") << ChatLines::heldBack("x", "me", 0x336699, "")
+                                   << R"(<font color="#336699"><b>me: x</b></font>)";
+        QTest::newRow("server message")
+            << ChatLines::serverMessage("<b>Welcome</b>")
+            << R"(<font color="#FF0000"><b><i>&lt;b&gt;Welcome&lt;/b&gt;</i></b></font>)";
+        QTest::newRow("private message")
+            << ChatLines::privateMessage("<hi>", "ann", "dev", "")
+            << R"(<b><font color="#0000FF">ann {PM}:</font> <font color="#FF0000">&lt;hi&gt;</font></b>)";
+    }
+
+    void labels() {
+        QFETCH(ChatLine, line);
+        QFETCH(QString, label);
+        QCOMPARE(line.label, label);
+    }
+
     void roomMessageRecord() {
         RoomChatRig rig;
         rig.chat->createChat();
@@ -442,6 +471,38 @@ private slots:
                  QStringLiteral("ann: %1").arg(burst));
         emit frames.reached(); // nothing new
         QCOMPARE(inserted.size(), 2);
+    }
+
+    // Lines that wait for a frame let the server's input wait with them;
+    // what the frame's take brings joins the lines it shows, and asks for
+    // no wait of its own.
+    void inputWaitsWithTheLines() {
+        RoomChatRig rig;
+        rig.chat->createChat();
+        NextFrame frames;
+        rig.chat->showOnFramesOf(&frames);
+        QSignalSpy canWait(rig.chat.get(), &RoomChat::inputCanWait);
+        rig.receive("first");
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        QCOMPARE(canWait.size(), 0);
+        rig.receive("second");
+        QCOMPARE(rig.chat->model()->rowCount(), 1);
+        QCOMPARE(canWait.size(), 1);
+        QCOMPARE(canWait[0][0].toInt(), RoomChat::INPUT_HOLD_MS);
+
+        int wanted = 0;
+        connect(rig.chat.get(), &RoomChat::inputWanted, this, [&] {
+            if (++wanted == 1) {
+                rig.receive("third");
+            }
+        });
+        QSignalSpy inserted(rig.chat->model(), &QAbstractItemModel::rowsInserted);
+        emit frames.reached();
+        QCOMPARE(wanted, 1);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(shownTexts(rig.chat->model()->lines()),
+                 (QStringList{"ann: first", "ann: second", "ann: third"}));
+        QCOMPARE(canWait.size(), 1);
     }
 
     void ignoreButton_data() {

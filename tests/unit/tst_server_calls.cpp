@@ -166,12 +166,36 @@ private slots:
         QTest::newRow("number") << AmfValue(65280.0) << quint32(0x00FF00);
         QTest::newRow("white") << AmfValue(16777215.0) << quint32(0xFFFFFF);
         QTest::newRow("black as text") << AmfValue("0") << quint32(0);
+        QTest::newRow("white as text") << AmfValue("16777215") << quint32(0xFFFFFF);
+        QTest::newRow("leading zeros") << AmfValue("00000255") << quint32(255);
+        QTest::newRow("spaces around") << AmfValue(" 12 ") << quint32(12);
+        QTest::newRow("a fraction") << AmfValue("12.9") << quint32(12);
+        QTest::newRow("an exponent") << AmfValue("1e3") << quint32(1000);
+        QTest::newRow("a plus sign") << AmfValue("+5") << quint32(5);
+        QTest::newRow("negative zero") << AmfValue("-0") << quint32(0);
     }
 
     void colour() {
         QFETCH(AmfValue, value);
         QFETCH(quint32, colour);
         QCOMPARE(ServerCalls::colour(value), std::optional<quint32>(colour));
+    }
+
+    void colourRejected_data() {
+        QTest::addColumn<AmfValue>("value");
+        QTest::newRow("above 24 bits as text") << AmfValue("16777216");
+        QTest::newRow("eight nines") << AmfValue("99999999");
+        QTest::newRow("nine digits") << AmfValue("100000000");
+        QTest::newRow("hexadecimal") << AmfValue("0x10");
+        QTest::newRow("empty") << AmfValue("");
+        QTest::newRow("spaces only") << AmfValue("   ");
+        QTest::newRow("digits then letters") << AmfValue("12a");
+        QTest::newRow("full-width digits") << AmfValue(QStringLiteral("\uFF11\uFF12"));
+    }
+
+    void colourRejected() {
+        QFETCH(AmfValue, value);
+        QCOMPARE(ServerCalls::colour(value), std::nullopt);
     }
 
     // A call of the wire that nothing handles yet is still taken, and only

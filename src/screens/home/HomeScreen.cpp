@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "Moderation.h"
 #include "NavigationEvents.h"
+#include "NetConnection.h"
 #include "ProfileManager.h"
 #include "RecordFields.h"
 #include "RoomsList.h"
@@ -64,6 +65,9 @@ void HomeScreen::initialize() {
     };
     m_moderation = std::make_unique<Moderation>(m_main, remoteCall);
     m_chat = std::make_unique<RoomChat>(m_main, remoteCall);
+    rtmp::NetConnection* chatInput = m_connection->connection();
+    connect(m_chat.get(), &RoomChat::inputCanWait, chatInput, &rtmp::NetConnection::holdInput);
+    connect(m_chat.get(), &RoomChat::inputWanted, chatInput, &rtmp::NetConnection::takeInput);
     m_pm = std::make_unique<PrivateMessages>(m_main, remoteCall, m_chat.get());
     m_player = std::make_unique<BroadcastPlayer>(m_main, m_moderation.get());
     const Main::Services& services = m_main->services();

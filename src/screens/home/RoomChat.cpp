@@ -140,10 +140,16 @@ void RoomChat::updateChat(const ChatLine& line) {
         m_pending.removeFirst();
     }
     m_pending.append(line);
-    if (m_frames) {
-        m_frames->request();
-    } else {
+    if (m_showing) {
+        return;
+    }
+    if (!m_frames) {
         showPending();
+        return;
+    }
+    m_frames->request();
+    if (!m_pending.isEmpty()) {
+        emit inputCanWait(INPUT_HOLD_MS);
     }
 }
 
@@ -163,6 +169,9 @@ void RoomChat::clearShownList() {
 }
 
 void RoomChat::showPending() {
+    m_showing = true;
+    emit inputWanted();
+    m_showing = false;
     if (m_pending.isEmpty()) {
         return;
     }

@@ -49,6 +49,9 @@ public:
     // while the glide to the one before would still run, it is jumped to,
     // so that a burst's newest line is on screen in the frame that adds it.
     static constexpr int GLIDE_MS = 500;
+    // How long the server's input may wait for the view's next frame,
+    // should that frame not come.
+    static constexpr int INPUT_HOLD_MS = 50;
 
     RoomChat(Main* main, RemoteCall remoteCall, QObject* parent = nullptr);
 
@@ -107,6 +110,12 @@ signals:
     void playerOpenChanged();
     // The view scrolls to the newest line, over GLIDE_MS or at once.
     void scrollToEndRequested(bool glide);
+    // Lines wait for the view's next frame, so the server's input may wait
+    // with them (for at most INPUT_HOLD_MS): a burst read message by
+    // message would wake the thread for each. inputWanted() asks for it
+    // all just before the lines are shown; what it brings joins them.
+    void inputCanWait(int maxMs);
+    void inputWanted();
     // An author's ignore button, on someone else's line.
     void ignoreRequested(const QString& fromWho, const QString& deviceID, const QString& picURL);
 
@@ -128,4 +137,5 @@ private:
     QString m_inputText;
     bool m_chatArea = false;
     bool m_playerOpen = false;
+    bool m_showing = false; // taking the input that joins the lines shown now
 };

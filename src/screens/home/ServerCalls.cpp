@@ -22,6 +22,22 @@ bool matches(Arg expected, const rtmp::AmfValue& value) {
     }
     return false;
 }
+// The value of up to eight decimal digits, the form colours are usually
+// sent in: every chat line has one, and reading it as a double costs more
+// than the rest of the line's checks.
+std::optional<quint32> shortDecimal(QStringView text) {
+    if (text.isEmpty() || text.size() > 8) {
+        return std::nullopt;
+    }
+    quint32 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
 } // namespace
 
 const QList<ServerCalls::Call>& ServerCalls::table() {
@@ -56,10 +72,15 @@ std::optional<quint32> ServerCalls::colour(const rtmp::AmfValue& value) {
     if (value.isNumber()) {
         number = value.toNumber(-1);
     } else if (value.isString()) {
-        bool ok = false;
-        number = value.toString().trimmed().toDouble(&ok);
-        if (!ok) {
-            return std::nullopt;
+        const QStringView text = value.toStringView().trimmed();
+        if (const auto digits = shortDecimal(text)) {
+            number = *digits;
+        } else {
+            bool ok = false;
+            number = text.toDouble(&ok);
+            if (!ok) {
+                return std::nullopt;
+            }
         }
     }
     if (!(number >= 0 && number <= 0xFFFFFF)) {
@@ -72,7 +93,9 @@ ServerCalls::ServerCalls(std::function<bool()> isIdle)
     : m_isIdle(std::move(isIdle)) {
     for (const Call& call : table()) {
         m_entries.insert(call.name, Entry{call, {}});
-        m_client.on(call.name, [this, name = call.name](const QList<rtmp::AmfValue>& values) {
+        // The table outlives us; a name held by reference keeps the handler
+        // small enough for std::function to hold without an allocation.
+        m_client.on(call.name, [this, &name = call.name](const QList<rtmp::AmfValue>& values) {
             invoke(name, values);
         });
     }
