@@ -91,22 +91,22 @@ QVariantMap rolesOf(const ChatLine& line) {
     return roles;
 }
 
-// Whether two grabs show the same: Mesa's OpenGL rounds the odd edge pixel
-// of a glyph one level either way from one window to the next.
+// Whether two grabs show the same: Mesa's OpenGL draws the odd edge pixel
+// of a glyph up to two levels apart from one window to the next (two runs
+// of the same build differ so too).
 bool looksAlike(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) {
         return false;
     }
     const QImage first = a.convertToFormat(QImage::Format_ARGB32);
     const QImage second = b.convertToFormat(QImage::Format_ARGB32);
+    const auto near = [](int u, int v) { return std::abs(u - v) <= 2; };
     for (int y = 0; y < first.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(first.constScanLine(y));
         const auto* q = reinterpret_cast<const QRgb*>(second.constScanLine(y));
         for (int x = 0; x < first.width(); ++x) {
-            if (std::abs(qRed(p[x]) - qRed(q[x])) > 1 ||
-                std::abs(qGreen(p[x]) - qGreen(q[x])) > 1 ||
-                std::abs(qBlue(p[x]) - qBlue(q[x])) > 1 ||
-                std::abs(qAlpha(p[x]) - qAlpha(q[x])) > 1) {
+            if (!near(qRed(p[x]), qRed(q[x])) || !near(qGreen(p[x]), qGreen(q[x])) ||
+                !near(qBlue(p[x]), qBlue(q[x])) || !near(qAlpha(p[x]), qAlpha(q[x]))) {
                 return false;
             }
         }
