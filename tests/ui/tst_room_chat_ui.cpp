@@ -139,8 +139,9 @@ private slots:
         QVERIFY(line);
         QCOMPARE(line->role(), QAccessible::StaticText);
         QCOMPARE(line->text(QAccessible::Name), QString("<b>ann</b>: hi"));
-        QCOMPARE(ui.shown("chatLine").last()->property("x").toReal(), 20.0);
-        QCOMPARE(ui.shown("chatLine").first()->property("x").toReal(), 0.0);
+        // Authors' lines start beside their cross, notices at the edge.
+        QCOMPARE(ui.shown("chatLine").last()->property("textRect").toRectF().x(), 20.0);
+        QCOMPARE(ui.shown("chatLine").first()->property("textRect").toRectF().x(), 0.0);
     }
 
     // The first line after a quiet spell goes in at once and glides into

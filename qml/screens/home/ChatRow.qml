@@ -3,21 +3,15 @@ import Brizzolan
 
 // One line of the room chat. Authors' lines carry the red ignore cross at
 // the left; the notices of the app and the server start at the edge. The
-// list reuses rows as lines come and go, so a row holds only what differs
-// from line to line: taps, keys and the focus ring are the list's
-// (RoomChatView), and a row learns its index only when its cross is used.
-Item {
+// list reuses rows as lines come and go, so a row is one item that lays out
+// and draws its line (ChatLineText) and the cross: taps, keys and the focus
+// ring are the list's (RoomChatView), and a row learns its index only when
+// its cross is used.
+ChatLineText {
     id: row
+    objectName: "chatLine"
 
-    required property string label
-    required property string plainText
     required property string fromWho
-    required property bool showsIgnore
-    // Lines of one colour and font are drawn as their plain text in it,
-    // quicker to lay out than the label; undefined where the label is drawn.
-    required property var plainColor
-    required property bool plainItalic
-    property real textSize: 18
 
     signal ignoreClicked()
 
@@ -26,12 +20,21 @@ Item {
         return showsIgnore && ignoreButton.contains(row.mapToItem(ignoreButton, x, y))
     }
 
-    implicitHeight: Math.max(line.implicitHeight, showsIgnore ? ignoreButton.height : 0)
+    lineWidth: Style.chatLineWidth
+    indent: Style.chatLineIndent
+    crossSize: ignoreButton.height
+    labelColor: Style.chatText
+    mirrored: LayoutMirroring.enabled
+    // Read without the marks of the label.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: plainText
 
     Image {
         id: ignoreButton
         objectName: "ignoreButton"
         anchors.left: parent.left
+        // Under the text, which the row draws.
+        z: -1
         visible: row.showsIgnore
         width: 25
         height: 25
@@ -43,25 +46,8 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Ignore " + row.fromWho
         Accessible.onPressAction: row.ignoreClicked()
+        // A hidden cross is not read either.
+        Accessible.ignored: !row.showsIgnore
         activeFocusOnTab: true
-    }
-
-    Text {
-        id: line
-        objectName: "chatLine"
-        anchors.left: parent.left
-        anchors.leftMargin: row.showsIgnore ? Style.chatLineIndent : 0
-        width: Math.min(Style.chatLineWidth, row.width - anchors.leftMargin)
-        readonly property bool plain: row.plainColor !== undefined
-        text: plain ? row.plainText : row.label
-        textFormat: plain ? Text.PlainText : Text.StyledText
-        wrapMode: Text.Wrap
-        font.pixelSize: row.textSize
-        font.bold: plain
-        font.italic: row.plainItalic
-        color: plain ? row.plainColor : Style.chatText
-        // Read without the marks of the label.
-        Accessible.role: Accessible.StaticText
-        Accessible.name: row.plainText
     }
 }
