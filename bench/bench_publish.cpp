@@ -189,7 +189,8 @@ SlowLink throttled(const NginxRtmp& nginx, int seconds) {
         std::fprintf(stderr, "bench_publish: the throttled publisher did not start\n");
         return result;
     }
-    QObject::connect(&publisher.stream(), &media::StreamPublisher::videoDropStarted,
+    // Told on the stream's connection thread, counted on this one.
+    QObject::connect(&publisher.stream(), &media::StreamPublisher::videoDropStarted, &publisher,
                      [&] { ++result.episodes; });
     PipeReader viewer(nginx.url("live/slow"), videoSize);
     if (!waitFor([&] { return !viewer.latencies().isEmpty(); }, 30000)) {

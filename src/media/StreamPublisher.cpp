@@ -113,6 +113,7 @@ void StreamPublisher::startEncoding() {
         m_worker = worker.release();
         m_queuedPictures = std::move(queued);
     }
+    m_publishing = true;
     emit publishing();
 }
 
@@ -122,6 +123,7 @@ void StreamPublisher::stopEncoding() {
         QMutexLocker lock(&m_workerMutex);
         worker = std::exchange(m_worker, nullptr);
     }
+    m_publishing = false;
     ++m_generation;
     if (worker) {
         // It goes once through what it has queued, which reaches nobody.

@@ -23,7 +23,8 @@ class EncoderWorker;
 // command, the stream's metadata, then H.264 and AAC encoded on a thread
 // of their own and written to the stream on the thread that owns this
 // object. Pictures and sound may be handed over from any thread; they are
-// taken from publishing() to stop() or closed().
+// taken from publishing() to stop() or closed(). The three state getters
+// may be read from any thread too.
 //
 // A link too slow for the stream: once more than maxWaitingMs of media
 // wait to be sent, video is dropped (the sound goes on) until the link has
@@ -53,7 +54,7 @@ public:
     void publishVideo(const QVideoFrame& picture, qint64 captureTime);
     void publishAudio(const QByteArray& pcm, const QAudioFormat& format, qint64 captureTime);
 
-    bool isPublishing() const { return m_worker != nullptr; }
+    bool isPublishing() const { return m_publishing; }
     bool isDroppingVideo() const { return m_dropping; }
     // Pictures written to the stream since the start.
     qint64 videoMessagesSent() const { return m_videoSent; }
@@ -90,10 +91,11 @@ private:
     quint64 m_generation = 0; // of the worker; grows at every start and stop
 
     SendBacklog m_backlog;
-    bool m_dropping = false;
+    std::atomic<bool> m_publishing = false;
+    std::atomic<bool> m_dropping = false;
     bool m_keyFrameAsked = false;
     qint64 m_dropped = 0;
-    qint64 m_videoSent = 0;
+    std::atomic<qint64> m_videoSent = 0;
 };
 
 } // namespace media

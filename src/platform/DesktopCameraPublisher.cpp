@@ -16,21 +16,52 @@ DesktopCameraPublisher::DesktopCameraPublisher(const QString& cameraChoice, QObj
     } else {
         m_source = std::make_unique<CameraSource>();
     }
+    m_connectionThread.setObjectName(QStringLiteral("stream connection"));
+    m_onConnectionThread.moveToThread(&m_connectionThread);
+    m_connectionThread.start();
+    // Made there, so that its connection and sockets belong to that thread.
+    QMetaObject::invokeMethod(
+        &m_onConnectionThread, [this] { m_stream = std::make_unique<media::StreamPublisher>(); },
+        Qt::BlockingQueuedConnection);
     connect(m_source.get(), &CaptureSource::videoFrame, this, &DesktopCameraPublisher::onPicture,
             Qt::DirectConnection);
-    connect(m_source.get(), &CaptureSource::audioSamples, &m_stream,
+    connect(m_source.get(), &CaptureSource::audioSamples, m_stream.get(),
             &media::StreamPublisher::publishAudio, Qt::DirectConnection);
-    connect(&m_stream, &media::StreamPublisher::publishing, this,
-            [this] { emit status(publishingStatus); });
-    connect(&m_stream, &media::StreamPublisher::closed, this, [this] {
-        finish();
-        emit status(closedStatus);
-    });
+    connect(
+        m_stream.get(), &media::StreamPublisher::publishing, this,
+        [this] { tellLater([this] { emit status(publishingStatus); }); }, Qt::DirectConnection);
+    connect(
+        m_stream.get(), &media::StreamPublisher::closed, this,
+        [this] {
+            tellLater([this] {
+                finish();
+                emit status(closedStatus);
+            });
+        },
+        Qt::DirectConnection);
 }
 
 DesktopCameraPublisher::~DesktopCameraPublisher() {
-    m_stream.disconnect(this);
+    m_stream->disconnect(this);
     finish();
+    QMetaObject::invokeMethod(
+        &m_onConnectionThread, [this] { m_stream.reset(); }, Qt::BlockingQueuedConnection);
+    m_connectionThread.quit();
+    m_connectionThread.wait();
+}
+
+// The generation is read when the stream tells, on its thread: a start or
+// stop here counts up before it reaches the stream, so what the stream said
+// before it is dropped.
+void DesktopCameraPublisher::tellLater(std::function<void()> then) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, then = std::move(then), generation = m_generation.load()] {
+            if (generation == m_generation) {
+                then();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void DesktopCameraPublisher::setAdaptiveStreaming(bool on) {
@@ -65,10 +96,14 @@ void DesktopCameraPublisher::start(const QString& serverUrl, const QString& stre
     if (m_source->hasAudio()) {
         audio = media::AudioSettings{m_parameters.audioSampleRate, m_parameters.audioBitRate};
     }
-    m_stream.start(serverUrl, streamName,
-                   {m_parameters.videoWidth, m_parameters.videoHeight, m_parameters.videoBitRate,
-                    m_parameters.frameRate},
-                   audio);
+    const media::VideoSettings video{m_parameters.videoWidth, m_parameters.videoHeight,
+                                     m_parameters.videoBitRate, m_parameters.frameRate};
+    QMetaObject::invokeMethod(
+        m_stream.get(),
+        [stream = m_stream.get(), serverUrl, streamName, video, audio] {
+            stream->start(serverUrl, streamName, video, audio);
+        },
+        Qt::QueuedConnection);
 }
 
 void DesktopCameraPublisher::stop() {
@@ -83,11 +118,14 @@ void DesktopCameraPublisher::finish() {
     m_active = false;
     ++m_generation;
     m_source->stop();
-    m_stream.stop();
+    // Nothing is sent once it returns.
+    QMetaObject::invokeMethod(
+        m_stream.get(), [stream = m_stream.get()] { stream->stop(); },
+        Qt::BlockingQueuedConnection);
 }
 
 void DesktopCameraPublisher::onPicture(const QVideoFrame& picture, qint64 captureTime) {
-    m_stream.publishVideo(picture, captureTime);
+    m_stream->publishVideo(picture, captureTime);
     // The preview's sink belongs to the window's thread.
     QMetaObject::invokeMethod(
         this,

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+
 using media::SendBacklog;
 using media::StreamPublisher;
 
@@ -49,7 +51,7 @@ private:
     static inline LogCounter* s_current = nullptr;
     QString m_needle;
     QtMessageHandler m_previous = nullptr;
-    int m_count = 0;
+    std::atomic<int> m_count = 0; // lines may come from any thread
 };
 
 // ffprobe reading the stream from the server: every packet's kind, time
@@ -159,14 +161,20 @@ private slots:
         publisher.start(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(relay.port()), "uplink",
                         QRect());
         QTRY_VERIFY_WITH_TIMEOUT(publisher.isPublishing(), 15000);
+        // The stream's writes take none of this thread: it tells on its
+        // connection's thread, and is counted here.
         const StreamPublisher* stream = &publisher.stream();
-        QSignalSpy dropStarted(stream, &StreamPublisher::videoDropStarted);
-        QSignalSpy dropEnded(stream, &StreamPublisher::videoDropEnded);
+        QVERIFY(stream->thread() != QThread::currentThread());
+        int dropStarted = 0;
+        QList<qint64> dropEnded;
+        connect(stream, &StreamPublisher::videoDropStarted, &publisher, [&] { ++dropStarted; });
+        connect(stream, &StreamPublisher::videoDropEnded, &publisher,
+                [&](qint64 dropped) { dropEnded.append(dropped); });
 
         Viewer viewer(nginx.url("live/uplink"), 16);
         QTest::qWait(3000);
         relay.pause();
-        QTRY_VERIFY_WITH_TIMEOUT(dropStarted.count() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(dropStarted == 1, 30000);
         QVERIFY(stream->isDroppingVideo());
         QTest::qWait(3000);
         relay.resume();
@@ -177,9 +185,9 @@ private slots:
         for (const auto& s : status) {
             QVERIFY(s.first().toString() != CameraPublisher::closedStatus);
         }
-        QCOMPARE(dropStarted.count(), 1);
+        QCOMPARE(dropStarted, 1);
         QCOMPARE(slowLines.count(), 1);
-        QVERIFY(dropEnded.first().first().toLongLong() > 10);
+        QVERIFY(dropEnded.first() > 10);
 
         // The viewer's picture paused while its sound went on, and came
         // back with a key frame.
